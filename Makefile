@@ -1,0 +1,34 @@
+# The two commands a newcomer needs:
+#   make run    installs what is missing, builds the standalone program and starts it
+#   make test   installs what is missing, builds everything and runs every test
+JOBS      ?= $(shell nproc)
+BUILD     ?= build
+export CCACHE_SLOPPINESS = time_macros
+export CCACHE_BASEDIR    = $(CURDIR)
+CMAKE_GEN  = -G Ninja
+
+.PHONY: run test setup release debug-sanitize bench clean
+
+setup:
+	@bash scripts/setup.sh
+
+release: setup
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/release -j $(JOBS)
+
+debug-sanitize: setup
+	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	      -DPALLVENOR_SANITIZE=address,undefined -DPALLVENOR_APPS=OFF -DPALLVENOR_BENCH=OFF
+	cmake --build $(BUILD)/asan -j $(JOBS)
+
+run: release
+	@bash scripts/run-standalone.sh $(BUILD)/release
+
+test: debug-sanitize
+	@bash scripts/run-tests.sh $(BUILD)
+
+bench: release
+	@for b in $(BUILD)/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,40 @@
+# JUCE is compiled exactly once, in this static library; everything else links it.
+add_library(pallvenor_juce STATIC)
+
+target_link_libraries(pallvenor_juce
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        PkgConfig::PV_CODECS)
+
+target_compile_definitions(pallvenor_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_JACK=1
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_DISPLAY_SPLASH_SCREEN=1
+    PRIVATE
+        # a few module sources read these plug-in macros
+        JucePlugin_Build_Standalone=1
+        JUCE_STANDALONE_APPLICATION=0
+        JucePlugin_Name="Pallvenor")
+
+# Re-export the modules' include folders (as system headers, so our stricter warnings
+# stay quiet inside JUCE) and their definitions, the way JUCE's own wrapper targets do.
+target_include_directories(pallvenor_juce SYSTEM INTERFACE
+    $<TARGET_PROPERTY:pallvenor_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(pallvenor_juce INTERFACE
+    $<FILTER:$<TARGET_PROPERTY:pallvenor_juce,COMPILE_DEFINITIONS>,EXCLUDE,^(JucePlugin_|JUCE_STANDALONE_APPLICATION)>)
+
+set_target_properties(pallvenor_juce PROPERTIES
+    VISIBILITY_INLINES_HIDDEN ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)

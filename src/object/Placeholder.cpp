@@ -1,0 +1,2 @@
+#include "JuceHeader.h"
+namespace pallvenor { juce::String placeholder() { return "Pallvenor"; } }
