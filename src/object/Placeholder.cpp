@@ -1,2 +1,0 @@
-#include "JuceHeader.h"
-namespace pallvenor { juce::String placeholder() { return "Pallvenor"; } }
