@@ -1,7 +1,8 @@
 # The two commands a newcomer needs:
 #   make run    installs what is missing, builds the standalone program and starts it
 #   make test   installs what is missing, builds everything and runs every test
-JOBS      ?= $(shell nproc)
+# One compile job per core, but no more than memory allows (about 2 GiB per JUCE compile).
+JOBS      ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2/2097152)}' /proc/meminfo); [ $$m -lt 1 ] && m=1; [ $$m -lt $$n ] && n=$$m; echo $$n)
 BUILD     ?= build
 export CCACHE_SLOPPINESS = time_macros
 export CCACHE_BASEDIR    = $(CURDIR)
@@ -13,7 +14,7 @@ setup:
 	@bash scripts/setup.sh
 
 release: setup
-	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPALLVENOR_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 debug-sanitize: setup
@@ -24,7 +25,7 @@ debug-sanitize: setup
 run: release
 	@bash scripts/run-standalone.sh $(BUILD)/release
 
-test: debug-sanitize
+test: debug-sanitize release
 	@bash scripts/run-tests.sh $(BUILD)
 
 bench: release

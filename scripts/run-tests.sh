@@ -18,3 +18,9 @@ run_ctest() {
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_ctest "$build/asan"
+
+echo "== benchmarks start and finish (optimised build; their figures are not judged here)"
+for b in "$build"/release/bench/bench_*; do
+  [ -x "$b" ] || continue
+  "$b" --benchmark_min_time=0.001 > /dev/null
+done
