@@ -1,0 +1,44 @@
+#pragma once
+
+#include "JuceHeader.h"
+
+#include <cstdint>
+
+namespace pallvenor
+{
+class ClassMessageBroadcaster;
+
+class ClassMessageListener
+{
+public:
+    virtual void handleClassMessage (ClassMessageBroadcaster* source, int message) = 0;
+    virtual ~ClassMessageListener() = default;
+};
+
+/** Synchronous typed messages, delivered last registered listener first. A listener may remove
+    itself, or another listener, while it is being called. */
+class ClassMessageBroadcaster
+{
+public:
+    ClassMessageBroadcaster() = default;
+
+    void addClassMessageListener (ClassMessageListener* listener);
+    void removeClassMessageListener (ClassMessageListener* listener);
+    int getNumClassMessageListeners() const noexcept { return listeners.size(); }
+
+    /** Swallowed (and the suspend count lowered by one) while the count is above zero. */
+    void broadcast (int message);
+
+    /** Swallows exactly one following broadcast. */
+    void suspendNextBroadcast() noexcept { ++suspendCount; }
+
+    uint32_t getSuspendCount() const noexcept { return suspendCount; }
+
+private:
+    juce::ListenerList<ClassMessageListener> listeners;
+    uint32_t suspendCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (ClassMessageBroadcaster)
+};
+
+} // namespace pallvenor

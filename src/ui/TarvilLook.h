@@ -1,0 +1,42 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "object/Singleton.h"
+
+namespace pallvenor
+{
+/** The look of the whole editor: its palette and layout metrics, read by every editor. */
+class TarvilLook : public juce::LookAndFeel_V3,
+                   public juce::DeletedAtShutdown
+{
+public:
+    TarvilLook();
+    ~TarvilLook() override;
+
+    const int rowHeight = 24;
+    const int unitWidth = 30;
+    const int gap = 6;
+
+    const juce::Colour blackColour { 0xff000000 };
+    const juce::Colour baseColour { 0xff525150 };
+    const juce::Colour darkColour = baseColour.withMultipliedBrightness (0.5f);
+    const juce::Colour lightColour = baseColour.withMultipliedBrightness (2.0f);
+    const juce::Colour accentColour { 0xff6c96c4 };
+    const juce::Colour accentVeilColour = accentColour.withAlpha (0.2f);
+    const juce::Colour textColour { 0xffffffff };
+    const juce::Colour dimTextColour = textColour.withMultipliedBrightness (0.75f);
+    const juce::Colour highlightGreyColour = juce::Colours::grey.withMultipliedBrightness (1.5f);
+    const juce::Colour disabledVeilColour = darkColour.withAlpha (0.75f);
+
+    /** Ticked option icons and selected rows. */
+    juce::Colour getHighlightColour() const { return accentColour; }
+    /** Icons in their normal state. */
+    juce::Colour getIconColour() const { return textColour; }
+    juce::Colour getWhiteColour() const { return textColour; }
+    /** Side of a standard icon, in pixels. */
+    int getIconSize() const { return rowHeight; }
+
+    PALLVENOR_DECLARE_SINGLETON (TarvilLook)
+};
+
+} // namespace pallvenor
