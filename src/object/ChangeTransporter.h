@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JuceHeader.h"
+#include "object/ListenerArray.h"
 
 namespace pallvenor
 {
@@ -24,7 +24,7 @@ public:
     int getNumListeners() const noexcept { return listeners.size(); }
 
 private:
-    juce::ListenerList<juce::ChangeListener> listeners;
+    ListenerArray<juce::ChangeListener> listeners;
     bool forwarding = false;
 };
 

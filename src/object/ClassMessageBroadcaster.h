@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JuceHeader.h"
+#include "object/ListenerArray.h"
 
 #include <cstdint>
 
@@ -35,7 +35,7 @@ public:
     uint32_t getSuspendCount() const noexcept { return suspendCount; }
 
 private:
-    juce::ListenerList<ClassMessageListener> listeners;
+    ListenerArray<ClassMessageListener> listeners;
     uint32_t suspendCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ClassMessageBroadcaster)

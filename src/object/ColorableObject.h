@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JuceHeader.h"
+#include "object/ListenerArray.h"
 
 namespace pallvenor
 {
@@ -62,7 +62,7 @@ public:
 
 private:
     juce::Colour colour;
-    juce::ListenerList<ColorListener> colourListeners;
+    ListenerArray<ColorListener> colourListeners;
 };
 
 } // namespace pallvenor

@@ -2,6 +2,7 @@
 #include "object/ChangeTransporter.h"
 #include "object/ClassMessageBroadcaster.h"
 #include "object/ColorableObject.h"
+#include "object/ListenerArray.h"
 #include "object/Object.h"
 #include "ui/NamableObjectLabel.h"
 
@@ -414,4 +415,36 @@ TEST (ObjectModel, NamableObjectLabelEditsAndFollowsTheName)
     EXPECT_EQ (label.getObject(), nullptr);
 }
 
+} // namespace pallvenor
+
+namespace pallvenor
+{
+TEST (ObjectModel, ListenerArrayAddsDuringACallAndNestsCalls)
+{
+    struct Probe { int number; };
+    ListenerArray<Probe> array;
+    Probe p1 { 1 }, p2 { 2 }, p3 { 3 }, late { 4 };
+    array.add (&p1);
+    array.add (&p2);
+    array.add (&p2);
+    EXPECT_EQ (array.size(), 2);
+
+    std::vector<int> log;
+    array.call ([&] (Probe& p) {
+        log.push_back (p.number);
+        if (p.number == 2)
+        {
+            array.add (&late);
+            // a nested call sees the new listener; the outer one does not
+            array.call ([&] (Probe& inner) { log.push_back (10 * inner.number); });
+            array.remove (&p1);
+            array.add (&p3);
+        }
+    });
+    EXPECT_EQ (log, (std::vector<int> { 2, 40, 20, 10 }));
+
+    log.clear();
+    array.call ([&] (Probe& p) { log.push_back (p.number); });
+    EXPECT_EQ (log, (std::vector<int> { 3, 4, 2 }));
+}
 } // namespace pallvenor
