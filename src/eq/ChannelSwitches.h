@@ -1,0 +1,123 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "chain/SSE2Buffer.h"
+
+namespace pallvenor
+{
+/** A named group of on/off switches, one per channel view of a stereo signal, with a
+    mid/side balance, a radio mode and a follow option. Scenes use one group to choose which
+    channels the bands process, one for what the editor shows and one for what the monitor
+    lets through; analysers use them to choose what they draw.
+
+    The switch values are plain doubles here; every write the radio logic makes goes through
+    one quiet setter, so the values can later live in parameters without touching the logic. */
+class ChannelSwitches : public juce::ChangeBroadcaster
+{
+public:
+    /** Switch order, also the colour index: left, right, mid, side, all. */
+    enum Channel { left = 0, right, mid, side, all, numChannels };
+
+    /** Live modifier keys at the time of a click (shift: radio mode inverted, alt: follow inverted). */
+    struct Modifiers
+    {
+        bool shift = false;
+        bool alt = false;
+    };
+
+    ChannelSwitches (const juce::String& name, bool channelsOn, bool exclusive);
+    ~ChannelSwitches() override;
+
+    const juce::String& getName() const noexcept { return name; }
+    bool isExclusive() const noexcept            { return exclusive; }
+
+    /** "left", "right", "mid", "side", "all", in switch order. */
+    static const juce::StringArray& getChannelNames();
+    /** The switch named channelName (without the group prefix), or -1 when there is none. */
+    static int findChannel (const juce::String& channelName);
+    /** The group's name for a switch: the group name followed by the channel's name, e.g. "procmid". */
+    juce::String getSwitchName (int channel) const;
+
+    double getValue (int channel) const noexcept;
+    bool isOn (int channel) const noexcept { return getValue (channel) > 0; }
+    bool isOn (const juce::String& channelName) const noexcept { return isOn (findChannel (channelName)); }
+
+    /** Sets a switch without running the radio logic (0 .. 1; non-finite values are ignored). */
+    void setValue (int channel, double value) noexcept;
+
+    /** A switch changed by the user: sets it and runs the radio logic. */
+    void setValueFromUser (int channel, double value, Modifiers modifiers);
+
+    double getMsRatio() const noexcept     { return msRatio; }
+    bool getRadioMode() const noexcept     { return radioMode > 0; }
+    bool getFollowMaster() const noexcept  { return followMaster > 0; }
+    void setMsRatio (double value) noexcept;      // -1 .. 1
+    void setRadioMode (double value) noexcept;    // 0 / 1
+    void setFollowMaster (double value) noexcept; // 0 / 1
+
+    /** Links another group that follows this one; a group already linked is not added twice. */
+    void addPartner (ChannelSwitches* other);
+    int getNumPartners() const noexcept { return partners.size(); }
+
+    /** The radio logic, run after the switch `changed` took its new value. */
+    void recalculate (int changed, Modifiers modifiers);
+
+    /** Radio rule on five switch values after `changed` was clicked: returns the value every
+        other switch is given (the clicked one always ends on). */
+    static double applyRadio (double (&values)[numChannels], int changed, bool exclusive) noexcept;
+
+    /** The monitor path on a float frame (channel 0 left, channel 1 right): side, then mid,
+        left and right, the first switch that is on decides; "all" leaves the frame alone.
+        Mid and side are the plain sum and difference, scaled by the balance. */
+    void monitor (juce::AudioBuffer<float>& frame) const noexcept;
+    static void monitor (float* leftChannel, float* rightChannel, int numSamples,
+                         bool sideOn, bool midOn, bool leftOn, bool rightOn, double balance) noexcept;
+
+    static juce::Colour getColour (const juce::String& channelName);
+    static juce::Colour getColour (int channel);
+
+private:
+    void setQuietly (int channel, double value) noexcept;
+
+    juce::String name;
+    bool exclusive;
+    double switches[numChannels];
+    double msRatio = 0;
+    double radioMode;
+    double followMaster = 0;
+    juce::Array<juce::WeakReference<ChannelSwitches>> partners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ChannelSwitches)
+    JUCE_DECLARE_NON_COPYABLE (ChannelSwitches)
+};
+
+/** A band's channel target on stereo pairs. Codes: 0 all, 1 left, 2 right, 3 mid, 4 side.
+    Mid and side are unscaled: the first lane carries right minus left, the second left plus
+    right, and decoding halves them again. */
+namespace bandchannel
+{
+enum Code { all = 0, left, right, mid, side };
+
+/** What the band's filter sees: the pair itself, or (a - b, a + b) for mid and side. */
+inline pair encode (pair x, int code) noexcept
+{
+    if (code == mid || code == side)
+        return _mm_set_pd (x[0] + x[1], x[0] - x[1]);
+    return x;
+}
+
+/** Rebuilds the pair from the encoded input d and the filtered f: only the chosen channel
+    takes the filtered signal. */
+inline pair decode (pair d, pair f, int code) noexcept
+{
+    switch (code)
+    {
+        case left:  return _mm_set_pd (f[1], d[0]);
+        case right: return _mm_set_pd (d[1], f[0]);
+        case mid:   return _mm_set_pd ((f[1] - d[0]) * 0.5, (d[0] + f[1]) * 0.5);
+        case side:  return _mm_set_pd ((d[1] - f[0]) * 0.5, (f[0] + d[1]) * 0.5);
+        default:    return f;
+    }
+}
+} // namespace bandchannel
+} // namespace pallvenor

@@ -1,0 +1,148 @@
+#include "eq/StripComp.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace pallvenor
+{
+namespace
+{
+bool isUsable (double v) noexcept { return std::isfinite (v); }
+
+// A non-finite side-chain sample carries no level: it must not poison the envelope.
+double finiteMagnitude (double v) noexcept
+{
+    const double m = std::abs (v);
+    return m <= DBL_MAX ? m : 0.0;
+}
+} // namespace
+
+void StripComp::setSampleRate (double rate) noexcept
+{
+    if (! isUsable (rate) || rate <= 0)
+        return;
+
+    sampleRate = rate;
+    envelope = 0;
+}
+
+void StripComp::setThreshold (double dB) noexcept
+{
+    if (isUsable (dB))
+        thresholdDb = std::clamp (dB, minThresholdDb, maxThresholdDb);
+}
+
+void StripComp::setAttack (double amount) noexcept
+{
+    if (isUsable (amount))
+        attack = std::clamp (amount, 0.0, 1.0);
+}
+
+void StripComp::setRelease (double amount) noexcept
+{
+    if (isUsable (amount))
+        release = std::clamp (amount, 0.0, 1.0);
+}
+
+StripComp::Coefficients StripComp::computeCoefficients (double a, double r, double rate) noexcept
+{
+    Coefficients c;
+
+    if (! isUsable (rate) || rate <= 0 || ! isUsable (a) || ! isUsable (r))
+        return c;
+
+    a = std::clamp (a, 0.0, 1.0);
+    r = std::clamp (r, 0.0, 1.0);
+
+    const double scale = 88200.0 / rate;
+    const double f = std::pow (0.99 * a, 0.007);
+    const double g = (1.0 - f) * scale;
+    const double h = std::pow (0.6 * a, 0.0001);
+    const double l = (1.0 - h) * scale;
+    const double sqrtA = std::sqrt (a);
+    const double u = std::pow (0.95 * r + 0.001, 0.0001);
+
+    c.attackStep = std::clamp ((1.0 - sqrtA) * g + sqrtA * l, 0.0, 1.0);
+    c.releaseStep = std::clamp ((1.0 - u) * scale, 0.0, 1.0);
+    c.attackCoefficient = 1.0 - c.attackStep;
+    c.releaseCoefficient = 1.0 - c.releaseStep;
+    return c;
+}
+
+void StripComp::computeEnvelope (const SSE2Buffer& sideChain, SSE2Buffer& envelopeOut) noexcept
+{
+    // The band sizes its envelope buffer before the call; growing here would allocate.
+    jassert (envelopeOut.getCapacity() >= sideChain.getSize());
+    const int n = std::min (sideChain.getSize(), envelopeOut.getCapacity());
+    envelopeOut.setSize (n);
+    computeEnvelope (sideChain.getData(), envelopeOut.getData(), n);
+}
+
+void StripComp::computeEnvelope (const pair* sideChain, pair* envelopeOut, int numFrames) noexcept
+{
+    if (numFrames <= 0)
+        return;
+
+    if (sampleRate <= 0)
+    {
+        for (int i = 0; i < numFrames; ++i)
+            envelopeOut[i] = splat (0.0);
+        return;
+    }
+
+    const Coefficients c = getCoefficients();
+    const double ka = c.attackCoefficient, kr = c.releaseCoefficient;
+    const double thresholdGain = std::pow (10.0, thresholdDb / 20.0);
+    double e = envelope;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const pair x = sideChain[i];
+        double p = std::max (finiteMagnitude (leftOf (x)), finiteMagnitude (rightOf (x))) / thresholdGain;
+        p = std::min (std::max (p, 1e-200), DBL_MAX);
+
+        const double over = std::max (0.0, 20.0 * std::log10 (p));
+        const double k = over > e ? ka : kr;
+        e = (1.0 - k) * over + k * e;
+        envelopeOut[i] = splat (e);
+    }
+
+    envelope = e;
+}
+
+double StripComp::displayedTimeMs (double step, double rate) noexcept
+{
+    if (! isUsable (rate) || rate <= 0 || ! isUsable (step))
+        return 0;
+
+    if (step <= 0)
+        return std::numeric_limits<double>::infinity();
+
+    // Starting at 0 and driven towards 12, the smoother stands at 12 (1 - (1 - s)^n) after
+    // n steps; it reaches 11.9 once (1 - s)^n <= 1/120. Counting step by step would hang
+    // for very slow settings.
+    double frames = 1;
+    if (step < 1)
+        frames = std::max (1.0, std::ceil (std::log (1.0 / 120.0) / std::log1p (-step)));
+
+    return frames / rate * 1000.0;
+}
+
+juce::String StripComp::timeText (const juce::String& percentText, double ms)
+{
+    // Two decimals, halves rounded up.
+    const double rounded = isUsable (ms) ? std::floor (ms * 100.0 + 0.5) / 100.0 : ms;
+    return percentText + " (" + juce::String (rounded, 2) + "ms)";
+}
+
+double StripComp::dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept
+{
+    const double g = std::abs (gainDb);
+    if (! isUsable (envelopeDb) || ! isUsable (ratio) || ! isUsable (g) || g == 0 || ratio == 0)
+        return 0;
+
+    return std::max (0.0, std::min (envelopeDb * std::abs (ratio), g)) / g;
+}
+} // namespace pallvenor

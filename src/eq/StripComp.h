@@ -1,0 +1,79 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "chain/SSE2Buffer.h"
+
+namespace pallvenor
+{
+/** Level detector of a dynamic band: per frame, how many decibels the side chain's peak
+    lies above the threshold, smoothed with separate attack and release.
+
+    The settings are plain values here; setters clamp to the ranges the band exposes and
+    ignore non-finite input, so whatever binds parameters to them can pass host values
+    straight through. */
+class StripComp
+{
+public:
+    static constexpr double minThresholdDb = -50.0, maxThresholdDb = 0.0;
+    static constexpr double defaultThresholdDb = 0.0, defaultAttack = 0.0, defaultRelease = 0.3;
+
+    /** Per-frame steps towards the detected level and the matching coefficients (1 - step). */
+    struct Coefficients
+    {
+        double attackStep = 0, releaseStep = 0;
+        double attackCoefficient = 1, releaseCoefficient = 1;
+    };
+
+    StripComp() = default;
+
+    /** Stores the rate and restarts the envelope from 0. Non-finite or non-positive rates are ignored. */
+    void setSampleRate (double rate) noexcept;
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    void setThreshold (double dB) noexcept;          // -50 .. 0 dB
+    void setAttack (double amount) noexcept;         // 0 .. 1
+    void setRelease (double amount) noexcept;        // 0 .. 1
+    double getThreshold() const noexcept { return thresholdDb; }
+    double getAttack() const noexcept    { return attack; }
+    double getRelease() const noexcept   { return release; }
+
+    /** The envelope carried between blocks, in dB above the threshold. */
+    double getEnvelope() const noexcept { return envelope; }
+
+    /** Steps for the given settings. They refer to 88.2 kHz and are held within [0, 1]:
+        unbounded, an attack of 0 below 88.2 kHz would overshoot the detected level. */
+    static Coefficients computeCoefficients (double attack, double release, double rate) noexcept;
+    Coefficients getCoefficients() const noexcept { return computeCoefficients (attack, release, sampleRate); }
+
+    /** Writes one envelope value per frame of sideChain into both lanes of envelopeOut, which
+        is sized to the side chain's length. Before a rate is known the envelope is 0 and the
+        state is left alone. */
+    void computeEnvelope (const SSE2Buffer& sideChain, SSE2Buffer& envelopeOut) noexcept;
+    void computeEnvelope (const pair* sideChain, pair* envelopeOut, int numFrames) noexcept;
+
+    /** Time in ms that a smoother with this step needs to get from 0 to 11.9 when driven
+        towards 12 (the read-out of the attack and release controls); 0 while the rate is unknown. */
+    static double displayedTimeMs (double step, double rate) noexcept;
+    double getAttackTimeMs() const noexcept  { return displayedTimeMs (getCoefficients().attackStep, sampleRate); }
+    double getReleaseTimeMs() const noexcept { return displayedTimeMs (getCoefficients().releaseStep, sampleRate); }
+
+    /** The read-out text of attack or release: the percentage text followed by " (12.34ms)". */
+    static juce::String timeText (const juce::String& percentText, double ms);
+    juce::String getAttackText (const juce::String& percentText) const  { return timeText (percentText, getAttackTimeMs()); }
+    juce::String getReleaseText (const juce::String& percentText) const { return timeText (percentText, getReleaseTimeMs()); }
+
+    /** Share of the filtered signal a dynamic band blends in for an envelope of envelopeDb,
+        with its ratio (-1 .. 1) and its gain magnitude gainDb: min(e |ratio|, g) / g, in [0, 1].
+        0 when the band is not dynamic (ratio or gain 0) or a value is not finite. */
+    static double dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept;
+
+private:
+    double sampleRate = 0;
+    double thresholdDb = defaultThresholdDb;
+    double attack = defaultAttack;
+    double release = defaultRelease;
+    double envelope = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (StripComp)
+};
+} // namespace pallvenor
