@@ -130,7 +130,7 @@ void ChannelSwitches::recalculate (int changed, Modifiers modifiers)
 
     if (radio)
     {
-        double values[numChannels];
+        double values[numChannels] {};
         std::copy (std::begin (switches), std::end (switches), values);
         const double others = applyRadio (values, changed, exclusive);
         for (int i = 0; i < numChannels; ++i)

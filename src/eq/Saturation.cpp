@@ -1,4 +1,5 @@
 #include "eq/Saturation.h"
+#include "eq/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,7 +115,7 @@ void Saturation::processFull (pair* frames, int numFrames, double drive) noexcep
     const double k1 = step (0.01, b), k2 = step (0.5, b), k3 = step (0.001, b);
     const pair a1 = splat (k1), a2 = splat (k2), a3 = splat (k3);
     const pair r1 = splat (1.0 - k1), r2 = splat (1.0 - k2), r3 = splat (1.0 - k3);
-    const pair M = splat (drive), ten = splat (10.0);
+    const pair M = splat (drive), ten = splat (10.0), exponent = splat (1.1);
 
     pair t1 = s1, t2 = s2, t3 = s3, t4 = s4;
 
@@ -123,15 +124,13 @@ void Saturation::processFull (pair* frames, int numFrames, double drive) noexcep
         const pair x = sanitise (frames[i]);
 
         t1 = r1 * t1 + a1 * x;
-        const pair drivenIn = x + pairs::half * t1;
-        const double cRight = std::tanh (drivenIn[0]), cLeft = std::tanh (drivenIn[1]);
-        const pair e = makePair (std::pow (std::abs (cLeft), 1.1), std::pow (std::abs (cRight), 1.1));
+        const pair e = vmath::pow (absOf (vmath::tanh (x + pairs::half * t1)), exponent);
 
         t2 = r2 * t2 + a2 * e;
         t3 = r3 * t3 + a3 * e;
         t4 = r2 * t4 + a2 * (ten * t3 * t2);
 
-        frames[i] = x + M * makePair (std::tanh (t4[1]), std::tanh (t4[0]));
+        frames[i] = x + M * vmath::tanh (t4);
     }
 
     s1 = t1;

@@ -1,4 +1,5 @@
 #include "eq/StripComp.h"
+#include "eq/VectorMath.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -97,17 +98,27 @@ void StripComp::computeEnvelope (const pair* sideChain, pair* envelopeOut, int n
     const double thresholdGain = std::pow (10.0, thresholdDb / 20.0);
     double e = envelope;
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const pair x = sideChain[i];
-        double p = std::max (finiteMagnitude (leftOf (x)), finiteMagnitude (rightOf (x))) / thresholdGain;
-        p = std::min (std::max (p, 1e-200), DBL_MAX);
-
-        const double over = std::max (0.0, 20.0 * std::log10 (p));
+    auto peakOf = [thresholdGain] (pair x) noexcept {
+        const double p = std::max (finiteMagnitude (leftOf (x)), finiteMagnitude (rightOf (x))) / thresholdGain;
+        return std::min (std::max (p, 1e-200), DBL_MAX);
+    };
+    auto follow = [&e, ka, kr] (double log10Peak) noexcept {
+        const double over = std::max (0.0, 20.0 * log10Peak);
         const double k = over > e ? ka : kr;
         e = (1.0 - k) * over + k * e;
-        envelopeOut[i] = splat (e);
+        return splat (e);
+    };
+
+    // The logarithms of two frames share one call; the smoothing itself is serial.
+    int i = 0;
+    for (; i + 1 < numFrames; i += 2)
+    {
+        const pair logs = vmath::log10 (_mm_set_pd (peakOf (sideChain[i + 1]), peakOf (sideChain[i])));
+        envelopeOut[i] = follow (logs[0]);
+        envelopeOut[i + 1] = follow (logs[1]);
     }
+    if (i < numFrames)
+        envelopeOut[i] = follow (std::log10 (peakOf (sideChain[i])));
 
     envelope = e;
 }
