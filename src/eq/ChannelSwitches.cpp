@@ -1,4 +1,5 @@
 #include "eq/ChannelSwitches.h"
+#include "ui/TarvilLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,7 +214,7 @@ juce::Colour ChannelSwitches::getColour (const juce::String& channelName)
         case right: return juce::Colour::fromString ("0xfffc9a9a");
         case mid:   return juce::Colour::fromString ("0xff589fff");
         case side:  return juce::Colour::fromString ("0xfffef365");
-        case all:   return juce::Colours::white;
+        case all:   return TarvilLook::getInstance()->getWhiteColour();
         default:    return juce::Colour();
     }
 }

@@ -74,11 +74,9 @@ StripComp::Coefficients StripComp::computeCoefficients (double a, double r, doub
 
 void StripComp::computeEnvelope (const SSE2Buffer& sideChain, SSE2Buffer& envelopeOut) noexcept
 {
-    // The band sizes its envelope buffer before the call; growing here would allocate.
-    jassert (envelopeOut.getCapacity() >= sideChain.getSize());
-    const int n = std::min (sideChain.getSize(), envelopeOut.getCapacity());
-    envelopeOut.setSize (n);
-    computeEnvelope (sideChain.getData(), envelopeOut.getData(), n);
+    // Grows only for a block longer than any before.
+    envelopeOut.setSize (sideChain.getSize());
+    computeEnvelope (sideChain.getData(), envelopeOut.getData(), sideChain.getSize());
 }
 
 void StripComp::computeEnvelope (const pair* sideChain, pair* envelopeOut, int numFrames) noexcept

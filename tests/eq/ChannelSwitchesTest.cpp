@@ -1,4 +1,5 @@
 #include "eq/ChannelSwitches.h"
+#include "ui/TarvilLook.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST (ChannelSwitchesTest, NamesLookupsAndColours)
     EXPECT_EQ (CS::getColour (1).getARGB(), 0xfffc9a9au);
     EXPECT_EQ (CS::getColour (2).getARGB(), 0xff589fffu);
     EXPECT_EQ (CS::getColour ("side").getARGB(), 0xfffef365u);
-    EXPECT_EQ (CS::getColour (4), juce::Colours::white);
+    EXPECT_EQ (CS::getColour (4), TarvilLook::getInstance()->getWhiteColour());
     EXPECT_EQ (CS::getColour (7).getARGB(), 0u);
     EXPECT_EQ (CS::getColour (-1).getARGB(), 0u);
     EXPECT_EQ (CS::getColour ("centre").getARGB(), 0u);

@@ -94,7 +94,7 @@ TEST (StripCompTest, StepInputFollowsAttackThenReleaseClosedForm)
         for (int i = 0; i < offFrames; ++i)
             in.push_back (splat (0.0));
 
-        const auto env = run (d, in, 256);
+        const auto env = run (d, in, 255);
         const Steps s = referenceSteps (c.attack, c.release, c.rate);
 
         for (int n = 1; n <= onFrames; n += 97)
