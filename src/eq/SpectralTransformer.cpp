@@ -1,0 +1,413 @@
+#include "eq/SpectralTransformer.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace pallvenor
+{
+namespace
+{
+void fillWithOnes (SSE2Buffer& b, int n)
+{
+    b.setSize (n);
+    for (int i = 0; i < n; ++i)
+        b[i] = pairs::one;
+}
+
+// A gain that is not a finite number would turn the whole output window into NaN.
+void replaceNonFinite (SSE2Buffer& b)
+{
+    for (int i = 0; i < b.getSize(); ++i)
+    {
+        const double lane0 = std::isfinite (b[i][0]) ? b[i][0] : 0.0;
+        const double lane1 = std::isfinite (b[i][1]) ? b[i][1] : 0.0;
+        b[i] = _mm_set_pd (lane1, lane0);
+    }
+}
+} // namespace
+
+//==============================================================================
+FFTRenderer::FFTRenderer (SpectralTransformer& owner)
+    : juce::Thread ("fft"), filter (owner)
+{
+}
+
+FFTRenderer::~FFTRenderer()
+{
+    stop();
+}
+
+void FFTRenderer::stop()
+{
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        exitRequested = true;
+    }
+    wake.notify_all();
+    done.notify_all();
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+}
+
+void FFTRenderer::reset (int newOrder)
+{
+    jassert (! isThreadRunning());
+
+    if (order != 0 && order != newOrder)
+        fft.release (order);
+
+    order = newOrder;
+    length = 1 << newOrder;
+    fft.prepare (order);
+
+    input.setSize (length);
+    spectrum.setSize (length);
+    output.setSize (length);
+    input.clear();
+    spectrum.clear();
+    output.clear();
+
+    const std::lock_guard<std::mutex> l (lock);
+    handed = 0;
+    finished = 0;
+    exitRequested = false;
+}
+
+void FFTRenderer::begin()
+{
+    juce::Thread::RealtimeOptions options;
+    options.priority = 10;
+    realtime = startRealtimeThread (options);
+
+    if (! realtime)
+        startThread (juce::Thread::Priority::highest);
+}
+
+void FFTRenderer::hand (const DelaySS2E& ring, std::int64_t id)
+{
+    const std::lock_guard<std::mutex> l (lock);
+    jassert (finished == handed); // the previous job's result has been taken
+
+    const int start = ring.startOfNewest (length);
+    const int first = length - start;
+    std::memcpy (input.getData(), ring.getData() + start, sizeof (pair) * (size_t) first);
+    std::memcpy (input.getData() + first, ring.getData(), sizeof (pair) * (size_t) start);
+
+    handed = id;
+    wake.notify_one();
+}
+
+const pair* FFTRenderer::take (std::int64_t id)
+{
+    std::unique_lock<std::mutex> l (lock);
+    done.wait (l, [this, id] { return finished >= id || exitRequested; });
+    return output.getData();
+}
+
+void FFTRenderer::run()
+{
+    const juce::ScopedNoDenormals noDenormals;
+    auto* transform = fft.get (order);
+
+    for (;;)
+    {
+        std::int64_t job = 0;
+        {
+            std::unique_lock<std::mutex> l (lock);
+            wake.wait (l, [this] { return exitRequested || handed > finished; });
+
+            if (exitRequested)
+                return;
+
+            job = handed;
+        }
+
+        transform->do_fft (spectrum.getData(), input.getData());
+
+        {
+            const juce::ScopedLock sl (filter.responseLock);
+
+            // Gains of another size belong to an order this job is not for; the pipeline
+            // restarts before such a result could be heard.
+            if (filter.laneGains.getSize() == length && filter.midSideGains.getSize() == length)
+            {
+                const pair* lr = filter.laneGains.getData();
+                const pair* ms = filter.midSideGains.getData();
+                pair* s = spectrum.getData();
+
+                for (int k = 0; k < length; ++k)
+                {
+                    const double s0 = s[k][0], s1 = s[k][1];
+                    const double d = (s0 - s1) * ms[k][0];
+                    const double m = (s0 + s1) * ms[k][1];
+                    s[k] = _mm_set_pd ((m - d) * 0.5 * lr[k][1], (m + d) * 0.5 * lr[k][0]);
+                }
+            }
+        }
+
+        transform->do_ifft (spectrum.getData(), output.getData());
+        transform->rescale (output.getData());
+
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            finished = job;
+        }
+        done.notify_all();
+    }
+}
+
+//==============================================================================
+SpectralTransformer::SpectralTransformer()
+{
+    for (int i = 0; i < numRenderers; ++i)
+        workers.add (new FFTRenderer (*this));
+
+    recalculate();
+}
+
+SpectralTransformer::~SpectralTransformer()
+{
+    masterReference.clear();
+    {
+        const juce::ScopedLock pl (processingLock);
+        stopWorkers();
+    }
+    workers.clear();
+}
+
+int SpectralTransformer::getOrder() const noexcept
+{
+    const double v = orderValue.load();
+
+    if (! std::isfinite (v))
+        return defaultOrder;
+
+    return (int) juce::jlimit ((double) minOrder, (double) maxOrder, std::trunc (v));
+}
+
+void SpectralTransformer::setOrder (double newOrder)
+{
+    const int before = getOrder();
+    orderValue.store (newOrder);
+
+    if (getOrder() != before)
+        recalculate();
+}
+
+void SpectralTransformer::recalculate()
+{
+    {
+        const juce::ScopedLock pl (processingLock);
+        const juce::ScopedLock rl (responseLock);
+        const int n = getSize();
+        fillWithOnes (laneGains, n);
+        fillWithOnes (midSideGains, n);
+    }
+    resize();
+}
+
+void SpectralTransformer::updateResponse (Source& source)
+{
+    const juce::ScopedLock rl (responseLock);
+    const int n = getSize();
+    fillWithOnes (laneGains, n);
+    fillWithOnes (midSideGains, n);
+    source.renderResponse (laneGains, midSideGains);
+
+    if (laneGains.getSize() != n || midSideGains.getSize() != n)
+    {
+        jassertfalse; // a source must not resize the arrays
+        fillWithOnes (laneGains, n);
+        fillWithOnes (midSideGains, n);
+    }
+
+    replaceNonFinite (laneGains);
+    replaceNonFinite (midSideGains);
+}
+
+void SpectralTransformer::stopWorkers()
+{
+    // Only the processing lock is held: a worker may be waiting for the response lock and
+    // must be able to finish its job.
+    for (auto* w : workers)
+        w->stop();
+    running = false;
+}
+
+int SpectralTransformer::effectiveOffset (int off, int h) noexcept
+{
+    return juce::jlimit (0, h, off);
+}
+
+void SpectralTransformer::resize()
+{
+    const juce::ScopedLock pl (processingLock);
+    stopWorkers();
+
+    const int o = getOrder();
+    length = 1 << o;
+    hop = length / 2;
+
+    if (inputRing.getSize() != length)
+        inputRing.setLength (length);
+    if (outputRing.getSize() != length)
+        outputRing.setLength (length);
+    inputRing.clear();
+    outputRing.clear();
+    inputRing.setPosition (0);
+    outputRing.setPosition (0);
+
+    {
+        const juce::ScopedLock rl (responseLock);
+        if (laneGains.getSize() != length)
+            fillWithOnes (laneGains, length);
+        if (midSideGains.getSize() != length)
+            fillWithOnes (midSideGains, length);
+    }
+
+    for (auto* w : workers)
+        w->reset (o);
+
+    pipelineOffset = effectiveOffset (offset.load(), hop);
+    current = 0;
+    jobsHanded = 0;
+    // The first result is due when the read position reaches H - offset; it belongs to the
+    // window ending at H, whose predecessor (job 0) is silence.
+    nextJobToTake = pipelineOffset == 0 ? -1 : 0;
+
+    if (active.load())
+    {
+        bool allRunning = true;
+        for (auto* w : workers)
+        {
+            w->begin();
+            allRunning = allRunning && w->isThreadRunning();
+        }
+        running = allRunning;
+    }
+}
+
+void SpectralTransformer::pushBlock (SSE2Buffer& block)
+{
+    pushBlock (block.getData(), block.getSize());
+}
+
+void SpectralTransformer::pushBlock (pair* frames, int numFrames)
+{
+    if (numFrames <= 0 || ! active.load())
+        return;
+
+    const juce::ScopedTryLock sl (processingLock);
+
+    // Being reset (from another thread) or unable to run its workers: the pipeline starts
+    // again from silence anyway.
+    if (! sl.isLocked() || ! running)
+    {
+        std::memset (static_cast<void*> (frames), 0, sizeof (pair) * (size_t) numFrames);
+        return;
+    }
+
+    const int takePhase = (hop - pipelineOffset) % hop;
+    int i = 0;
+
+    while (i < numFrames)
+    {
+        // Both rings advance together, so one position gives the phase in the hop.
+        const int position = inputRing.getPosition();
+        const int phase = position % hop;
+        int untilTake = takePhase - phase;
+        if (untilTake < 0)
+            untilTake += hop;
+
+        if (untilTake == 0)
+        {
+            takeResult();
+            untilTake = hop;
+        }
+
+        // A segment ends at the next hop boundary and before the next result is due, and
+        // never wraps a ring.
+        const int segment = juce::jmin (numFrames - i, hop - phase, untilTake);
+
+        std::memcpy (inputRing.getData() + position, frames + i, sizeof (pair) * (size_t) segment);
+        const int next = (position + segment) & (length - 1);
+        inputRing.setPosition (next);
+
+        if (next % hop == 0)
+            blockReady (inputRing);
+
+        std::memcpy (frames + i, outputRing.getData() + position, sizeof (pair) * (size_t) segment);
+        outputRing.setPosition (next);
+
+        i += segment;
+    }
+}
+
+void SpectralTransformer::blockReady (DelaySS2E& ring)
+{
+    if (&ring != &inputRing || ! running)
+        return;
+
+    const std::int64_t job = ++jobsHanded;
+    workers.getUnchecked (current)->hand (ring, job);
+    current = (current + 1) % numRenderers;
+}
+
+void SpectralTransformer::takeResult()
+{
+    const std::int64_t job = nextJobToTake++;
+
+    if (job < 1)
+        return; // the pipeline is still filling: the ring holds silence
+
+    if (job > jobsHanded)
+    {
+        jassertfalse;
+        return;
+    }
+
+    const pair* result = workers.getUnchecked ((int) ((job - 1) % numRenderers))->take (job);
+
+    pair* ring = outputRing.getData();
+    const int p = outputRing.getPosition();
+    const int mask = length - 1;
+    const double step = 1.0 / (double) hop;
+
+    // The first half overlaps the previous result's second half: fade from it to this one.
+    for (int k = 0; k < hop; ++k)
+    {
+        const int idx = (p + k) & mask;
+        const pair f = splat ((double) (hop - 1 - k) * step);
+        ring[idx] = (pairs::one - f) * result[k] + f * ring[idx];
+    }
+
+    for (int k = hop; k < length; ++k)
+        ring[(p + k) & mask] = result[k];
+}
+
+int SpectralTransformer::getLatencySamples() const noexcept
+{
+    const int h = getSize() / 2;
+    return h * (numRenderers + 1) - effectiveOffset (offset.load(), h);
+}
+
+void SpectralTransformer::setActive (bool shouldBeActive)
+{
+    if (active.exchange (shouldBeActive) != shouldBeActive)
+        resize();
+}
+
+void SpectralTransformer::setOffset (int newOffset)
+{
+    if (offset.exchange (newOffset) != newOffset)
+        resize();
+}
+
+bool SpectralTransformer::workersAreRealtime() const
+{
+    for (auto* w : workers)
+        if (! w->startedRealtime())
+            return false;
+    return true;
+}
+} // namespace pallvenor

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "analysis/FFTWrapper.h"
+#include "chain/SSE2Buffer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace pallvenor
+{
+class SpectralTransformer;
+
+/** One of a filter's two FFT workers: transforms a window of N frames, applies the filter's
+    gains and transforms back, on its own thread. */
+class FFTRenderer : public juce::Thread
+{
+public:
+    explicit FFTRenderer (SpectralTransformer& owner);
+    ~FFTRenderer() override;
+
+    /** Ends the thread and waits for it (never while the caller holds the response lock). */
+    void stop();
+    /** Sizes and clears the buffers for an order and forgets every job. Only while stopped. */
+    void reset (int order);
+    /** Starts the thread at real-time priority where the system allows, else at the
+        highest normal one. */
+    void begin();
+
+    /** Audio thread: copies the newest N frames of the ring into the input as job number id. */
+    void hand (const DelaySS2E& ring, std::int64_t id);
+    /** Audio thread: waits until job id has finished and answers the output (N frames). */
+    const pair* take (std::int64_t id);
+
+    bool startedRealtime() const noexcept { return realtime; }
+
+    void run() override;
+
+private:
+    SpectralTransformer& filter;
+    FFTWrapper fft;
+    SSE2Buffer input, spectrum, output;
+    int order = 0;
+    int length = 0;
+
+    std::mutex lock;
+    std::condition_variable wake, done;
+    // Job numbers rather than a reusable signal: a finish reported for an older job can
+    // never be mistaken for the finish of the one being waited for.
+    std::int64_t handed = 0;
+    std::int64_t finished = 0;
+    bool exitRequested = false;
+    bool realtime = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FFTRenderer)
+};
+
+/** Filters a stream of pairs in the frequency domain with a magnitude-only response per
+    coefficient, so the filter has linear phase. The audio thread only copies frames; the
+    transforms run on two worker threads.
+
+    Each window of N = 2^order frames, taken every H = N / 2 frames, is filtered by one
+    worker; results overlap by H frames with a linear crossfade. Every result is placed so
+    that the delay is getLatencySamples() for any sequence of block lengths. */
+class SpectralTransformer : public DelaySS2E::ConstantBlockListener
+{
+public:
+    /** Supplies the response. Both arrays arrive with N pairs of {1, 1}. laneGains holds the
+        final gain of lane 0 and lane 1 per coefficient index; midSideGains holds in lane 0
+        the gain of the difference (lane 0 - lane 1) and in lane 1 that of the sum. Indices
+        follow the spectrum layout of FFTRealFixLenInterface: write the same gain at k and at
+        N/2 + k to keep the phase at zero. */
+    class Source
+    {
+    public:
+        virtual ~Source() = default;
+        virtual void renderResponse (SSE2Buffer& laneGains, SSE2Buffer& midSideGains) = 0;
+    };
+
+    static constexpr int minOrder = 10;
+    static constexpr int maxOrder = FFTWrapper::maxOrder;
+    static constexpr int defaultOrder = 13;
+    static constexpr int numRenderers = 2;
+
+    SpectralTransformer();
+    ~SpectralTransformer() override;
+
+    /** The order value (the filter's "order" setting). Values outside minOrder .. maxOrder
+        are kept but used clamped; a non-finite value counts as the default. */
+    void setOrder (double newOrder);
+    double getOrderValue() const noexcept { return orderValue.load(); }
+    /** The order in use: the value truncated and clamped. */
+    int getOrder() const noexcept;
+
+    /** Resets both responses to unity and restarts the pipeline; runs on every order change. */
+    void recalculate();
+
+    /** Lets the source write a new response. */
+    void updateResponse (Source& source);
+
+    /** Clears the rings and restarts the workers for the current order, active flag and
+        offset. The output is silent until the pipeline has filled again. */
+    void resize();
+
+    /** Filters the frames in place (audio thread). Blocks may have any length. */
+    void pushBlock (SSE2Buffer& block);
+    void pushBlock (pair* frames, int numFrames);
+
+    // DelaySS2E::ConstantBlockListener
+    int getBlockSize() const override { return getSize() / 2; }
+    void blockReady (DelaySS2E& ring) override;
+
+    /** The delay through the filter: 3 H - offset, the offset taken in 0 .. H. */
+    int getLatencySamples() const noexcept;
+
+    void setActive (bool shouldBeActive);
+    bool isActive() const noexcept { return active.load(); }
+    /** The owner sets it to the length of the blocks it pushes. */
+    void setOffset (int newOffset);
+    int getOffset() const noexcept { return offset.load(); }
+    int getSize() const noexcept { return 1 << getOrder(); }
+    int getNumRenderers() const noexcept { return numRenderers; }
+
+    /** True when every worker runs at real-time priority. */
+    bool workersAreRealtime() const;
+
+private:
+    friend class FFTRenderer;
+
+    static int effectiveOffset (int offset, int hop) noexcept;
+    void stopWorkers();
+    void takeResult();
+
+    std::atomic<double> orderValue { (double) defaultOrder };
+    std::atomic<int> offset { 0 };
+    std::atomic<bool> active { false };
+
+    juce::CriticalSection processingLock;
+    juce::CriticalSection responseLock;
+
+    SSE2Buffer laneGains, midSideGains;
+    DelaySS2E inputRing, outputRing;
+    juce::OwnedArray<FFTRenderer> workers;
+
+    // Pipeline state, set by resize() and used by the audio thread, both under the
+    // processing lock.
+    int length = 0;
+    int hop = 0;
+    int pipelineOffset = 0;
+    int current = 0;
+    std::int64_t jobsHanded = 0;
+    std::int64_t nextJobToTake = 0;
+    bool running = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SpectralTransformer)
+    JUCE_DECLARE_NON_COPYABLE (SpectralTransformer)
+};
+} // namespace pallvenor

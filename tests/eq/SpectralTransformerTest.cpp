@@ -1,0 +1,442 @@
+#include "eq/SpectralTransformer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <random>
+#include <thread>
+#include <vector>
+
+using namespace pallvenor;
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+
+struct FunctionSource : SpectralTransformer::Source
+{
+    std::function<void (SSE2Buffer&, SSE2Buffer&)> fn;
+    explicit FunctionSource (std::function<void (SSE2Buffer&, SSE2Buffer&)> f) : fn (std::move (f)) {}
+    void renderResponse (SSE2Buffer& lr, SSE2Buffer& ms) override { fn (lr, ms); }
+};
+
+struct Frame
+{
+    double lane0 = 0, lane1 = 0;
+};
+
+/** Block lengths a host might use; a pattern repeats until the stream ends. */
+struct BlockPattern
+{
+    const char* name;
+    std::vector<int> lengths;
+    int maxLength() const
+    {
+        int m = 0;
+        for (int l : lengths)
+            m = std::max (m, l);
+        return m;
+    }
+};
+
+std::vector<int> varyingLengths()
+{
+    std::mt19937 rng (1234);
+    std::uniform_int_distribution<int> d (1, 1000);
+    std::vector<int> v;
+    for (int i = 0; i < 97; ++i)
+        v.push_back (d (rng));
+    v.push_back (1000);
+    return v;
+}
+
+const std::vector<BlockPattern>& hostPatterns()
+{
+    static const std::vector<BlockPattern> p {
+        { "1", { 1 } },
+        { "64", { 64 } },
+        { "441", { 441 } },
+        { "512", { 512 } },
+        { "1000", { 1000 } },
+        { "varying", varyingLengths() },
+    };
+    return p;
+}
+
+/** Pushes the whole stream through the filter in blocks of the pattern and returns the output. */
+std::vector<Frame> runStream (SpectralTransformer& filter, const std::vector<Frame>& in, const std::vector<int>& lengths)
+{
+    std::vector<Frame> out (in.size());
+    SSE2Buffer block;
+    size_t pos = 0, which = 0;
+    while (pos < in.size())
+    {
+        const int n = (int) std::min<size_t> ((size_t) lengths[which++ % lengths.size()], in.size() - pos);
+        block.setSize (n);
+        for (int i = 0; i < n; ++i)
+            block[i] = _mm_set_pd (in[pos + (size_t) i].lane1, in[pos + (size_t) i].lane0);
+        filter.pushBlock (block);
+        for (int i = 0; i < n; ++i)
+            out[pos + (size_t) i] = { block[i][0], block[i][1] };
+        pos += (size_t) n;
+    }
+    return out;
+}
+
+std::vector<Frame> noise (size_t n, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<double> d (-1.0, 1.0);
+    std::vector<Frame> v (n);
+    for (auto& f : v)
+        f = { d (rng), d (rng) };
+    return v;
+}
+
+/** Largest |out[t] - scale * in[t - delay]| over the stream, input silent before 0. */
+double delayedError (const std::vector<Frame>& in, const std::vector<Frame>& out, int delay, double scale0, double scale1)
+{
+    double worst = 0;
+    for (size_t t = 0; t < out.size(); ++t)
+    {
+        const long src = (long) t - delay;
+        const Frame x = src >= 0 ? in[(size_t) src] : Frame {};
+        worst = std::max (worst, std::abs (out[t].lane0 - scale0 * x.lane0));
+        worst = std::max (worst, std::abs (out[t].lane1 - scale1 * x.lane1));
+    }
+    return worst;
+}
+} // namespace
+
+TEST (SpectralTransformer, InactiveFilterPassesBlocksUnchanged)
+{
+    SpectralTransformer filter;
+    EXPECT_FALSE (filter.isActive());
+    const auto in = noise (5000, 1);
+    const auto out = runStream (filter, in, { 441 });
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        ASSERT_EQ (out[i].lane0, in[i].lane0);
+        ASSERT_EQ (out[i].lane1, in[i].lane1);
+    }
+}
+
+TEST (SpectralTransformer, SizesAndLatencyFollowOrderAndOffset)
+{
+    SpectralTransformer filter;
+    EXPECT_EQ (filter.getOrder(), 13);
+    EXPECT_EQ (filter.getSize(), 8192);
+    EXPECT_EQ (filter.getBlockSize(), 4096);
+    EXPECT_EQ (filter.getNumRenderers(), 2);
+    EXPECT_EQ (filter.getLatencySamples(), 12288);
+
+    filter.setOffset (512);
+    EXPECT_EQ (filter.getOffset(), 512);
+    EXPECT_EQ (filter.getLatencySamples(), 12288 - 512);
+
+    // An offset beyond one hop cannot shorten the pipeline further; a negative one adds nothing.
+    filter.setOffset (100000);
+    EXPECT_EQ (filter.getLatencySamples(), 8192);
+    filter.setOffset (-5);
+    EXPECT_EQ (filter.getLatencySamples(), 12288);
+
+    filter.setOffset (64);
+    filter.setOrder (10);
+    EXPECT_EQ (filter.getSize(), 1024);
+    EXPECT_EQ (filter.getLatencySamples(), 3 * 512 - 64);
+}
+
+TEST (SpectralTransformer, OrdersAreClampedToWhatTheFrontEndServes)
+{
+    SpectralTransformer filter;
+    const struct { double value; int order; } cases[] = {
+        { 16.0, 16 }, { 16.9, 16 }, { 10.0, 10 }, { 5.0, 10 }, { -3.0, 10 }, { 18.0, 18 },
+        { 22.0, 18 }, { 1e300, 18 }, { std::nan (""), 13 }, { INFINITY, 13 },
+    };
+    for (const auto& c : cases)
+    {
+        filter.setOrder (c.value);
+        EXPECT_EQ (filter.getOrder(), c.order) << c.value;
+        EXPECT_EQ (filter.getSize(), 1 << c.order) << c.value;
+    }
+    filter.setOrder (22.0);
+    EXPECT_EQ (filter.getOrderValue(), 22.0) << "the value itself is kept";
+}
+
+// For every order and host block pattern: lane 0 (identity response) is the input delayed by
+// exactly the reported latency, impulses included; lane 1 carries a sine with a whole number
+// of periods per transform and comes out scaled by exactly the gain at its bin.
+TEST (SpectralTransformer, DelayIsTheReportedLatencyAndBinSinesTakeTheirGain)
+{
+    for (int order = SpectralTransformer::minOrder; order <= SpectralTransformer::maxOrder; ++order)
+    {
+        const int n = 1 << order, h = n / 2;
+        const int bin = n / 64 + 3;
+        const double gain = 0.625, elsewhere = 0.3, phase = 0.7;
+
+        for (const auto& pattern : hostPatterns())
+        {
+            SCOPED_TRACE (testing::Message() << "order " << order << ", blocks " << pattern.name);
+
+            SpectralTransformer filter;
+            filter.setOrder (order);
+            filter.setOffset (pattern.maxLength());
+            filter.setActive (true);
+            FunctionSource source ([&] (SSE2Buffer& lr, SSE2Buffer&) {
+                ASSERT_EQ (lr.getSize(), n);
+                for (int k = 0; k < n; ++k)
+                    lr[k] = _mm_set_pd (elsewhere, 1.0);
+                lr[bin] = _mm_set_pd (gain, 1.0);
+                lr[h + bin] = _mm_set_pd (gain, 1.0);
+            });
+            filter.updateResponse (source);
+
+            const int latency = filter.getLatencySamples();
+            ASSERT_EQ (latency, 3 * h - std::min (pattern.maxLength(), h));
+
+            const size_t total = (size_t) latency + (size_t) n + (size_t) h + 1000;
+            std::vector<Frame> in (total);
+            // Impulses at a hop boundary, just before and after one, and mid-hop.
+            for (size_t t : { (size_t) 0, (size_t) 3, (size_t) h - 1, (size_t) h, (size_t) h + h / 2 + 7,
+                              (size_t) n + 1, total - (size_t) latency - 2 })
+                in[t].lane0 = 1.0;
+            for (size_t t = 0; t < total; ++t)
+                in[t].lane1 = std::sin (twoPi * (double) bin * (double) (t % (size_t) n) / n + phase);
+
+            const auto out = runStream (filter, in, pattern.lengths);
+
+            double worstImpulse = 0;
+            for (size_t t = 0; t < total; ++t)
+            {
+                const long src = (long) t - latency;
+                const double expected = src >= 0 ? in[(size_t) src].lane0 : 0.0;
+                worstImpulse = std::max (worstImpulse, std::abs (out[t].lane0 - expected));
+            }
+            EXPECT_LT (worstImpulse, 1e-9);
+
+            // Windows reaching back before the stream began hold silence; from one hop on the
+            // sine is steady.
+            double worstSine = 0;
+            for (size_t t = (size_t) latency + (size_t) h; t < total; ++t)
+            {
+                const double expected = gain * in[t - (size_t) latency].lane1;
+                worstSine = std::max (worstSine, std::abs (out[t].lane1 - expected));
+            }
+            EXPECT_LT (worstSine, 1e-9);
+        }
+    }
+}
+
+TEST (SpectralTransformer, DelayStaysConstantWhenBlocksDifferFromTheOffset)
+{
+    // The owner's offset is a promise about block lengths, not a requirement.
+    const int order = 11, h = 1 << (order - 1);
+    for (int offset : { 0, 1, 100, h, 5000 })
+        for (const std::vector<int>& lengths : { std::vector<int> { 7 }, std::vector<int> { 1500 }, varyingLengths() })
+        {
+            SCOPED_TRACE (testing::Message() << "offset " << offset << ", first block " << lengths[0]);
+            SpectralTransformer filter;
+            filter.setOrder (order);
+            filter.setOffset (offset);
+            filter.setActive (true);
+            const auto in = noise (20000, 3);
+            const auto out = runStream (filter, in, lengths);
+            EXPECT_LT (delayedError (in, out, filter.getLatencySamples(), 1.0, 1.0), 1e-9);
+        }
+}
+
+TEST (SpectralTransformer, MidSideAndLaneGainsCombineAsSumAndDifference)
+{
+    const int order = 12, n = 1 << order, h = n / 2, bin = 37;
+    const double gd = 0.25, gm = 1.5, b0 = 0.8, b1 = 1.1;
+
+    SpectralTransformer filter;
+    filter.setOrder (order);
+    filter.setOffset (441);
+    filter.setActive (true);
+    FunctionSource source ([&] (SSE2Buffer& lr, SSE2Buffer& ms) {
+        for (int k : { bin, h + bin })
+        {
+            lr[k] = _mm_set_pd (b1, b0);
+            ms[k] = _mm_set_pd (gm, gd);
+        }
+    });
+    filter.updateResponse (source);
+
+    const int latency = filter.getLatencySamples();
+    const size_t total = (size_t) latency + 3 * (size_t) n;
+    std::vector<Frame> in (total);
+    for (size_t t = 0; t < total; ++t)
+    {
+        const double w = twoPi * (double) bin * (double) (t % (size_t) n) / n;
+        in[t] = { 0.9 * std::sin (w + 0.3), 0.4 * std::sin (w + 2.0) };
+    }
+    const auto out = runStream (filter, in, { 441 });
+
+    double worst = 0;
+    for (size_t t = (size_t) latency + (size_t) h; t < total; ++t)
+    {
+        const Frame x = in[t - (size_t) latency];
+        const double d = (x.lane0 - x.lane1) * gd;
+        const double m = (x.lane0 + x.lane1) * gm;
+        worst = std::max (worst, std::abs (out[t].lane0 - (m + d) * 0.5 * b0));
+        worst = std::max (worst, std::abs (out[t].lane1 - (m - d) * 0.5 * b1));
+    }
+    EXPECT_LT (worst, 1e-9);
+}
+
+TEST (SpectralTransformer, EqualLaneGainsScaleTheSignal)
+{
+    SpectralTransformer filter;
+    filter.setOrder (10);
+    filter.setOffset (64);
+    filter.setActive (true);
+    FunctionSource source ([] (SSE2Buffer& lr, SSE2Buffer&) {
+        for (int k = 0; k < lr.getSize(); ++k)
+            lr[k] = splat (0.5);
+    });
+    filter.updateResponse (source);
+    const auto in = noise (10000, 5);
+    const auto out = runStream (filter, in, { 64 });
+    EXPECT_LT (delayedError (in, out, filter.getLatencySamples(), 0.5, 0.5), 1e-9);
+}
+
+TEST (SpectralTransformer, NonFiniteGainsCountAsZero)
+{
+    SpectralTransformer filter;
+    filter.setOrder (10);
+    filter.setOffset (64);
+    filter.setActive (true);
+    FunctionSource source ([] (SSE2Buffer& lr, SSE2Buffer& ms) {
+        lr[3] = splat (std::nan (""));
+        ms[700] = splat (INFINITY);
+    });
+    filter.updateResponse (source);
+    const auto out = runStream (filter, noise (8000, 6), { 64 });
+    for (const auto& f : out)
+        ASSERT_TRUE (std::isfinite (f.lane0) && std::isfinite (f.lane1));
+}
+
+TEST (SpectralTransformer, ResizeRestartsFromSilence)
+{
+    SpectralTransformer filter;
+    filter.setOrder (10);
+    filter.setOffset (100);
+    filter.setActive (true);
+    runStream (filter, noise (7000, 7), { 100 });
+
+    filter.resize();
+    const auto in = noise (6000, 8);
+    const auto out = runStream (filter, in, { 100 });
+    const int latency = filter.getLatencySamples();
+    // Silent up to the transforms' rounding.
+    for (int t = 0; t < latency; ++t)
+        ASSERT_LT (std::abs (out[(size_t) t].lane0), 1e-15) << t;
+    EXPECT_LT (delayedError (in, out, latency, 1.0, 1.0), 1e-9) << "nothing from before the reset comes out";
+
+    // Changing the order restarts it the same way, with the new length.
+    filter.setOrder (11);
+    const auto out2 = runStream (filter, in, { 100 });
+    EXPECT_LT (delayedError (in, out2, filter.getLatencySamples(), 1.0, 1.0), 1e-9);
+}
+
+// A worker held up (here by a response update holding the response lock for a long time)
+// makes the audio thread wait for that job's end; the output is still exact.
+TEST (SpectralTransformer, LateWorkerIsWaitedForAndNeverGlitches)
+{
+    SpectralTransformer filter;
+    filter.setOrder (10);
+    filter.setOffset (64);
+    filter.setActive (true);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> updates { 0 };
+    FunctionSource slow ([&] (SSE2Buffer&, SSE2Buffer&) {
+        std::this_thread::sleep_for (std::chrono::milliseconds (7));
+        ++updates;
+    });
+    std::thread updater ([&] {
+        while (! stop.load())
+        {
+            filter.updateResponse (slow);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    const auto in = noise (60000, 9);
+    const auto out = runStream (filter, in, { 64 });
+    stop = true;
+    updater.join();
+
+    EXPECT_GT (updates.load(), 3);
+    EXPECT_LT (delayedError (in, out, filter.getLatencySamples(), 1.0, 1.0), 1e-9);
+}
+
+TEST (SpectralTransformer, ChangesFromAnotherThreadNeverDeadlock)
+{
+    auto result = std::async (std::launch::async, [] {
+        SpectralTransformer filter;
+        filter.setOrder (10);
+        filter.setOffset (128);
+        filter.setActive (true);
+
+        std::atomic<bool> stop { false };
+        std::atomic<bool> finite { true };
+        std::thread audio ([&] {
+            SSE2Buffer block (128);
+            std::mt19937 rng (11);
+            std::uniform_int_distribution<int> len (1, 700);
+            while (! stop.load())
+            {
+                const int n = len (rng);
+                block.setSize (n);
+                for (int i = 0; i < n; ++i)
+                    block[i] = makePair (0.5, -0.25);
+                filter.pushBlock (block);
+                for (int i = 0; i < n; ++i)
+                    if (! std::isfinite (block[i][0]) || ! std::isfinite (block[i][1]))
+                        finite = false;
+            }
+        });
+
+        FunctionSource source ([] (SSE2Buffer& lr, SSE2Buffer&) {
+            for (int k = 0; k < lr.getSize(); ++k)
+                lr[k] = splat (0.9);
+        });
+        std::mt19937 rng (12);
+        for (int i = 0; i < 150; ++i)
+        {
+            switch (rng() % 5)
+            {
+                case 0: filter.setOrder (10 + (int) (rng() % 3)); break;
+                case 1: filter.setActive (rng() % 4 != 0); break;
+                case 2: filter.setOffset ((int) (rng() % 1500)); break;
+                case 3: filter.updateResponse (source); break;
+                default: filter.resize(); break;
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+        stop = true;
+        audio.join();
+        return finite.load();
+    });
+
+    ASSERT_EQ (result.wait_for (std::chrono::seconds (120)), std::future_status::ready) << "deadlock";
+    EXPECT_TRUE (result.get());
+}
+
+TEST (SpectralTransformer, DestroyingWhileWorkersAreBusyIsSafe)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        SpectralTransformer filter;
+        filter.setOrder (16);
+        filter.setOffset (512);
+        filter.setActive (true);
+        runStream (filter, noise (40000, 13), { 512 }); // leaves jobs in flight
+    }
+}
