@@ -208,21 +208,37 @@ void SpectralTransformer::recalculate()
 
 void SpectralTransformer::updateResponse (Source& source)
 {
-    const juce::ScopedLock rl (responseLock);
-    const int n = getSize();
-    fillWithOnes (laneGains, n);
-    fillWithOnes (midSideGains, n);
-    source.renderResponse (laneGains, midSideGains);
+    // The source renders into spare arrays without the response lock, so neither a slow
+    // source nor one that takes locks of its own can hold up a worker (and through it the
+    // audio thread); the new response is swapped in afterwards.
+    const juce::ScopedLock render (renderLock);
 
-    if (laneGains.getSize() != n || midSideGains.getSize() != n)
+    for (;;)
     {
-        jassertfalse; // a source must not resize the arrays
-        fillWithOnes (laneGains, n);
-        fillWithOnes (midSideGains, n);
-    }
+        const int n = getSize();
+        fillWithOnes (spareLaneGains, n);
+        fillWithOnes (spareMidSideGains, n);
+        source.renderResponse (spareLaneGains, spareMidSideGains);
 
-    replaceNonFinite (laneGains);
-    replaceNonFinite (midSideGains);
+        if (spareLaneGains.getSize() != n || spareMidSideGains.getSize() != n)
+        {
+            jassertfalse; // a source must not resize the arrays
+            fillWithOnes (spareLaneGains, n);
+            fillWithOnes (spareMidSideGains, n);
+        }
+
+        replaceNonFinite (spareLaneGains);
+        replaceNonFinite (spareMidSideGains);
+
+        const juce::ScopedLock rl (responseLock);
+
+        if (n == getSize()) // else the order changed meanwhile: render again for the new one
+        {
+            laneGains.swapWith (spareLaneGains);
+            midSideGains.swapWith (spareMidSideGains);
+            return;
+        }
+    }
 }
 
 void SpectralTransformer::stopWorkers()

@@ -97,7 +97,7 @@ public:
     /** Resets both responses to unity and restarts the pipeline; runs on every order change. */
     void recalculate();
 
-    /** Lets the source write a new response. */
+    /** Lets the source write a new response (not on the audio thread). */
     void updateResponse (Source& source);
 
     /** Clears the rings and restarts the workers for the current order, active flag and
@@ -139,8 +139,10 @@ private:
 
     juce::CriticalSection processingLock;
     juce::CriticalSection responseLock;
+    juce::CriticalSection renderLock; // one response update at a time
 
     SSE2Buffer laneGains, midSideGains;
+    SSE2Buffer spareLaneGains, spareMidSideGains;
     DelaySS2E inputRing, outputRing;
     juce::OwnedArray<FFTRenderer> workers;
 

@@ -344,36 +344,76 @@ TEST (SpectralTransformer, ResizeRestartsFromSilence)
     EXPECT_LT (delayedError (in, out2, filter.getLatencySamples(), 1.0, 1.0), 1e-9);
 }
 
-// A worker held up (here by a response update holding the response lock for a long time)
-// makes the audio thread wait for that job's end; the output is still exact.
-TEST (SpectralTransformer, LateWorkerIsWaitedForAndNeverGlitches)
+// With long transforms and short blocks the audio thread reaches every result before its
+// worker has finished and must wait for exactly that job, while responses keep being
+// replaced from another thread; the output stays exact.
+TEST (SpectralTransformer, LateWorkersAreWaitedForAndNeverGlitch)
+{
+    SpectralTransformer filter;
+    filter.setOrder (16);
+    filter.setOffset (64);
+    filter.setActive (true);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> updates { 0 };
+    FunctionSource identity ([&] (SSE2Buffer&, SSE2Buffer&) {
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        ++updates;
+    });
+    std::thread updater ([&] {
+        while (! stop.load())
+            filter.updateResponse (identity);
+    });
+
+    const auto in = noise (400000, 9);
+    std::vector<Frame> out (in.size());
+    SSE2Buffer block (64);
+    double longestPush = 0;
+    for (size_t pos = 0; pos < in.size(); pos += 64)
+    {
+        for (int i = 0; i < 64; ++i)
+            block[i] = _mm_set_pd (in[pos + (size_t) i].lane1, in[pos + (size_t) i].lane0);
+        const auto start = std::chrono::steady_clock::now();
+        filter.pushBlock (block);
+        longestPush = std::max (longestPush, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        for (int i = 0; i < 64; ++i)
+            out[pos + (size_t) i] = { block[i][0], block[i][1] };
+    }
+    stop = true;
+    updater.join();
+
+    EXPECT_GT (updates.load(), 3);
+    EXPECT_GT (longestPush, 200e-6) << "the audio thread should have had to wait for a worker";
+    EXPECT_LT (delayedError (in, out, filter.getLatencySamples(), 1.0, 1.0), 1e-9);
+}
+
+// A source that blocks for a long time (say on a lock the audio thread holds) must not stop
+// the workers or the audio thread.
+TEST (SpectralTransformer, SlowSourceNeverHoldsUpTheAudio)
 {
     SpectralTransformer filter;
     filter.setOrder (10);
     filter.setOffset (64);
     filter.setActive (true);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> updates { 0 };
-    FunctionSource slow ([&] (SSE2Buffer&, SSE2Buffer&) {
-        std::this_thread::sleep_for (std::chrono::milliseconds (7));
-        ++updates;
-    });
-    std::thread updater ([&] {
-        while (! stop.load())
-        {
-            filter.updateResponse (slow);
+    std::atomic<bool> release { false };
+    FunctionSource blocking ([&] (SSE2Buffer& lr, SSE2Buffer&) {
+        while (! release.load())
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
+        for (int k = 0; k < lr.getSize(); ++k)
+            lr[k] = splat (0.5);
     });
+    std::thread updater ([&] { filter.updateResponse (blocking); });
 
-    const auto in = noise (60000, 9);
+    const auto in = noise (30000, 10);
     const auto out = runStream (filter, in, { 64 });
-    stop = true;
+    EXPECT_LT (delayedError (in, out, filter.getLatencySamples(), 1.0, 1.0), 1e-9) << "old response kept meanwhile";
+    release = true;
     updater.join();
 
-    EXPECT_GT (updates.load(), 3);
-    EXPECT_LT (delayedError (in, out, filter.getLatencySamples(), 1.0, 1.0), 1e-9);
+    filter.resize();
+    const auto out2 = runStream (filter, in, { 64 });
+    EXPECT_LT (delayedError (in, out2, filter.getLatencySamples(), 0.5, 0.5), 1e-9) << "new response in use";
 }
 
 TEST (SpectralTransformer, ChangesFromAnotherThreadNeverDeadlock)
