@@ -4,24 +4,24 @@ namespace pallvenor
 {
 void ChangeTransporter::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (forwarding)
+    if (isForwarding)
         return;
 
-    const juce::ScopedValueSetter<bool> guard (forwarding, true);
+    const juce::ScopedValueSetter<bool> guard (isForwarding, true);
     sendChangeMessage();
-    listeners.call ([this] (juce::ChangeListener& l) { l.changeListenerCallback (this); });
+    ownListeners.call ([this] (juce::ChangeListener& l) { l.changeListenerCallback (this); });
 }
 
 void ChangeTransporter::addListener (juce::ChangeListener* listener)
 {
     if (listener != nullptr)
-        listeners.add (listener);
+        ownListeners.add (listener);
 }
 
 void ChangeTransporter::removeListener (juce::ChangeListener* listener)
 {
     if (listener != nullptr)
-        listeners.remove (listener);
+        ownListeners.remove (listener);
 }
 
 } // namespace pallvenor

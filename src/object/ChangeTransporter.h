@@ -21,11 +21,11 @@ public:
 
     void addListener (juce::ChangeListener* listener);
     void removeListener (juce::ChangeListener* listener);
-    int getNumListeners() const noexcept { return listeners.size(); }
+    int getNumListeners() const noexcept { return ownListeners.size(); }
 
 private:
-    ListenerArray<juce::ChangeListener> listeners;
-    bool forwarding = false;
+    ListenerArray<juce::ChangeListener> ownListeners;
+    bool isForwarding = false;
 };
 
 } // namespace pallvenor

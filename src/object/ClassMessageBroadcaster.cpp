@@ -5,24 +5,24 @@ namespace pallvenor
 void ClassMessageBroadcaster::addClassMessageListener (ClassMessageListener* listener)
 {
     if (listener != nullptr)
-        listeners.add (listener);
+        classListeners.add (listener);
 }
 
 void ClassMessageBroadcaster::removeClassMessageListener (ClassMessageListener* listener)
 {
     if (listener != nullptr)
-        listeners.remove (listener);
+        classListeners.remove (listener);
 }
 
 void ClassMessageBroadcaster::broadcast (int message)
 {
-    if (suspendCount > 0)
+    if (suspendedBroadcasts > 0)
     {
-        --suspendCount;
+        --suspendedBroadcasts;
         return;
     }
 
-    listeners.call ([this, message] (ClassMessageListener& l) { l.handleClassMessage (this, message); });
+    classListeners.call ([this, message] (ClassMessageListener& l) { l.handleClassMessage (this, message); });
 }
 
 } // namespace pallvenor

@@ -24,19 +24,19 @@ public:
 
     void addClassMessageListener (ClassMessageListener* listener);
     void removeClassMessageListener (ClassMessageListener* listener);
-    int getNumClassMessageListeners() const noexcept { return listeners.size(); }
+    int getNumClassMessageListeners() const noexcept { return classListeners.size(); }
 
     /** Swallowed (and the suspend count lowered by one) while the count is above zero. */
     void broadcast (int message);
 
     /** Swallows exactly one following broadcast. */
-    void suspendNextBroadcast() noexcept { ++suspendCount; }
+    void suspendNextBroadcast() noexcept { ++suspendedBroadcasts; }
 
-    uint32_t getSuspendCount() const noexcept { return suspendCount; }
+    uint32_t getSuspendCount() const noexcept { return suspendedBroadcasts; }
 
 private:
-    ListenerArray<ClassMessageListener> listeners;
-    uint32_t suspendCount = 0;
+    ListenerArray<ClassMessageListener> classListeners;
+    uint32_t suspendedBroadcasts = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ClassMessageBroadcaster)
 };

@@ -28,10 +28,10 @@ void ColorableObject::setRandomColour()
 
 void SimpleColorableObject::setColour (juce::Colour newColour)
 {
-    if (newColour == colour)
+    if (newColour == storedColour)
         return;
 
-    colour = newColour;
+    storedColour = newColour;
     sendChangeMessage();
     colourListeners.call ([newColour] (ColorListener& l) { l.colourChanged (newColour); });
 }

@@ -49,19 +49,19 @@ class SimpleColorableObject : public ColorableObject,
 {
 public:
     SimpleColorableObject() = default;
-    explicit SimpleColorableObject (juce::Colour initialColour) : colour (initialColour) {}
+    explicit SimpleColorableObject (juce::Colour initialColour) : storedColour (initialColour) {}
     ~SimpleColorableObject() override = default;
 
     /** An equal colour changes nothing; otherwise stores it, sends a change message and tells the
         colour listeners, last registered first. */
     void setColour (juce::Colour newColour) override;
-    juce::Colour getColour() const override { return colour; }
+    juce::Colour getColour() const override { return storedColour; }
 
     void addColourListener (ColorListener* listener);
     void removeColourListener (ColorListener* listener);
 
 private:
-    juce::Colour colour;
+    juce::Colour storedColour;
     ListenerArray<ColorListener> colourListeners;
 };
 

@@ -4,10 +4,10 @@ namespace pallvenor
 {
 void IdObject::setId (const juce::Uuid& newId)
 {
-    if (newId == id)
+    if (newId == objectId)
         return;
 
-    id = newId;
+    objectId = newId;
     sendChangeMessage();
 }
 
@@ -57,8 +57,8 @@ void NamableObject::labelTextChanged (juce::Label* label)
 //==============================================================================
 void SimpleNamableObject::setName (const juce::String& newName, bool forceNotify)
 {
-    const bool differs = (name != newName);
-    name = newName;
+    const bool differs = (objectName != newName);
+    objectName = newName;
 
     if (forceNotify || differs)
         nameChanged();
@@ -66,7 +66,7 @@ void SimpleNamableObject::setName (const juce::String& newName, bool forceNotify
 
 void SimpleNamableObject::setCanBeRenamed (bool shouldBeRenamable)
 {
-    renamable = shouldBeRenamable;
+    nameIsEditable = shouldBeRenamable;
     sendChangeMessage();
 }
 

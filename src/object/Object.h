@@ -31,10 +31,10 @@ public:
     IdObject() = default;
     ~IdObject() override = default;
 
-    const juce::Uuid& getId() const noexcept { return id; }
+    const juce::Uuid& getId() const noexcept { return objectId; }
 
     /** The id as stored in XML: 32 lower-case hex digits, no separators. */
-    juce::String getIdText() const { return id.toString(); }
+    juce::String getIdText() const { return objectId.toString(); }
 
     /** Stores a different id and sends a change message; an equal id changes nothing. */
     void setId (const juce::Uuid& newId);
@@ -48,7 +48,7 @@ public:
     static bool parseIdText (const juce::String& text, juce::Uuid& result);
 
 private:
-    juce::Uuid id;
+    juce::Uuid objectId;
 };
 
 //==============================================================================
@@ -90,7 +90,7 @@ class SimpleNamableObject : public NamableObject
 {
 public:
     SimpleNamableObject() = default;
-    explicit SimpleNamableObject (const juce::String& initialName) : name (initialName) {}
+    explicit SimpleNamableObject (const juce::String& initialName) : objectName (initialName) {}
     ~SimpleNamableObject() override = default;
 
     /** Always stores the name; calls nameChanged() when forced or when it differs (case-sensitive). */
@@ -100,12 +100,12 @@ public:
     virtual void nameChanged();
 
     void setName (const juce::String& newName) override { setName (newName, false); }
-    juce::String getName() const override { return name; }
-    bool canBeRenamed() const override { return renamable; }
+    juce::String getName() const override { return objectName; }
+    bool canBeRenamed() const override { return nameIsEditable; }
 
 private:
-    bool renamable = false;
-    juce::String name;
+    bool nameIsEditable = false;
+    juce::String objectName;
 };
 
 } // namespace pallvenor

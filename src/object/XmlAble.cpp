@@ -2,7 +2,7 @@
 
 namespace pallvenor
 {
-XmlAble::XmlAble (const juce::String& prefix) : typePrefix (prefix) {}
+XmlAble::XmlAble (const juce::String& prefix) : storedTypePrefix (prefix) {}
 
 XmlAble::~XmlAble()
 {
@@ -26,7 +26,7 @@ void XmlAble::readXml (const juce::XmlElement& parent, int mode, juce::UndoManag
         std::atomic<int>& target;
     };
 
-    const ModeScope scope (readMode, mode);
+    const ModeScope scope (currentReadMode, mode);
 
     if (auto* child = findXmlChild (parent))
     {

@@ -46,11 +46,11 @@ public:
     virtual juce::String getXmlTagName() const = 0;
     /** The first direct child whose tag equals getXmlTagName() exactly; null when none. */
     virtual juce::XmlElement* findXmlChild (const juce::XmlElement& parent) const;
-    virtual juce::String getTypePrefix() const { return typePrefix; }
+    virtual juce::String getTypePrefix() const { return storedTypePrefix; }
     virtual juce::String getXmlTypeName() const = 0;
     virtual void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history);
     virtual void writeXmlContent (juce::XmlElement& element, int mode) const;
-    virtual int getReadMode() const { return readMode.load (std::memory_order_relaxed); }
+    virtual int getReadMode() const { return currentReadMode.load (std::memory_order_relaxed); }
 
     /** Copies source's content (not its id, unless the class keeps the id in its content too)
         through a temporary element "a". */
@@ -63,8 +63,8 @@ protected:
     JUCE_DECLARE_WEAK_REFERENCEABLE (XmlAble)
 
 private:
-    std::atomic<int> readMode { readmode::none };
-    const juce::String typePrefix;
+    std::atomic<int> currentReadMode { readmode::none };
+    const juce::String storedTypePrefix;
 };
 
 //==============================================================================
