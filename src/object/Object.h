@@ -66,8 +66,9 @@ protected:
 
 //==============================================================================
 /** A named object whose name can be set; a label editing the name registers the object as its
-    listener, so an edit in the label renames the object. */
-class NamableObject : public NamedObject,
+    listener, so an edit in the label renames the object. Virtual bases: list items and other
+    mix-ins name NamableObject too, and a concrete object has one name. */
+class NamableObject : public virtual NamedObject,
                       public juce::Label::Listener
 {
 public:
@@ -86,7 +87,7 @@ protected:
 };
 
 //==============================================================================
-class SimpleNamableObject : public NamableObject
+class SimpleNamableObject : public virtual NamableObject
 {
 public:
     SimpleNamableObject() = default;

@@ -333,6 +333,28 @@ TEST (ListMoves, HooksAreCalledAroundUndoableMoves)
     EXPECT_FALSE (a->moveToTrash (nullptr));
 }
 
+TEST (ListItemTest, AnItemNamedThroughSimpleNamableObjectHasOneNameAndOneBroadcaster)
+{
+    struct Named : ListItem, SimpleNamableObject
+    {
+    };
+
+    Named item;
+    item.setName ("Band 1", false);
+    NamableObject& asItem = static_cast<ListItem&> (item);
+    EXPECT_EQ (asItem.getName(), "Band 1");
+    asItem.setName ("Band 2");
+    EXPECT_EQ (item.getName(), "Band 2");
+    EXPECT_EQ (static_cast<juce::ChangeBroadcaster*> (static_cast<ListItem*> (&item)),
+               static_cast<juce::ChangeBroadcaster*> (static_cast<SimpleNamableObject*> (&item)));
+
+    SimpleOwnedList list;
+    auto* owned = new Named();
+    owned->setName ("x", false);
+    owned->moveToList (&list, -1, nullptr);
+    EXPECT_EQ (namesOf (list), "x");
+}
+
 //==============================================================================
 TEST (OwnedListTest, InsertAndRemoveNotifyListenersLastToFirst)
 {
