@@ -140,6 +140,48 @@ TEST (MuteSolo, EveryChangeRecomputesAtOnceAndTellsItemsAndListeners)
     EXPECT_EQ (f.listener.calls, callsBefore + 1);
 }
 
+TEST (MuteSolo, ItemsAndListenersAreToldFromTheLastToTheFirst)
+{
+    juce::StringArray log;
+
+    struct Logging : Member
+    {
+        Logging (juce::String n, juce::StringArray& l) : Member (n), entries (l) {}
+        void audibilityChanged() override { entries.add (name); }
+        juce::StringArray& entries;
+    };
+
+    struct LoggingListener : MuteSoloSet::Listener
+    {
+        LoggingListener (juce::String n, juce::StringArray& l) : name (n), entries (l) {}
+        void muteSoloChanged (const juce::Array<MuteSoloItem*>&) override { entries.add (name); }
+        juce::String name;
+        juce::StringArray& entries;
+    };
+
+    MuteSoloSet set;
+    LoggingListener first ("L1", log), second ("L2", log);
+    set.addListener (&first);
+    set.addListener (&second);
+    set.addListener (&first);
+    Logging a ("A", log), b ("B", log), c ("C", log);
+
+    for (auto* m : { &a, &b, &c })
+        m->setMuteSoloSet (&set);
+
+    log.clear();
+    b.setMuted (true);
+    EXPECT_EQ (log.joinIntoString (" "), "C B A L2 L1") << "a listener added twice is told once";
+
+    set.removeListener (&second);
+    log.clear();
+    b.setMuted (false);
+    EXPECT_EQ (log.joinIntoString (" "), "C B A L1");
+    set.removeListener (&first);
+    for (auto* m : { &a, &b, &c })
+        m->setMuteSoloSet (nullptr);
+}
+
 TEST (MuteSolo, ExclusiveSoloUnsolosTheOthers)
 {
     Fixture f;
