@@ -8,6 +8,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <atomic>
 #include <vector>
 
 using namespace pallvenor;
@@ -686,4 +688,51 @@ TEST (OverSamplerQuality, PolyphaseSettlesToAConstantInput)
             ASSERT_NEAR (rightOf (rt.output[i]), -0.3, 1e-9);
         }
     }
+}
+
+//======================================================================================
+// Settings changing while audio runs
+
+TEST (OverSamplerRenderer, SettingsChangeWhileRenderingUnderTheLock)
+{
+    MultiOverSampler o;
+    o.setSampleRate (48000);
+    Renderer r (&o);
+    r.prepare();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        SSE2Buffer in, up, down;
+        up.setSize (256 * oversampling::maxFactor);
+        while (! stop.load())
+        {
+            const juce::ScopedLock sl (o.getLock());
+            in.setSize (256);
+            for (int i = 0; i < 256; ++i)
+                in[i] = makePair (0.25, -0.25);
+            r.upsample (in, up);
+            const int factor = r.getSettings().factor;
+            if (up.getSize() != 256 * factor)
+                ADD_FAILURE() << "oversampled block does not match the factor in force";
+            r.downsample (up, down);
+            if (down.getSize() != 256)
+                ADD_FAILURE() << "base-rate block changed length";
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        o.setRatioExponent (i % 7);
+        o.setFilterType (i % 2);
+        if (i % 5 == 0)
+            o.setSampleRate (i % 10 == 0 ? 44100 : 96000);
+        std::this_thread::yield();
+    }
+    while (blocks.load() < 20)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ (r.getSettings(), o.getSettings());
 }

@@ -1,0 +1,121 @@
+// Cost of an up- and down-sampling round trip per base-rate frame, for every factor and filter
+// type, as a ratio to copying the same block of pairs in the same run.
+
+#include "chain/MultiOverSampler.h"
+
+#include <benchmark/benchmark.h>
+#include <xmmintrin.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+using namespace pallvenor;
+
+namespace
+{
+constexpr int blockFrames = 512;
+
+void fillNoise (SSE2Buffer& b, int n)
+{
+    b.setSize (n);
+    juce::Random rng (42);
+    for (int i = 0; i < n; ++i)
+        b[i] = makePair (rng.nextDouble() * 2 - 1, rng.nextDouble() * 2 - 1);
+}
+
+void copyBaseline (benchmark::State& state)
+{
+    SSE2Buffer source, in, out;
+    fillNoise (source, blockFrames);
+    in.setSize (blockFrames);
+    out.setSize (blockFrames);
+    for (auto _ : state)
+    {
+        std::memcpy (static_cast<void*> (in.getData()), source.getData(), sizeof (pair) * blockFrames);
+        std::memcpy (static_cast<void*> (out.getData()), in.getData(), sizeof (pair) * blockFrames);
+        benchmark::DoNotOptimize (out.getData());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockFrames);
+}
+
+void roundTrip (benchmark::State& state)
+{
+    const int type = (int) state.range (0);
+    const int stages = (int) state.range (1);
+    MultiOverSampler::Renderer r;
+    r.prepare();
+    r.configure (oversampling::computeSettings (stages, type, oversampling::minRateLowest, 44100.0));
+
+    SSE2Buffer source, in, up, down;
+    fillNoise (source, blockFrames);
+    in.setSize (blockFrames);
+    up.setSize (blockFrames * oversampling::maxFactor);
+    down.setSize (blockFrames);
+
+    for (auto _ : state)
+    {
+        in.setSize (blockFrames);
+        std::memcpy (static_cast<void*> (in.getData()), source.getData(), sizeof (pair) * blockFrames);
+        r.upsample (in, up);
+        r.downsample (up, down);
+        benchmark::DoNotOptimize (down.getData());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockFrames);
+}
+
+/** Prints the usual table, then every run's time per frame as a multiple of the copy's. */
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto base = perIteration.find ("copy");
+        if (base == perIteration.end() || base->second <= 0)
+            return;
+        std::printf ("\nup + down per base-rate frame, as a multiple of a plain copy (%.2f ns per frame):\n",
+                     base->second / blockFrames);
+        std::printf ("%-12s %8s %8s\n", "factor", "poly", "linear");
+        for (int stages = 0; stages <= oversampling::maxStages; ++stages)
+        {
+            auto ratio = [&] (int type) {
+                const auto it = perIteration.find ("roundTrip/" + std::to_string (type) + "/" + std::to_string (stages));
+                return it == perIteration.end() ? 0.0 : it->second / base->second;
+            };
+            std::printf ("%-12s %8.1f %8.1f\n", (std::to_string (1 << stages) + "x").c_str(),
+                         ratio (oversampling::polyphase), ratio (oversampling::linearPhase));
+        }
+    }
+
+private:
+    std::map<std::string, double> perIteration;
+};
+} // namespace
+
+BENCHMARK (copyBaseline)->Name ("copy")->Unit (benchmark::kNanosecond);
+BENCHMARK (roundTrip)
+    ->ArgsProduct ({ { oversampling::polyphase, oversampling::linearPhase }, { 0, 1, 2, 3, 4, 5, 6 } })
+    ->Unit (benchmark::kNanosecond);
+
+int main (int argc, char** argv)
+{
+    // The host frame runs the DSP with flush-to-zero and denormals-are-zero.
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    benchmark::Initialize (&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
