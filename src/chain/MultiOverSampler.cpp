@@ -129,16 +129,25 @@ void MultiOverSampler::setSync (bool shouldFollowSource)
 
     sync = shouldFollowSource;
     announce();
-
-    for (int i = 0; i < listeners.size(); ++i)
-        listeners.getUnchecked (i)->latencyChanged();
+    notifyLatencyChanged();
 }
 
 void MultiOverSampler::recalculate()
 {
     const juce::ScopedLock sl (lock);
+    const int latencyBefore = getLatencySamples();
     settings = oversampling::computeSettings (ratio, getFilterType(), minRate, sampleRate);
     announce();
+
+    if (getLatencySamples() != latencyBefore)
+        notifyLatencyChanged();
+}
+
+void MultiOverSampler::notifyLatencyChanged()
+{
+    const juce::ScopedLock sl (lock);
+    for (int i = 0; i < listeners.size(); ++i)
+        listeners.getUnchecked (i)->latencyChanged();
 }
 
 void MultiOverSampler::setSampleRate (double newSampleRate)

@@ -93,7 +93,8 @@ public:
     double getMinRate() const noexcept    { return minRate; }
     bool getSync() const noexcept         { return sync; }
 
-    /** The factor/stages rule on the current settings and base rate, then announce. */
+    /** The factor/stages rule on the current settings and base rate, then announce; listeners
+        also hear latencyChanged() when the reported latency changed. */
     void recalculate();
 
     /** Stores the base rate, re-runs the rule (the minimum-rate factor depends on it) and announces. */
@@ -129,6 +130,8 @@ public:
     void setName (const juce::String& newName)    { name = newName; }
 
 private:
+    void notifyLatencyChanged();
+
     int ratio = 0;
     int type = oversampling::linearPhase;
     double minRate = oversampling::minRateLowest;

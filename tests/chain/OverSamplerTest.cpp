@@ -272,8 +272,14 @@ TEST (OverSamplerShell, SampleRateChangeRerunsTheMinimumRateRule)
     EXPECT_EQ (o.getFactor(), 2);
     EXPECT_EQ (l.rates.back(), 96000.0);
 
+    EXPECT_EQ (l.latencyCalls, 3) << "each change between factor 1 and more changed the latency";
+    o.setMinRate (96001);
+    EXPECT_EQ (l.latencyCalls, 3) << "4x now, but the same latency";
+    o.setFilterType (oversampling::polyphase);
+    EXPECT_EQ (l.latencyCalls, 4);
+
     o.setMinRate (std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ (o.getMinRate(), 96000.0) << "a non-finite value keeps the current one";
+    EXPECT_EQ (o.getMinRate(), 96001.0) << "a non-finite value keeps the current one";
     o.setMinRate (5);
     EXPECT_EQ (o.getMinRate(), 20000.0);
     EXPECT_EQ (o.getFactor(), 1);
