@@ -2,7 +2,7 @@
 
 namespace pallvenor
 {
-JUCE_IMPLEMENT_SINGLETON (DocTool)
+PALLVENOR_IMPLEMENT_SINGLETON (DocTool)
 
 DocTool::DocTool() : registry (new juce::DynamicObject())
 {

@@ -2,6 +2,8 @@
 
 #include "JuceHeader.h"
 
+#include "object/Singleton.h"
+
 namespace pallvenor
 {
 /** The process-wide registry of help texts, one entry per key (a component ID or a parameter's
@@ -19,11 +21,10 @@ public:
     /** The "title" of the entry registered for a display name; empty when there is none. */
     juce::String getHelpTitle (const juce::String& displayName) const;
 
-    JUCE_DECLARE_SINGLETON (DocTool, false)
-
 private:
     juce::DynamicObject::Ptr registry;
 
     JUCE_DECLARE_NON_COPYABLE (DocTool)
+    PALLVENOR_DECLARE_SINGLETON (DocTool)
 };
 } // namespace pallvenor

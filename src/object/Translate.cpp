@@ -4,7 +4,7 @@
 
 namespace pallvenor
 {
-JUCE_IMPLEMENT_SINGLETON (Translate)
+PALLVENOR_IMPLEMENT_SINGLETON (Translate)
 
 const char* const Translate::defaultSection = "default";
 const char* const Translate::tableFileName = "texts.json";

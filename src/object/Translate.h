@@ -2,6 +2,8 @@
 
 #include "JuceHeader.h"
 
+#include "object/Singleton.h"
+
 namespace pallvenor
 {
 /** The process-wide table of user-visible texts (descriptions of parameters and elements).
@@ -48,13 +50,12 @@ public:
     static const char* const defaultSection;
     static const char* const tableFileName;
 
-    JUCE_DECLARE_SINGLETON (Translate, false)
-
 private:
     juce::String lookUp (const juce::String& section, const juce::String& key) const;
 
     juce::var table;
 
     JUCE_DECLARE_NON_COPYABLE (Translate)
+    PALLVENOR_DECLARE_SINGLETON (Translate)
 };
 } // namespace pallvenor
