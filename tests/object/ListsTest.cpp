@@ -559,6 +559,41 @@ TEST (XmlAbleListTest, ItemsReadWithAHistoryCanBeUndone)
     EXPECT_EQ (list.createItemFromXml (&history, foreign.get(), 0), nullptr);
 }
 
+TEST (XmlAbleListTest, DroppedItemMovedOrCopiedIntoAnotherListUndoesExactly)
+{
+    VEXOHistory history;
+    NamedTestItemList from, to;
+    auto items = fill (from, { "A", "B" });
+    fill (to, { "x" });
+    const auto movedId = items[0]->getIdText();
+
+    // A drop that moves: the same object goes to the end of the target.
+    history.beginNewTransaction ("move");
+    ASSERT_TRUE (items[0]->moveToList (&to, -1, &history));
+    EXPECT_EQ (namesOf (to), "x,A");
+    EXPECT_EQ (items[0]->getIdText(), movedId);
+
+    // A drop that copies: a new item made from the dragged one's stored content.
+    juce::XmlElement dragged ("drag");
+    items[1]->writeXml (dragged, 1);
+    history.beginNewTransaction ("copy");
+    auto* copy = to.createItemFromXml (&history, dragged.getChildElement (0), 1);
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (namesOf (to), "x,A,B");
+    EXPECT_EQ (namesOf (from), "B");
+    EXPECT_NE (copy->getIdText(), items[1]->getIdText()) << "a copy is a new object with its own id";
+
+    EXPECT_EQ (history.getUndoDescription(), "copy");
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (namesOf (to), "x,A");
+    EXPECT_EQ (history.getUndoDescription(), "move");
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (namesOf (to), "x");
+    EXPECT_EQ (namesOf (from), "A,B");
+    EXPECT_EQ (from.getItem (0), items[0]);
+    EXPECT_EQ (items[0]->getIdText(), movedId);
+}
+
 //==============================================================================
 TEST (ListButtons, AddAndClearNameTheirTransactions)
 {
