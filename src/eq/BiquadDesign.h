@@ -1,0 +1,75 @@
+#pragma once
+
+namespace pallvenor
+{
+/** Band types by their stored value. */
+namespace bandtype
+{
+enum : int
+{
+    peak = 0,
+    lowShelf = 1,
+    highShelf = 2,
+    bandPass = 3,
+    lowPass = 4,
+    highPass = 5,
+    notch = 6,
+    gain = 7,
+    highPass18dB = 8,
+    highPass6dB = 9,
+    lowPass6dB = 10,
+
+    first = peak,
+    last = lowPass6dB
+};
+
+/** Types 8 to 10 are filtered by Butterworth designs rather than by one biquad. */
+constexpr bool usesButterworth (int type) noexcept { return type >= highPass18dB && type <= lowPass6dB; }
+constexpr bool isShelf (int type) noexcept         { return type == lowShelf || type == highShelf; }
+} // namespace bandtype
+
+/** Five biquad coefficients already divided by a0, and 1/a0 itself. */
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double inverseA0 = 1.0;
+
+    bool isFinite() const noexcept;
+};
+
+namespace biquad
+{
+/** Design frequencies stay strictly below Nyquist: at w0 >= pi the sine turns negative and the
+    poles leave the unit circle. The top is 0.49 of the rate, the bottom 1e-6 of it. */
+constexpr double maxFrequencyRatio = 0.49;
+constexpr double minFrequencyRatio = 1.0e-6;
+/** The range of Q (or shelf slope) the design accepts; a zero, negative or non-finite Q from a hook
+    is taken as the nearest end, so no division by zero reaches the coefficients. */
+constexpr double minQ = 1.0e-5;
+constexpr double maxQ = 1.0e6;
+
+/** Frequency in Hz kept inside [minFrequencyRatio, maxFrequencyRatio] times the rate. */
+double clampFrequency (double hz, double sampleRate) noexcept;
+/** Q kept inside [minQ, maxQ]; NaN becomes 1. */
+double sanitiseQ (double q) noexcept;
+
+/** The shelf slope as the band maps it: up to 1 unchanged, above 1 compressed to 1 + 0.1 sqrt(S / 100). */
+double mapShelfSlope (double s) noexcept;
+/** The steepest shelf: a slope beyond what the gain allows is held at this shelf Q. */
+constexpr double maxShelfQ = 100.0;
+/** sqrt((A^2 + 1) / S - (A - 1)^2), the radicand held at or above A / maxShelfQ^2 so that a
+    slope steeper than the gain allows stays a stable shelf; S is the already mapped slope. */
+double shelfTerm (double a, double s) noexcept;
+
+/** Coefficients of a band of types 0 to 7 from w0, A and the width term (Q, or for the shelves
+    the shelf term). Other types answer unity. Used by the coefficient object and by per-frame
+    gliding, so both produce the same numbers from the same values. */
+BiquadCoefficients design (int type, double w0, double a, double width) noexcept;
+
+/** |H(e^jw)| of the stored coefficients at w = 2 pi f / rate. */
+double magnitude (const BiquadCoefficients& c, double w) noexcept;
+} // namespace biquad
+
+/** A magnitude in decibels: -1000 below 9e-51 (and for NaN), else 20 log10 m. */
+double magnitudeToDb (double magnitude) noexcept;
+} // namespace pallvenor

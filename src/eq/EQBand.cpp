@@ -1,0 +1,107 @@
+#include "eq/EQBand.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pallvenor
+{
+namespace
+{
+/** x where it is finite, 0 where it is NaN or infinite (x - x is NaN exactly then). */
+inline pair finiteOrZero (pair x) noexcept
+{
+    const pair d = x - x;
+    return _mm_and_pd (x, _mm_cmpord_pd (d, d));
+}
+
+inline bool isFinitePair (pair p) noexcept
+{
+    const pair d = p - p;
+    return _mm_movemask_pd (_mm_cmpord_pd (d, d)) == 3;
+}
+} // namespace
+
+void processDirectFormI (const BiquadCoefficients& c, pair* data, int numFrames, pair* state) noexcept
+{
+    const pair b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2);
+    const pair a1 = splat (c.a1), a2 = splat (c.a2);
+    pair x1 = state[0], x2 = state[1], y1 = state[2], y2 = state[3];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const pair x = finiteOrZero (data[i]);
+        const pair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        data[i] = y;
+    }
+
+    if (! (isFinitePair (x1) && isFinitePair (x2) && isFinitePair (y1) && isFinitePair (y2)))
+        x1 = x2 = y1 = y2 = _mm_setzero_pd();
+
+    state[0] = x1;
+    state[1] = x2;
+    state[2] = y1;
+    state[3] = y2;
+}
+
+void EQBand::prepareToPlay (double rate, int)
+{
+    setSampleRate (rate);
+}
+
+void EQBand::resetState (pair* state) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        state[i] = _mm_setzero_pd();
+    Design d;
+    if (tryGetDesign (d))
+        state[4] = _mm_set_pd (d.a, d.w0);
+}
+
+void EQBand::processOversampled (SSE2Buffer& buffer, pair* state) noexcept
+{
+    Design d;
+    if (tryGetDesign (d))
+        blockCoefficients = d.coefficients;
+    processDirectFormI (blockCoefficients, buffer.getData(), buffer.getSize(), state);
+}
+
+void EQBand::recalculate (Change)
+{
+    channelIndex.store ((int) std::nearbyint ((float) getChannelValue()), std::memory_order_relaxed);
+    calculateCoefficients();
+}
+
+double EQBand::getQ() const
+{
+    double q = getWidthQ();
+    if (getTypeIndex() == bandtype::peak)
+        q *= std::abs (getGainDb()) / 24.0 * getGainQInteraction() + 1.0;
+    return q;
+}
+
+void EQBand::setGain (double normalisedGain)
+{
+    if (normalisedGain != getGainValue())
+        setGainValue (normalisedGain);
+}
+
+void EQBand::setChannelValue (double v)
+{
+    if (! std::isfinite (v))
+        return;
+    channelValue.store (std::clamp (v, 0.0, 4.0), std::memory_order_relaxed);
+    recalculate (Change::other);
+}
+
+void EQBand::setGainQInteraction (double v)
+{
+    if (! std::isfinite (v))
+        return;
+    gainQInteraction.store (std::clamp (v, 0.0, 2.0), std::memory_order_relaxed);
+    recalculate (Change::other);
+}
+} // namespace pallvenor

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "chain/SSE2Buffer.h"
+#include "eq/BiquadPeakEQCoeffs.h"
+
+#include <atomic>
+
+namespace pallvenor
+{
+/** One biquad band: the coefficient object with a channel target, the gain-Q interaction and a
+    direct-form-I filter over stereo pairs. Coefficients are taken once per block, so a change
+    takes effect at the next block; both lanes are filtered whatever the channel says (routing is
+    the scene band's). */
+class EQBand : public BiquadPeakEQCoeffs
+{
+public:
+    /** x1, x2, y1, y2, then (w0, A). */
+    static constexpr int numStatePairs = 5;
+
+    EQBand() = default;
+
+    /** Sets the rate and recalculates. */
+    virtual void prepareToPlay (double sampleRate, int maximumBlockSize);
+    virtual void releaseResources() {}
+    /** Zeroes x1, x2, y1, y2 and writes (w0, A) into the fifth pair (lane 0 w0, lane 1 A). */
+    virtual void resetState (pair* state) noexcept;
+    /** Filters the buffer in place; state holds numStatePairs pairs kept between blocks. */
+    virtual void processOversampled (SSE2Buffer& buffer, pair* state) noexcept;
+    virtual bool isViewed() const { return true; }
+    virtual bool isActive() const { return audible.load (std::memory_order_relaxed); }
+
+    void recalculate (Change changed) override;
+    double getMinFrequency() const override { return minFrequency; }
+    double getMaxFrequency() const override { return maxFrequency; }
+    /** The width's Q; for peaks times |gain dB| / 24 * gain-Q interaction + 1. */
+    double getQ() const override;
+
+    /** Sets the gain value when it differs. */
+    void setGain (double normalisedGain);
+
+    /** "chan": 0 all, 1 left, 2 right, 3 mid, 4 side. */
+    void setChannelValue (double v);
+    double getChannelValue() const noexcept { return channelValue.load (std::memory_order_relaxed); }
+    int getChannelIndex() const noexcept    { return channelIndex.load (std::memory_order_relaxed); }
+
+    /** "gainQinteraction", 0..2 (0 % to 200 %). */
+    void setGainQInteraction (double v);
+    double getGainQInteraction() const noexcept { return gainQInteraction.load (std::memory_order_relaxed); }
+
+    /** "passes": shown by the band editors, read by no processing. */
+    void setPasses (int p) noexcept { passes = p; }
+    int getPasses() const noexcept  { return passes; }
+
+    /** The mute/solo item's audible flag, until the band is an audio item. */
+    void setAudible (bool a) noexcept { audible.store (a, std::memory_order_relaxed); }
+
+private:
+    std::atomic<double> channelValue { 0.0 }, gainQInteraction { 0.0 };
+    std::atomic<int> channelIndex { 0 };
+    std::atomic<bool> audible { true };
+    int passes = 0;
+    double minFrequency = 20.0, maxFrequency = 20000.0;
+    BiquadCoefficients blockCoefficients; // audio thread: the last complete set read
+};
+
+/** Direct form I over pairs with one set of coefficients: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2.
+    Non-finite input samples are taken as 0 so that a NaN never reaches the state; state that
+    still turns non-finite (an overflowing input) is zeroed at the end of the block. */
+void processDirectFormI (const BiquadCoefficients& c, pair* data, int numFrames, pair* state) noexcept;
+} // namespace pallvenor
