@@ -39,9 +39,10 @@ public:
         std::memcpy (w, &value, sizeof (T));
         const auto s = sequence.load (std::memory_order_relaxed);
         sequence.store (s + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
+        // Release on every word keeps the odd sequence ahead of it (no fences: the thread
+        // sanitizer does not model them, and on x86 these are plain stores anyway).
         for (int i = 0; i < numWords; ++i)
-            words[i].store (w[i], std::memory_order_relaxed);
+            words[i].store (w[i], std::memory_order_release);
         sequence.store (s + 2, std::memory_order_release);
         writing.clear (std::memory_order_release);
     }
@@ -57,8 +58,7 @@ public:
 
             std::uint64_t w[numWords];
             for (int i = 0; i < numWords; ++i)
-                w[i] = words[i].load (std::memory_order_relaxed);
-            std::atomic_thread_fence (std::memory_order_acquire);
+                w[i] = words[i].load (std::memory_order_acquire);
 
             if (sequence.load (std::memory_order_relaxed) == s1)
             {

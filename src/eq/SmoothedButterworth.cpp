@@ -21,6 +21,16 @@ inline bool isFinitePair (pair p) noexcept
     return _mm_movemask_pd (_mm_cmpord_pd (d, d)) == 3;
 }
 
+/** 2 sin((2p + 1) pi / 2N): the damping of pole pair p of an order-N prototype. Kept as a table
+    because a glide redesigns every frame. */
+constexpr double pairDamping[ButterworthSections::maxSections * 2 + 1][ButterworthSections::maxSections] = {
+    { 0.0, 0.0 },
+    { 0.0, 0.0 },
+    { 1.4142135623730951, 0.0 },
+    { 1.0, 0.0 },
+    { 0.76536686473017956, 1.8477590650225735 },
+};
+
 inline double finiteOr (double v, double fallback) noexcept
 {
     return std::isfinite (v) ? v : fallback;
@@ -77,7 +87,7 @@ ButterworthSections SmoothedButterworth::designSections (Kind k, int order, doub
 
     for (int p = 0; p < order / 2; ++p)
     {
-        const double d = 2.0 * std::sin ((2 * p + 1) * pi / (2.0 * order));
+        const double d = pairDamping[order][p];
         const double inv = 1.0 / (1.0 + d * kk + k2);
         auto& s = r.section[r.count++];
         if (k == Kind::lowPass)

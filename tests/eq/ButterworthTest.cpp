@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <limits>
 #include <vector>
 
@@ -312,4 +314,30 @@ TEST (Butterworth, HostileParametersAndInputStayFinite)
     g.setParams (params (8000.0, 3, 10.0));
     for (double v : runMono (g, testSignal (1000), 100))
         ASSERT_TRUE (std::isfinite (v));
+}
+
+TEST (Butterworth, ParametersMayArriveFromAnotherThreadWhileProcessing)
+{
+    auto f = SmoothedButterworth::createForBandType (bandtype::highPass18dB, 48000.0);
+    f->setParams (params (48000.0, 3, 100.0));
+    std::atomic<bool> stop { false };
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < 5000; ++i)
+        {
+            f->setParams (params (48000.0, 3, 30.0 + 20000.0 * (0.5 + 0.5 * std::sin (0.05 * i))));
+            EXPECT_TRUE (std::isfinite (f->getMagnitude (0.01)));
+        }
+        stop = true;
+    });
+    SSE2Buffer b (64);
+    while (! stop)
+    {
+        for (int i = 0; i < 64; ++i)
+            b[i] = splat (std::sin (0.3 * i));
+        f->process (b);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE (std::isfinite (leftOf (b[i])));
+    }
+    writer.join();
 }

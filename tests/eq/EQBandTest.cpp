@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <limits>
 #include <vector>
 
@@ -320,4 +322,47 @@ TEST (EQBand, NonFiniteInputNeverReachesTheState)
     band.processOversampled (b, state.getData());
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE (std::isfinite (leftOf (b[i])));
+}
+
+TEST (EQBand, TheAudioThreadNeverSeesHalfACalculation)
+{
+    EQBand band;
+    band.setTypeValue (bandtype::highShelf);
+    band.prepareToPlay (96000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            band.setGainValue (std::sin (0.37 * i));
+            band.setFrequencyValue (0.5 + 0.5 * std::sin (0.11 * i));
+            if (i % 97 == 0)
+                band.setTypeValue ((double) (i / 97 % 8));
+        }
+        stop = true;
+    });
+
+    SSE2Buffer state (EQBand::numStatePairs), block (32);
+    int checked = 0;
+    while (! stop || checked == 0)
+    {
+        BiquadPeakEQCoeffs::Design d;
+        if (band.tryGetDesign (d))
+        {
+            // A whole set is one calculation: its coefficients follow from its own w0, A and width.
+            const auto again = biquad::design ((int) d.type, d.w0, d.a, d.width);
+            ASSERT_EQ (again.b0, d.coefficients.b0);
+            ASSERT_EQ (again.a1, d.coefficients.a1);
+            ASSERT_EQ (again.a2, d.coefficients.a2);
+            ++checked;
+        }
+        for (int i = 0; i < 32; ++i)
+            block[i] = splat (std::sin (0.2 * i));
+        band.processOversampled (block, state.getData());
+        for (int i = 0; i < 32; ++i)
+            ASSERT_TRUE (std::isfinite (leftOf (block[i])));
+    }
+    writer.join();
+    EXPECT_GT (checked, 0);
 }
