@@ -366,3 +366,39 @@ TEST (EQBand, TheAudioThreadNeverSeesHalfACalculation)
     writer.join();
     EXPECT_GT (checked, 0);
 }
+
+TEST (EQBand, BandsAboveNyquistOrAtExtremesFilterToFiniteBoundedOutput)
+{
+    for (double rate : { 8000.0, 22050.0, 44100.0 })
+        for (int type = bandtype::peak; type <= bandtype::gain; ++type)
+            for (double gain : { -1.0, 1.0 })
+                for (double width : { -2.0, 2.0 })
+                {
+                    EQBand band;
+                    band.setTypeValue (type);
+                    band.setFrequencyValue (1.0); // 20 kHz, at or above half of these rates
+                    band.setGainValue (gain);
+                    band.setWidthValue (width);
+                    band.setGainQInteraction (2.0);
+                    band.prepareToPlay (rate, 1024);
+
+                    SSE2Buffer state (EQBand::numStatePairs), b (1024);
+                    unsigned s = 1u;
+                    double peak = 0.0;
+                    for (int block = 0; block < 8; ++block)
+                    {
+                        for (int i = 0; i < 1024; ++i)
+                        {
+                            s = s * 1664525u + 1013904223u;
+                            b[i] = splat ((double) (s >> 8) / 16777216.0 - 0.5);
+                        }
+                        band.processOversampled (b, state.getData());
+                        for (int i = 0; i < 1024; ++i)
+                        {
+                            ASSERT_TRUE (std::isfinite (leftOf (b[i])));
+                            peak = std::max (peak, std::abs (leftOf (b[i])));
+                        }
+                    }
+                    EXPECT_LT (peak, 1.0e4) << "type " << type << " rate " << rate << " gain " << gain << " width " << width;
+                }
+}
