@@ -184,7 +184,7 @@ void FFTRealFixLen::rescale (pair* x)
 }
 
 //==============================================================================
-JUCE_IMPLEMENT_SINGLETON (FFTWrapper)
+PALLVENOR_IMPLEMENT_SINGLETON (FFTWrapper)
 
 FFTWrapper::FFTWrapper()
 {

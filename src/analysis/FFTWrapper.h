@@ -2,6 +2,7 @@
 
 #include "JuceHeader.h"
 #include "chain/SSE2Buffer.h"
+#include "object/Singleton.h"
 
 namespace pallvenor
 {
@@ -68,7 +69,9 @@ public:
     FFTWrapper();
     ~FFTWrapper() override;
 
-    JUCE_DECLARE_SINGLETON (FFTWrapper, false)
+    PALLVENOR_DECLARE_SINGLETON (FFTWrapper)
+
+public:
 
     /** The transform of an order, or nullptr when there is none of that order. */
     FFTRealFixLenInterface* get (int order) const noexcept;
