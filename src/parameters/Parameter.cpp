@@ -1,0 +1,464 @@
+#include "parameters/Parameter.h"
+
+#include "editor/DocTool.h"
+#include "object/XmlHelpers.h"
+#include "parameters/ParameterText.h"
+#include "parameters/ParameterUndo.h"
+#include "ui/SVGIcon.h"
+#include "ui/TarvilLook.h"
+
+#include <cmath>
+
+namespace pallvenor
+{
+juce::String ParameterTextConverter::getText (Parameter& parameter)
+{
+    return parametertext::formatFixed (parameter.getValue(), 2);
+}
+
+juce::String ParameterTextConverter::getLongName (Parameter& parameter)
+{
+    return parameter.getLongName();
+}
+
+//==============================================================================
+Parameter::Parameter()
+{
+    textConverter = static_cast<ParameterTextConverter*> (this);
+}
+
+Parameter::~Parameter()
+{
+    deferredNotifier.cancelPendingUpdate();
+    masterReference.clear();
+}
+
+//==============================================================================
+void Parameter::setValue (double x, juce::UndoManager* history)
+{
+    // Typed text, host values and stored files can all carry NaN or infinity; none may reach the DSP.
+    if (! std::isfinite (x) || x == getValue())
+        return;
+
+    if (rangeLimited)
+    {
+        if (x < getMinimum())
+            x = getMinimum();
+        else if (x > getMaximum())
+            x = getMaximum();
+    }
+
+    if (history != nullptr)
+        beginUndoableChange();
+
+    if (optionsRoundValue && ! options.isEmpty())
+        x = std::nearbyint (x); // halves to the even neighbour, as roundToInt, without its int range
+
+    storeValue (x);
+    valueChanged (x);
+
+    if (auto* r = recalculator.get())
+        r->recalculate (this);
+
+    notifyValueWatchers();
+
+    if (history != nullptr)
+        commitUndoableChange (history);
+
+    sendChangeMessage();
+    notifyListeners (history);
+}
+
+void Parameter::setValueFromAudioThread (double x)
+{
+    if (! std::isfinite (x) || x == getValue())
+        return;
+
+    if (rangeLimited)
+        x = juce::jlimit (juce::jmin (getMinimum(), getMaximum()), getMaximum(), x);
+
+    if (optionsRoundValue && ! options.isEmpty())
+        x = std::nearbyint (x);
+
+    storeValue (x);
+    valueChanged (x);
+    deferredNotifier.triggerAsyncUpdate();
+}
+
+void Parameter::DeferredNotifier::handleAsyncUpdate()
+{
+    owner.notifyAfterStore (nullptr);
+}
+
+void Parameter::notifyAfterStore (juce::UndoManager* history)
+{
+    if (auto* r = recalculator.get())
+        r->recalculate (this);
+
+    notifyValueWatchers();
+    sendChangeMessage();
+    notifyListeners (history);
+}
+
+void Parameter::notifyListeners (juce::UndoManager* history)
+{
+    // First registered first, unlike every other listener list; a listener may remove itself.
+    for (int i = 0; i < parameterListeners.size(); ++i)
+    {
+        auto* listener = parameterListeners.getUnchecked (i);
+        listener->parameterChanged (this, history);
+
+        if (i < parameterListeners.size() && parameterListeners.getUnchecked (i) != listener)
+            --i;
+    }
+}
+
+void Parameter::valueChanged (double newValue)
+{
+    setFloatValue ((float) newValue);
+}
+
+//==============================================================================
+double Parameter::getNormalisedValue() const
+{
+    const double range = getMaximum() - getMinimum();
+    return range == 0.0 ? 0.0 : (getValue() - getMinimum()) / range;
+}
+
+void Parameter::setNormalisedValue (double normalised)
+{
+    setValue (getMinimum() + normalised * (getMaximum() - getMinimum()));
+}
+
+double Parameter::getDefaultNormalisedValue() const
+{
+    const double range = getMaximum() - getMinimum();
+    return range == 0.0 ? 0.0 : (getDefault() - getMinimum()) / range;
+}
+
+void Parameter::setNormalisedFromGestureStart (double direction, const juce::MouseEvent&, double step)
+{
+    setNormalisedValue (gestureStart + direction * step);
+}
+
+void Parameter::beginUndoableChange()
+{
+    gestureStart = getNormalisedValue();
+}
+
+void Parameter::commitUndoableChange (juce::UndoManager* history, const juce::String& transactionName)
+{
+    if (! undoable || history == nullptr)
+        return;
+
+    const double end = getNormalisedValue();
+
+    if (end == gestureStart)
+        return;
+
+    if (transactionName.isNotEmpty())
+        history->setCurrentTransactionName ("change \"" + transactionName + "\"");
+
+    history->perform (new ParameterChangeHistoryItem (this, end));
+}
+
+//==============================================================================
+void Parameter::addParameterListener (ParameterListener* listener)
+{
+    if (listener == nullptr || parameterListeners.contains (listener))
+        return;
+
+    parameterListeners.add (listener);
+
+    if (auto* follower = dynamic_cast<Parameter*> (listener))
+        follower->parameterChanged (this, nullptr);
+}
+
+void Parameter::removeParameterListener (ParameterListener* listener)
+{
+    parameterListeners.removeAllInstancesOf (listener);
+}
+
+void Parameter::parameterChanged (Parameter* source, juce::UndoManager* history)
+{
+    if (source != nullptr)
+        setValue (source->getValue(), history);
+}
+
+void Parameter::setTextConverter (ParameterTextConverter* converter)
+{
+    if (converter == textConverter.get())
+        return;
+
+    textConverter = converter;
+    sendChangeMessage();
+}
+
+//==============================================================================
+juce::String Parameter::getValueText()
+{
+    const double v = getValue();
+
+    if (! options.isEmpty() && ! optionTextOff)
+    {
+        auto matches = [&] (const ParameterOption& o)
+        {
+            return o.value == v || (o.tag != nullptr && o.tag == optionTag);
+        };
+
+        // Two options read as a switch: anything but the first reads as the second.
+        if (options.size() == 2)
+            return matches (*options.getUnchecked (0)) ? options.getUnchecked (0)->getName()
+                                                       : options.getUnchecked (1)->getName();
+
+        for (int i = options.size(); --i >= 0;)
+            if (matches (*options.getUnchecked (i)))
+                return options.getUnchecked (i)->getName();
+    }
+
+    if (auto* converter = textConverter.get())
+        return converter->getText (*this);
+
+    return parametertext::formatFixed (v, 3);
+}
+
+//==============================================================================
+void Parameter::addOption (ParameterOption* option)
+{
+    if (option != nullptr)
+        options.add (option);
+}
+
+ParameterOption* Parameter::getCurrentOption() const
+{
+    const double v = getValue();
+
+    for (auto* o : options)
+        if (o->value == v || (o->tag != nullptr && o->tag == optionTag))
+            return o;
+
+    return nullptr;
+}
+
+int Parameter::addOptionsToMenu (juce::PopupMenu& menu, int idOffset) const
+{
+    int nextId = idOffset + 1;
+    const auto* current = getCurrentOption();
+
+    for (auto* o : options)
+    {
+        juce::PopupMenu::Item item (o->getName());
+        item.itemID = nextId++;
+        item.isTicked = (o == current);
+
+        if (o->iconName.isNotEmpty())
+        {
+            auto* icons = SVGIcon::getInstance();
+            auto* look = TarvilLook::getInstance();
+
+            if (icons != nullptr && look != nullptr && icons->loadIcon (o->iconName))
+                item.image = icons->createIconDrawable (o->iconName, look->getIconSize(),
+                                                        item.isTicked ? look->getHighlightColour()
+                                                                      : look->getIconColour());
+        }
+
+        menu.addItem (std::move (item));
+    }
+
+    return nextId;
+}
+
+void Parameter::selectOption (int menuResult, int idOffset, juce::UndoManager* history)
+{
+    if (menuResult == 0)
+        return;
+
+    auto* option = options[menuResult - idOffset - 1];
+
+    if (option == nullptr)
+        return;
+
+    if (history != nullptr)
+        beginUndoableChange();
+
+    if (option->handler == nullptr || ! option->handler->handleOption (this, option))
+    {
+        setValue (option->value);
+        optionTag = option->tag;
+    }
+
+    if (history != nullptr)
+        commitUndoableChange (history);
+}
+
+void Parameter::showOptionsMenu()
+{
+    if (options.isEmpty())
+        return;
+
+    juce::PopupMenu menu;
+    addOptionsToMenu (menu, 0);
+
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        [self = juce::WeakReference<Parameter> (this)] (int result)
+                        {
+                            if (auto* p = self.get())
+                                p->selectOption (result, 0, nullptr);
+                        });
+}
+
+void Parameter::showContextMenu (ParameterSlider&)
+{
+    showOptionsMenu();
+}
+
+//==============================================================================
+juce::String Parameter::getDisplayName() const
+{
+    if (displayName.isNotEmpty())
+        return displayName;
+
+    const auto plain = getName();
+    return plain.substring (0, 1).toUpperCase() + plain.substring (1);
+}
+
+void Parameter::setLongName (const juce::String& newLongName)
+{
+    longName = newLongName;
+    sendChangeMessage();
+}
+
+juce::String Parameter::getLongName() const
+{
+    if (auto* docs = DocTool::getInstance())
+    {
+        const auto title = docs->getHelpTitle (getDisplayName());
+
+        if (title.isNotEmpty())
+            return title;
+    }
+
+    return longName.isNotEmpty() ? longName : getName();
+}
+
+void Parameter::setIconName (const juce::String& newIconName)
+{
+    iconName = newIconName;
+    sendChangeMessage();
+}
+
+juce::String Parameter::getIconName()
+{
+    if (iconName.isNotEmpty())
+        return iconName;
+
+    if (auto* current = getCurrentOption())
+        return current->iconName;
+
+    return {};
+}
+
+void Parameter::setAuxiliaryValue (double v)
+{
+    if (v == auxiliaryValue)
+        return;
+
+    auxiliaryValue = v;
+    sendChangeMessage();
+}
+
+juce::Component* Parameter::createUI()
+{
+    return nullptr;
+}
+
+//==============================================================================
+juce::XmlElement* Parameter::createParameterXml (const juce::String& nameSuffix, int mode)
+{
+    auto* element = new juce::XmlElement ("parameter");
+    element->setAttribute ("name", getName() + nameSuffix);
+    element->setAttribute ("value", getValue());
+    writeModulations (*element, mode);
+    return element;
+}
+
+void Parameter::writeParameterXml (juce::XmlElement& parent, int mode, const juce::String& nameSuffix)
+{
+    parent.addChildElement (createParameterXml (nameSuffix, mode));
+}
+
+const juce::XmlElement* Parameter::findXmlElement (const juce::XmlElement& element, const juce::String& nameSuffix) const
+{
+    const auto key = getName() + nameSuffix;
+
+    if (element.getTagName() == "parameter" && element.getStringAttribute ("name") == key)
+        return &element;
+
+    if (element.getTagName() == "parameters")
+    {
+        for (auto* child : element.getChildIterator())
+            if (child->getTagName() == "parameter" && child->getStringAttribute ("name") == key)
+                return child;
+
+        return nullptr;
+    }
+
+    for (auto* child : element.getChildIterator())
+        if (child->hasAttribute ("name") && child->getStringAttribute ("name") == key)
+            return child;
+
+    return nullptr;
+}
+
+void Parameter::restoreFromParameterXml (const juce::XmlElement& element, int mode, juce::UndoManager* history,
+                                         const juce::String& nameSuffix)
+{
+    if (locked)
+        return;
+
+    const auto* own = findXmlElement (element, nameSuffix);
+
+    if (own == nullptr)
+        return;
+
+    const auto key = getName() + nameSuffix;
+    const auto& attribute = own->hasAttribute (key) ? key : juce::String ("value");
+
+    // A missing or unreadable number keeps the current value: a parameter never jumps to 0 because
+    // an element lacks its value.
+    if (const auto stored = parametertext::readNumber (own->getStringAttribute (attribute)))
+    {
+        const juce::ScopedValueSetter<bool> unlimited (rangeLimited, false);
+
+        if (history != nullptr)
+            history->perform (new UndoableParameterChange (this, *stored));
+        else
+            setValue (*stored);
+    }
+
+    readModulations (*own, mode, history);
+}
+
+void Parameter::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    element.setAttribute ("name", getName());
+    element.setAttribute ("value", getValue());
+    writeModulations (element, mode);
+}
+
+void Parameter::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    if (locked && mode != readmode::hostState)
+        return;
+
+    locked = element.getBoolAttribute ("locked", locked);
+
+    if (const auto stored = parametertext::readNumber (element.getStringAttribute ("value")))
+        setValue (*stored, history);
+
+    if (element.hasAttribute ("name"))
+        setName (element.getStringAttribute ("name"));
+
+    readModulations (element, mode, history);
+}
+} // namespace pallvenor
