@@ -240,39 +240,62 @@ inline pair runChain (pair x, pair* x1, pair* y1, const pair* coef) noexcept
     return x;
 }
 
-inline pair dot (const pair* c, const pair* x, int n) noexcept
+/** Sums of h[l] * x[j * factor + l] over a symmetric kernel of 2d + 1 taps for M consecutive
+    outputs j, folding mirrored frames first; each tap is loaded once for all M. */
+template <int M>
+inline void decimateBlock (const pair* h, const pair* x, int d, int factor, pair* out) noexcept
 {
-    pair s0 = zeroPair(), s1 = zeroPair(), s2 = zeroPair(), s3 = zeroPair();
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
+    pair s[M];
+    for (int j = 0; j < M; ++j)
+        s[j] = _mm_setzero_pd();
+
+    for (int l = 0; l < d; ++l)
     {
-        s0 += c[k] * x[k];
-        s1 += c[k + 1] * x[k + 1];
-        s2 += c[k + 2] * x[k + 2];
-        s3 += c[k + 3] * x[k + 3];
+        const pair c = h[l];
+        for (int j = 0; j < M; ++j)
+        {
+            const pair* xj = x + j * factor;
+            s[j] += c * (xj[l] + xj[2 * d - l]);
+        }
     }
-    for (; k < n; ++k)
-        s0 += c[k] * x[k];
-    return (s0 + s1) + (s2 + s3);
+    for (int j = 0; j < M; ++j)
+        out[j] = s[j] + h[d] * x[j * factor + d];
 }
 
-/** Sum of h[l] * x[l] over a symmetric kernel of 2d + 1 taps, folding mirrored frames first. */
-inline pair symmetricDot (const pair* h, const pair* x, int d) noexcept
+/** P phases of the interpolator for M consecutive frames at once, so that each kernel tap and
+    each history frame is loaded once for several outputs. The sum runs over the taps in order. */
+template <int P, int M>
+inline void interpolateBlock (const pair* c, const pair* x, pair* o, int factor) noexcept
 {
-    const pair* hi = x + 2 * d;
-    pair s0 = zeroPair(), s1 = zeroPair(), s2 = zeroPair(), s3 = zeroPair();
-    int l = 0;
-    for (; l + 4 <= d; l += 4)
-    {
-        s0 += h[l] * (x[l] + hi[-l]);
-        s1 += h[l + 1] * (x[l + 1] + hi[-l - 1]);
-        s2 += h[l + 2] * (x[l + 2] + hi[-l - 2]);
-        s3 += h[l + 3] * (x[l + 3] + hi[-l - 3]);
-    }
-    for (; l < d; ++l)
-        s0 += h[l] * (x[l] + hi[-l]);
-    s0 += h[d] * x[d];
-    return (s0 + s1) + (s2 + s3);
+    pair s[M][P];
+    for (int j = 0; j < M; ++j)
+        for (int p = 0; p < P; ++p)
+            s[j][p] = _mm_setzero_pd();
+
+    for (int k = 0; k < phaseTaps; ++k)
+        for (int j = 0; j < M; ++j)
+        {
+            const pair xv = x[j + k];
+            for (int p = 0; p < P; ++p)
+                s[j][p] += c[p * phaseTaps + k] * xv;
+        }
+
+    for (int j = 0; j < M; ++j)
+        for (int p = 0; p < P; ++p)
+            o[j * factor + p] = s[j][p];
+}
+
+/** out[factor * i + p] for frames i < m, from the history-led window x (factor a multiple of P). */
+template <int P, int M>
+inline void interpolateFrames (const pair* kernel, const pair* x, int m, pair* out, int factor) noexcept
+{
+    int i = 0;
+    for (; i + M <= m; i += M)
+        for (int p = 0; p < factor; p += P)
+            interpolateBlock<P, M> (kernel + p * phaseTaps, x + i, out + (size_t) i * (size_t) factor + p, factor);
+    for (; i < m; ++i)
+        for (int p = 0; p < factor; p += P)
+            interpolateBlock<P, 1> (kernel + p * phaseTaps, x + i, out + (size_t) i * (size_t) factor + p, factor);
 }
 
 inline void copyFrames (pair* dst, const pair* src, int n) noexcept
@@ -515,15 +538,14 @@ void MultiOverSampler::Renderer::upsampleLinear (const pair* in, int n, pair* ou
     {
         const int m = std::min (upChunkFrames, n - start);
         copyFrames (work + historyFrames, in + start, m);
+        pair* o = out + (size_t) start * (size_t) factor;
 
-        for (int i = 0; i < m; ++i)
-        {
-            const pair* x = work + i;
-            pair* o = out + (size_t) (start + i) * (size_t) factor;
-            o[0] = dot (kernel, x, phaseTaps);
-            for (int p = 1; p < factor; ++p)
-                o[p] = dot (kernel + p * phaseTaps + 1, x + 1, phaseTaps - 1);
-        }
+        if (factor == 2)
+            interpolateFrames<2, 4> (kernel, work, m, o, factor);
+        else if (factor == 4)
+            interpolateFrames<4, 2> (kernel, work, m, o, factor);
+        else
+            interpolateFrames<8, 1> (kernel, work, m, o, factor);
 
         copyFrames (work, work + m, historyFrames);
     }
@@ -543,8 +565,11 @@ void MultiOverSampler::Renderer::downsampleLinear (const pair* in, int nOut, pai
         const int m = std::min (chunk, nOut - start);
         copyFrames (work + delayFrames, in + (size_t) start * (size_t) factor, m * factor);
 
-        for (int j = 0; j < m; ++j)
-            out[start + j] = symmetricDot (kernel, work + (size_t) j * (size_t) factor, half);
+        int j = 0;
+        for (; j + 4 <= m; j += 4)
+            decimateBlock<4> (kernel, work + (size_t) j * (size_t) factor, half, factor, out + start + j);
+        for (; j < m; ++j)
+            decimateBlock<1> (kernel, work + (size_t) j * (size_t) factor, half, factor, out + start + j);
 
         copyFrames (work, work + (size_t) m * (size_t) factor, delayFrames);
     }

@@ -609,7 +609,7 @@ TEST (OverSamplerQuality, ImagesAfterUpsamplingAreRejected)
 {
     constexpr int window = 2048;
     for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (int stages : { 1, 2, 3 })
+        for (int stages : { 1, 2, 3, 6 })
             for (int type : { 0, 1 })
                 for (double hz : { 1000.0, 8000.0, 16000.0 })
                 {
@@ -617,10 +617,10 @@ TEST (OverSamplerQuality, ImagesAfterUpsamplingAreRejected)
                                   + std::to_string (stages) + " tone " + std::to_string (hz));
                     const double cycles = periodicIn (hz, rate, window);
                     auto r = makeRenderer (stages, type);
-                    const auto x = sines (4000 + window, cycles, cycles);
+                    const auto x = sines (1500 + window, cycles, cycles);
                     const auto up = runRoundTrip (*r, x, blockPatterns()[3], true).oversampled;
                     const int factor = 1 << stages;
-                    const auto fit = fitTone (up, (size_t) 4000 * (size_t) factor, (size_t) window * (size_t) factor, cycles / factor, 1);
+                    const auto fit = fitTone (up, (size_t) 1500 * (size_t) factor, (size_t) window * (size_t) factor, cycles / factor, 1);
                     EXPECT_NEAR (toDb (fit.amplitude / 0.5), 0.0, type == oversampling::linearPhase ? 0.01 : 0.02);
                     EXPECT_LT (fit.residualDb, type == oversampling::linearPhase ? -100.0 : -80.0);
                 }
@@ -629,11 +629,11 @@ TEST (OverSamplerQuality, ImagesAfterUpsamplingAreRejected)
 TEST (OverSamplerQuality, AliasesOfOversampledContentAreRejectedByDownsampling)
 {
     constexpr int window = 2048;
-    for (int stages : { 1, 2, 4 })
+    for (int stages : { 1, 2, 4, 6 })
         for (int type : { 0, 1 })
         {
             const int factor = 1 << stages;
-            for (double fraction : { 0.59, 0.75, 0.95, 1.6, 7.3 })
+            for (double fraction : { 0.59, 0.75, 0.95, 1.6, 7.3, 31.1 })
             {
                 if (fraction >= factor / 2.0)
                     continue;
@@ -642,13 +642,13 @@ TEST (OverSamplerQuality, AliasesOfOversampledContentAreRejectedByDownsampling)
                 auto r = makeRenderer (stages, type);
                 const double cycles = fraction / factor; // per oversampled frame
                 SSE2Buffer in, out;
-                in.setSize ((4000 + window) * factor);
+                in.setSize ((1500 + window) * factor);
                 for (int i = 0; i < in.getSize(); ++i)
                     in[i] = splat (0.5 * std::sin (2 * pi * cycles * i));
                 r->downsample (in, out);
-                ASSERT_EQ (out.getSize(), 4000 + window);
+                ASSERT_EQ (out.getSize(), 1500 + window);
                 double peak = 0;
-                for (int i = 4000; i < out.getSize(); ++i)
+                for (int i = 1500; i < out.getSize(); ++i)
                     peak = std::max (peak, std::abs (leftOf (out[i])));
                 EXPECT_LT (toDb (peak / 0.5), type == oversampling::linearPhase ? -100.0 : -80.0);
             }
