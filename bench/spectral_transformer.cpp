@@ -219,4 +219,12 @@ static void SpectralTransformer_Throughput (benchmark::State& state)
 }
 BENCHMARK (SpectralTransformer_Throughput)->DenseRange (10, 18, 2)->Unit (benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    // The filter's order parameter sends change messages.
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,7 @@
 #include "eq/SpectralTransformer.h"
 
+#include "object/Translate.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -159,15 +161,24 @@ void FFTRenderer::run()
 //==============================================================================
 SpectralTransformer::SpectralTransformer()
 {
+    order.setInteger();
+    order.setLongName ("DFT size eq");
+    if (auto* texts = Translate::getInstance())
+        order.setHelpText (texts->translate ("Pallvenor", "dftFilter"));
+    for (int v = 10; v <= 16; ++v)
+        order.addOption (new ParameterOption (juce::String (1 << v), (double) v));
+    order.disableRangeLimit();
+
     for (int i = 0; i < numRenderers; ++i)
         workers.add (new FFTRenderer (*this));
 
     recalculate();
+    order.setRecalculator (this);
 }
 
 SpectralTransformer::~SpectralTransformer()
 {
-    masterReference.clear();
+    order.setRecalculator (nullptr);
     {
         const juce::ScopedLock pl (processingLock);
         stopWorkers();
@@ -177,7 +188,7 @@ SpectralTransformer::~SpectralTransformer()
 
 int SpectralTransformer::getOrder() const noexcept
 {
-    const double v = orderValue.load();
+    const double v = order.getValue();
 
     if (! std::isfinite (v))
         return defaultOrder;
@@ -185,12 +196,10 @@ int SpectralTransformer::getOrder() const noexcept
     return (int) juce::jlimit ((double) minOrder, (double) maxOrder, std::trunc (v));
 }
 
-void SpectralTransformer::setOrder (double newOrder)
+void SpectralTransformer::recalculate (Parameter*)
 {
-    const int before = getOrder();
-    orderValue.store (newOrder);
-
-    if (getOrder() != before)
+    // A change that clamps to the order already in use would only silence the filter.
+    if (getOrder() != orderInUse.load())
         recalculate();
 }
 
@@ -261,6 +270,7 @@ void SpectralTransformer::resize()
     stopWorkers();
 
     const int o = getOrder();
+    orderInUse.store (o);
     length = 1 << o;
     hop = length / 2;
 

@@ -3,6 +3,7 @@
 #include "JuceHeader.h"
 #include "analysis/FFTWrapper.h"
 #include "chain/SSE2Buffer.h"
+#include "parameters/SimpleParameter.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -64,7 +65,8 @@ private:
     Each window of N = 2^order frames, taken every H = N / 2 frames, is filtered by one
     worker; results overlap by H frames with a linear crossfade. Every result is placed so
     that the delay is getLatencySamples() for any sequence of block lengths. */
-class SpectralTransformer : public DelaySS2E::ConstantBlockListener
+class SpectralTransformer : public ParamaterRecalculator,
+                            public DelaySS2E::ConstantBlockListener
 {
 public:
     /** Supplies the response. Both arrays arrive with N pairs of {1, 1}. laneGains holds the
@@ -87,14 +89,19 @@ public:
     SpectralTransformer();
     ~SpectralTransformer() override;
 
-    /** The order value (the filter's "order" setting). Values outside minOrder .. maxOrder
-        are kept but used clamped; a non-finite value counts as the default. */
-    void setOrder (double newOrder);
-    double getOrderValue() const noexcept { return orderValue.load(); }
+    /** The FFT order, "DFT size eq" (2^10 to 2^16 frames). Its range is not enforced, so an
+        owner may go beyond it (a band adds its oversampling ratio); values outside
+        minOrder .. maxOrder are kept but used clamped. */
+    SimpleParameter& getOrderParameter() noexcept { return order; }
+    void setOrder (double newOrder) { order.setValue (newOrder); }
+    double getOrderValue() const noexcept { return order.getValue(); }
     /** The order in use: the value truncated and clamped. */
     int getOrder() const noexcept;
 
-    /** Resets both responses to unity and restarts the pipeline; runs on every order change. */
+    /** Runs when the order value changes: a new order resets both responses to unity and
+        restarts the pipeline. */
+    void recalculate (Parameter* changed) override;
+    /** Resets both responses to unity and restarts the pipeline. */
     void recalculate();
 
     /** Lets the source write a new response (not on the audio thread). */
@@ -133,7 +140,8 @@ private:
     void stopWorkers();
     void takeResult();
 
-    std::atomic<double> orderValue { (double) defaultOrder };
+    SimpleParameter order { "order", 10.0, 16.0, (double) defaultOrder };
+    std::atomic<int> orderInUse { 0 };
     std::atomic<int> offset { 0 };
     std::atomic<bool> active { false };
 
@@ -156,7 +164,6 @@ private:
     std::int64_t nextJobToTake = 0;
     bool running = false;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (SpectralTransformer)
     JUCE_DECLARE_NON_COPYABLE (SpectralTransformer)
 };
 } // namespace pallvenor

@@ -154,8 +154,8 @@ TEST (SpectralTransformer, OrdersAreClampedToWhatTheFrontEndServes)
 {
     SpectralTransformer filter;
     const struct { double value; int order; } cases[] = {
-        { 16.0, 16 }, { 16.9, 16 }, { 10.0, 10 }, { 5.0, 10 }, { -3.0, 10 }, { 18.0, 18 },
-        { 22.0, 18 }, { 1e300, 18 }, { std::nan (""), 13 }, { INFINITY, 13 },
+        { 16.0, 16 }, { 16.4, 16 }, { 10.0, 10 }, { 5.0, 10 }, { -3.0, 10 }, { 18.0, 18 },
+        { 22.0, 18 }, { 1e300, 18 }, { std::nan (""), 18 }, { INFINITY, 18 },
     };
     for (const auto& c : cases)
     {
@@ -165,6 +165,36 @@ TEST (SpectralTransformer, OrdersAreClampedToWhatTheFrontEndServes)
     }
     filter.setOrder (22.0);
     EXPECT_EQ (filter.getOrderValue(), 22.0) << "the value itself is kept";
+}
+
+TEST (SpectralTransformer, OrderParameterOffersTheDftSizes)
+{
+    SpectralTransformer filter;
+    auto& p = filter.getOrderParameter();
+    EXPECT_EQ (p.getName(), "order");
+    EXPECT_EQ (p.getLongName(), "DFT size eq");
+    EXPECT_EQ (p.getMinimum(), 10.0);
+    EXPECT_EQ (p.getMaximum(), 16.0);
+    EXPECT_EQ (p.getDefault(), 13.0);
+    EXPECT_EQ (p.getValue(), 13.0);
+    EXPECT_TRUE (p.isInteger());
+    EXPECT_FALSE (p.isRangeLimited());
+    EXPECT_EQ (p.getRecalculator(), &filter);
+    ASSERT_EQ (p.getNumOptions(), 7);
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (p.getOptions()[i]->getName(), juce::String (1 << (10 + i)));
+        EXPECT_EQ (p.getOptions()[i]->value, 10.0 + i);
+    }
+
+    // Changing the parameter itself restarts the filter at the new size.
+    filter.setOffset (64);
+    filter.setActive (true);
+    p.setValue (11.0);
+    EXPECT_EQ (filter.getSize(), 2048);
+    const auto in = noise (9000, 21);
+    const auto out = runStream (filter, in, { 64 });
+    EXPECT_LT (delayedError (in, out, 3 * 1024 - 64, 1.0, 1.0), 1e-9);
 }
 
 // For every order and host block pattern: lane 0 (identity response) is the input delayed by
