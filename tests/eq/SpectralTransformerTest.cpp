@@ -510,3 +510,60 @@ TEST (SpectralTransformer, DestroyingWhileWorkersAreBusyIsSafe)
         runStream (filter, noise (40000, 13), { 512 }); // leaves jobs in flight
     }
 }
+
+TEST (SpectralTransformer, LaneGainsAloneNeverMixTheLanes)
+{
+    SpectralTransformer filter;
+    filter.setOrder (10);
+    filter.setOffset (64);
+    filter.setActive (true);
+    FunctionSource source ([] (SSE2Buffer& lr, SSE2Buffer&) {
+        for (int k = 0; k < lr.getSize(); ++k)
+            lr[k] = _mm_set_pd (0.3 + (k % 7) * 0.1, 0.9);
+    });
+    filter.updateResponse (source);
+
+    auto in = noise (8000, 31);
+    for (auto& f : in)
+        f.lane0 = 0.0; // left only
+    const auto out = runStream (filter, in, { 64 });
+    for (size_t t = 0; t < out.size(); ++t)
+        ASSERT_EQ (out[t].lane0, 0.0) << t;
+}
+
+// A smooth, symmetrically written response gives a zero-phase impulse response: an impulse in
+// the middle of a hop comes out symmetric about its delayed position.
+TEST (SpectralTransformer, SymmetricResponseHasZeroPhase)
+{
+    const int order = 12, n = 1 << order, h = n / 2;
+    SpectralTransformer filter;
+    filter.setOrder (order);
+    filter.setOffset (256);
+    filter.setActive (true);
+    FunctionSource source ([&] (SSE2Buffer& lr, SSE2Buffer&) {
+        for (int k = 0; k < h; ++k)
+        {
+            const double g = 1.0 / (1.0 + (k / 40.0) * (k / 40.0));
+            lr[k] = splat (g);
+            if (k > 0)
+                lr[h + k] = splat (g);
+        }
+    });
+    filter.updateResponse (source);
+
+    const int latency = filter.getLatencySamples();
+    const size_t t0 = 3 * (size_t) h + (size_t) h / 2;
+    std::vector<Frame> in (t0 + (size_t) latency + (size_t) n);
+    in[t0] = { 1.0, -0.5 };
+    const auto out = runStream (filter, in, { 256 });
+
+    const size_t centre = t0 + (size_t) latency;
+    const double peak = out[centre].lane0;
+    EXPECT_GT (peak, 0.0);
+    for (size_t m = 1; m < (size_t) h / 2; ++m)
+    {
+        ASSERT_NEAR (out[centre + m].lane0, out[centre - m].lane0, 1e-12 * peak) << m;
+        ASSERT_NEAR (out[centre + m].lane1, out[centre - m].lane1, 1e-12 * peak) << m;
+        ASSERT_LE (std::abs (out[centre + m].lane0), peak) << m;
+    }
+}
