@@ -22,7 +22,8 @@ ParameterList::~ParameterList()
 
 void ParameterList::insertAt (int index, Parameter* parameter, const juce::String& key)
 {
-    if (parameter == nullptr)
+    // An owning list holding one parameter twice would delete it twice.
+    if (parameter == nullptr || (owning && indexOf (parameter) >= 0))
         return;
 
     const auto k = key.isNotEmpty() ? key : parameter->getLongName();
@@ -45,7 +46,7 @@ void ParameterList::insertParameterFirst (Parameter* parameter, const juce::Stri
 
 void ParameterList::setParameter (int index, Parameter* parameter)
 {
-    if (parameter == nullptr)
+    if (parameter == nullptr || (owning && indexOf (parameter) >= 0 && indexOf (parameter) != index))
         return;
 
     if (index < 0 || index >= parameters.size())

@@ -18,7 +18,8 @@ public:
     explicit ParameterList (bool ownsParameters = true);
     ~ParameterList() override;
 
-    /** Appends; the key is the given one or else the parameter's long name. */
+    /** Appends; the key is the given one or else the parameter's long name. An owning list takes
+        each parameter once. */
     void addParameter (Parameter* parameter, const juce::String& key = {});
     void insertParameterFirst (Parameter* parameter, const juce::String& key = {});
     /** Replaces the entry at index (the old parameter is not deleted), or appends when index is at

@@ -364,15 +364,15 @@ TEST (ParameterXml, ListKeysAndReplacement)
     EXPECT_EQ (list.getParameterForKey ("d"), replacement.get());
     delete b; // a replaced parameter is not deleted by the list
 
-    list.setParameter (1, replacement.get());
+    // An owning list takes a parameter once: a second entry would delete it twice.
+    list.addParameter (a);
+    list.insertParameterFirst (a);
     list.setParameter (0, a);
-    delete c;
     EXPECT_EQ (list.getNumParameters(), 3);
+    EXPECT_EQ (list.indexOf (a), 1);
 
-    // The list owns what it holds at the end: a twice and the replacement once would be a double delete,
-    // so hand it distinct parameters again.
-    list.setParameter (1, new SimpleParameter ("e", 0.0, 1.0, 0.0));
     list.setParameter (2, new SimpleParameter ("f", 0.0, 1.0, 0.0));
+    EXPECT_EQ (list.getParameterForKey ("d"), nullptr);
 }
 
 TEST (ParameterXml, GatheringListHoldsParametersWeakly)
