@@ -4,6 +4,7 @@
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
 #include "parameters/ParameterUndo.h"
+#include "ui/MenuSeam.h"
 #include "ui/SVGIcon.h"
 #include "ui/TarvilLook.h"
 
@@ -299,12 +300,12 @@ void Parameter::showOptionsMenu()
     juce::PopupMenu menu;
     addOptionsToMenu (menu, 0);
 
-    menu.showMenuAsync (juce::PopupMenu::Options(),
-                        [self = juce::WeakReference<Parameter> (this)] (int result)
-                        {
-                            if (auto* p = self.get())
-                                p->selectOption (result, 0, nullptr);
-                        });
+    MenuSeam::show (menu, juce::PopupMenu::Options(),
+                    [self = juce::WeakReference<Parameter> (this)] (int result)
+                    {
+                        if (auto* p = self.get())
+                            p->selectOption (result, 0, nullptr);
+                    });
 }
 
 void Parameter::showContextMenu (ParameterSlider&)

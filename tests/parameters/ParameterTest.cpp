@@ -1,6 +1,7 @@
 #include "common/TestSupport.h"
 #include "parameters/ParameterKinds.h"
 #include "parameters/ParameterUndo.h"
+#include "ui/MenuSeam.h"
 
 #include <gtest/gtest.h>
 
@@ -448,4 +449,38 @@ TEST (Parameter, AuxiliaryValueAndEnablement)
     gone.reset();
     EXPECT_FALSE (action.perform());
     EXPECT_FALSE (action.undo());
+}
+
+TEST (Parameter, OptionsMenuAppliesTheChoiceAndSurvivesTheParameter)
+{
+    int shown = 0;
+    MenuSeam::ResultCallback pending;
+    MenuSeam::setHandler ([&] (const juce::PopupMenu& menu, MenuSeam::ResultCallback onResult)
+    {
+        juce::PopupMenu::MenuItemIterator it (menu);
+        while (it.next())
+            ++shown;
+        pending = std::move (onResult);
+    });
+
+    TargetChannelParameter chan;
+    chan.showOptionsMenu();
+    EXPECT_EQ (shown, 5);
+    ASSERT_TRUE (pending != nullptr);
+    pending (4);
+    EXPECT_EQ (chan.getValue(), 3.0);
+    EXPECT_EQ (chan.getValueText(), "mid");
+
+    {
+        OnOffParameter gone ("x", false);
+        gone.showOptionsMenu();
+    }
+    pending (2); // the parameter is gone: nothing happens
+
+    SimpleParameter none ("n", 0.0, 1.0, 0.0);
+    shown = 0;
+    none.showOptionsMenu();
+    EXPECT_EQ (shown, 0);
+
+    MenuSeam::setHandler ({});
 }
