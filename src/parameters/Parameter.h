@@ -134,6 +134,9 @@ public:
 
     void setAuxiliaryValue (double v);
     double getAuxiliaryValue() const noexcept { return auxiliaryValue; }
+    /** Whether editors should show the auxiliary value (off unless its owner uses it). */
+    void setAuxiliaryValueUsed (bool used) noexcept { auxiliaryValueUsed = used; }
+    bool isAuxiliaryValueUsed() const noexcept { return auxiliaryValueUsed; }
 
     using ParameterTextConverter::getLongName;
     using ParameterTextConverter::getText;
@@ -186,6 +189,7 @@ private:
     juce::Array<ParameterInteractionListener*> interactionListeners;
     double gestureStart = 0.0;
     double auxiliaryValue = 0.0;
+    bool auxiliaryValueUsed = false;
     DeferredNotifier deferredNotifier { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)

@@ -6,8 +6,9 @@
 
 namespace pallvenor
 {
-SimpleParameter::SimpleParameter (const juce::String& parameterName, double min, double max, double def)
-    : rangeMinimum (min), rangeMaximum (max), defaultNumber (def)
+SimpleParameter::SimpleParameter (const juce::String& parameterName, double min, double max, double def,
+                                  bool integerValues)
+    : rangeMinimum (min), rangeMaximum (max), defaultNumber (def), integer (integerValues)
 {
     setName (parameterName);
     setTextReaderToSelf (this);

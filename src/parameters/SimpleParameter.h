@@ -20,7 +20,8 @@ class SimpleParameter : public virtual ParameterTextReader,
                         public Parameter
 {
 public:
-    SimpleParameter (const juce::String& parameterName, double minValue, double maxValue, double defaultValue);
+    SimpleParameter (const juce::String& parameterName, double minValue, double maxValue, double defaultValue,
+                     bool integerValues = false);
     ~SimpleParameter() override;
 
     double getMinimum() const override { return rangeMinimum; }
@@ -52,7 +53,7 @@ public:
 
 private:
     double rangeMinimum, rangeMaximum, defaultNumber;
-    bool integer = false;
+    bool integer;
     std::map<int, double> dragTable, wheelTable;
 };
 } // namespace pallvenor

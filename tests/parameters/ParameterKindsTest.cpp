@@ -128,6 +128,20 @@ TEST (ParameterKinds, FloatCopiesFollowEachKindsRule)
     EXPECT_EQ (st.getValue(), 6.0) << "integer rounding holds without option rounding too";
 }
 
+TEST (ParameterKinds, IntegerParametersRoundFromTheStart)
+{
+    SimpleParameter p ("n", 0.0, 10.0, 2.5, true);
+    EXPECT_EQ (p.getValue(), 2.0);
+    EXPECT_EQ (p.getFloatValue(), 2.0f);
+    p.setValue (7.5);
+    EXPECT_EQ (p.getValue(), 8.0);
+
+    SimpleParameter later ("m", 0.0, 10.0, 2.5);
+    later.setInteger();
+    later.setValue (3.5);
+    EXPECT_EQ (later.getValue(), 4.0);
+}
+
 TEST (ParameterKinds, SteppedOptions)
 {
     SteppedParameter roman ("r", 16, true);
@@ -370,4 +384,47 @@ TEST (ParameterKinds, WheelStepFromGestureStart)
     EXPECT_DOUBLE_EQ (p.getValue(), 3.0);
     p.setNormalisedFromGestureStart (-1.0, e, p.getStepSize (0, true));
     EXPECT_DOUBLE_EQ (p.getValue(), 1.0);
+}
+
+TEST (ParameterKinds, NormalisedRoundTripsForEveryKind)
+{
+    std::vector<std::unique_ptr<SimpleParameter>> continuous;
+    continuous.push_back (std::make_unique<DBParameter> ("d", -60.0, 24.0, 0.0));
+    continuous.push_back (std::make_unique<PanParameter> ("pan"));
+    continuous.push_back (std::make_unique<PercentageParameter> ("p", 0.0, -1.0, 1.0));
+    continuous.push_back (std::make_unique<RatioParameter> ("r", 0.0));
+    continuous.push_back (std::make_unique<ExponentialParameter> ("e", 0.5, 8.0, 1.0));
+
+    for (auto& p : continuous)
+    {
+        for (double x : { 0.0, 0.1, 0.37, 0.5, 0.999, 1.0 })
+        {
+            p->setNormalisedValue (x);
+            EXPECT_NEAR (p->getValue(), p->getMinimum() + x * (p->getMaximum() - p->getMinimum()), 1e-12) << p->getName();
+            EXPECT_NEAR (p->getNormalisedValue(), x, 1e-12) << p->getName();
+        }
+        EXPECT_NEAR (p->getDefaultNormalisedValue(),
+                     (p->getDefault() - p->getMinimum()) / (p->getMaximum() - p->getMinimum()), 1e-15);
+    }
+
+    std::vector<std::unique_ptr<SimpleParameter>> stepped;
+    stepped.push_back (std::make_unique<OnOffParameter> ("o", false));
+    stepped.push_back (std::make_unique<SteppedParameter> ("s", 12, true));
+    stepped.push_back (std::make_unique<TargetChannelParameter>());
+
+    for (auto& p : stepped)
+    {
+        for (auto* option : p->getOptions())
+        {
+            p->setValue (option->value);
+            const double n = p->getNormalisedValue();
+            p->setNormalisedValue (1.0 - n);
+            p->setNormalisedValue (n);
+            EXPECT_EQ (p->getValue(), option->value) << p->getName();
+        }
+
+        // Normalised values between steps land on the nearest step.
+        p->setNormalisedValue (0.49 / (p->getMaximum() - p->getMinimum()));
+        EXPECT_EQ (p->getValue(), p->getMinimum()) << p->getName();
+    }
 }
