@@ -21,6 +21,8 @@ target_compile_definitions(pallvenor_juce
         JUCE_JACK=1
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_DISPLAY_SPLASH_SCREEN=1
+        # the test host loads the built VST3; the plug-in's wrapper then reuses the SDK code compiled here
+        JUCE_PLUGINHOST_VST3=1
     PRIVATE
         # a few module sources read these plug-in macros
         JucePlugin_Build_Standalone=1

@@ -19,6 +19,9 @@ run_ctest() {
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_ctest "$build/asan"
 
+echo "== the built plug-in and standalone program, as hosts and users meet them (optimised build)"
+ctest --test-dir "$build/release" --output-on-failure -j "$jobs" -L frame
+
 echo "== benchmarks start and finish (optimised build; their figures are not judged here)"
 for b in "$build"/release/bench/bench_*; do
   [ -x "$b" ] || continue

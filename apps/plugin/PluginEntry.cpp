@@ -11,6 +11,12 @@ public:
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    // passing audio through needs as many outputs as inputs
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override
+    {
+        const auto in = layouts.getMainInputChannelSet(), out = layouts.getMainOutputChannelSet();
+        return in == out && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+    }
     using AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0; }
     bool acceptsMidi() const override { return false; }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+#include <vector>
+
+// What a host must find in the built plug-in. The checks read these tables; as the processor grows,
+// its promises are added here and the checks follow.
+namespace pallvenor::host::expected
+{
+inline const char* const name = "Pallvenor";
+inline const char* const vendor = "VEXO";
+inline const char* const category = "Fx|EQ";
+inline const char* const formatName = "VST3";
+
+/** Main-bus layouts (input/output channels) a host must be able to set. */
+inline const std::vector<MainLayout> acceptedLayouts { { 2, 2 }, { 1, 1 } };
+
+/** Main-bus layouts the processor must refuse. */
+inline const std::vector<MainLayout> refusedLayouts {};
+
+/** Layouts tried on top of the tables above; whichever the processor accepts must also process correctly. */
+inline const std::vector<MainLayout> probedLayouts { { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 4, 2 }, { 2, 4 } };
+
+/** Host parameter names by index, from index 0 on; parameters past the table are only checked generally. */
+inline const std::vector<const char*> parameterNames {};
+
+/** Host block sizes for which the reported latency must equal the delay of an impulse. */
+inline const std::vector<int> blockSizes { 1, 64, 441, 512, 4096 };
+inline const std::vector<double> sampleRates { 44100.0, 48000.0 };
+} // namespace pallvenor::host::expected

@@ -1,0 +1,551 @@
+// Checks of the built VST3 as a host meets it: loaded from its bundle through JUCE's VST3 hosting.
+#include "Expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pallvenor::host
+{
+namespace
+{
+struct Instance
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+
+    juce::AudioPluginInstance* operator->() const { return plugin.get(); }
+    juce::AudioPluginInstance& operator*() const { return *plugin; }
+    explicit operator bool() const { return plugin != nullptr; }
+};
+
+Instance makeInstance (double sampleRate = 48000.0, int blockSize = 512)
+{
+    juce::String error;
+    Instance instance { createInstance (error, sampleRate, blockSize), sampleRate, blockSize };
+
+    if (! instance)
+        ADD_FAILURE() << "cannot create the plug-in: " << error;
+
+    return instance;
+}
+
+Instance makePrepared (double sampleRate = 48000.0, int blockSize = 512)
+{
+    auto instance = makeInstance (sampleRate, blockSize);
+
+    if (instance)
+    {
+        instance->enableAllBuses();
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+
+    return instance;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+// A value well away from `avoid` (and where possible from the default), so that a restored value cannot
+// be confused with either; a negative `avoid` asks only to leave the default.
+float distinctValue (const juce::AudioProcessorParameter& parameter, float avoid)
+{
+    const float candidates[] { 0.8f, 0.2f, 0.65f, 0.35f, 1.0f, 0.0f };
+    const auto farFrom = [] (float a, float b) { return std::abs (a - b) >= 0.25f; };
+
+    // a stepped parameter keeps only its steps; ask for one, so the host's view and the plug-in's agree
+    const auto onStep = [&parameter] (float v)
+    {
+        if (! parameter.isDiscrete() || parameter.getNumSteps() < 2)
+            return v;
+
+        const auto last = (float) (parameter.getNumSteps() - 1);
+        return std::round (v * last) / last;
+    };
+
+    for (auto v : candidates)
+        if (farFrom (onStep (v), parameter.getDefaultValue()) && (avoid < 0.0f || farFrom (onStep (v), avoid)))
+            return onStep (v);
+
+    for (auto v : candidates)
+        if (avoid >= 0.0f && farFrom (onStep (v), avoid))
+            return onStep (v);
+
+    return onStep (candidates[0]);
+}
+
+/** Sets every parameter as a host automates it, then lets the change reach the plug-in. */
+void setAllParameters (Instance& instance, const std::vector<float>& avoid)
+{
+    const auto& parameters = instance->getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* parameter = parameters[i];
+        const float value = distinctValue (*parameter, i < (int) avoid.size() ? avoid[(size_t) i] : -1.0f);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
+
+    settle (*instance, instance.blockSize);
+}
+
+void expectSameValues (const std::vector<float>& expected, const std::vector<float>& actual,
+                       const juce::AudioPluginInstance& plugin)
+{
+    ASSERT_EQ (expected.size(), actual.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (expected[i], actual[i], 1.0e-6f) << "parameter " << i << " '"
+                                                       << plugin.getParameters()[(int) i]->getName (100) << "'";
+}
+
+int impulsePosition (int blockSize) { return blockSize + 5; }
+
+int impulseLength (int blockSize, int latency) { return impulsePosition (blockSize) + latency + juce::jmax (4 * blockSize, 8192); }
+
+enum class Outputs
+{
+    all,        // every output channel carries the impulse
+    someSilent  // an output channel may stay silent (a layout with more outputs than inputs), but none carries anything else
+};
+
+/** The impulse comes out `latency` samples later, exactly where the host expects it. */
+void expectImpulseDelayedByLatency (Instance& instance, const std::vector<int>& blockLengths, Outputs outputs = Outputs::all)
+{
+    const int latency = instance->getLatencySamples();
+    ASSERT_GE (latency, 0);
+
+    const int maxBlock = *std::max_element (blockLengths.begin(), blockLengths.end());
+    const auto result = measureImpulse (*instance, blockLengths, impulsePosition (maxBlock), impulseLength (maxBlock, latency));
+
+    EXPECT_TRUE (result.allFinite);
+    ASSERT_EQ ((int) result.delays.size(), instance->getTotalNumOutputChannels());
+    int carrying = 0;
+
+    for (size_t c = 0; c < result.delays.size(); ++c)
+    {
+        if (outputs == Outputs::someSilent && result.delays[c] < 0)
+            continue;
+
+        ++carrying;
+        EXPECT_EQ (result.delays[c], latency) << "output channel " << c << " (reported latency " << latency << ")";
+        EXPECT_GT (result.peaks[c], 0.1f) << "output channel " << c;
+    }
+
+    EXPECT_GT (carrying, 0) << "no output channel carries the impulse";
+
+    // a host reads the latency after processing as well; it must not have drifted
+    EXPECT_EQ (instance->getLatencySamples(), latency);
+}
+} // namespace
+
+//==============================================================================
+TEST (HostScan, FindsPluginWithNameVendorAndCategory)
+{
+    const auto* description = pluginDescription();
+    ASSERT_NE (description, nullptr) << scanError();
+
+    EXPECT_EQ (description->name, expected::name);
+    EXPECT_EQ (description->manufacturerName, expected::vendor);
+    EXPECT_EQ (description->category, expected::category);
+    EXPECT_EQ (description->pluginFormatName, expected::formatName);
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_FALSE (description->version.isEmpty());
+    EXPECT_GT (description->numInputChannels, 0);
+    EXPECT_GT (description->numOutputChannels, 0);
+
+    std::cout << "found '" << description->name << "' by '" << description->manufacturerName << "', category '"
+              << description->category << "', version " << description->version << ", "
+              << description->numInputChannels << " in, " << description->numOutputChannels << " out, file "
+              << description->fileOrIdentifier << std::endl;
+}
+
+TEST (HostScan, InstanceAnswersAsDeclared)
+{
+    auto instance = makeInstance();
+    ASSERT_TRUE (instance);
+
+    EXPECT_EQ (instance->getName(), expected::name);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->hasEditor());
+    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    EXPECT_NE (instance->getBypassParameter(), nullptr) << "hosts need a bypass parameter to offer their own bypass";
+}
+
+//==============================================================================
+TEST (HostLayouts, RequiredLayoutsCanBeSetAndProcess)
+{
+    for (const auto layout : expected::acceptedLayouts)
+    {
+        SCOPED_TRACE ("layout " + describe (layout).toStdString());
+        auto instance = makeInstance();
+        ASSERT_TRUE (instance);
+
+        ASSERT_TRUE (setMainLayout (*instance, layout));
+        instance->prepareToPlay (instance.sampleRate, instance.blockSize);
+
+        EXPECT_EQ (mainLayout (*instance).inputs, layout.inputs);
+        EXPECT_EQ (mainLayout (*instance).outputs, layout.outputs);
+        expectImpulseDelayedByLatency (instance, { instance.blockSize });
+        instance->releaseResources();
+    }
+}
+
+TEST (HostLayouts, RefusedLayoutsKeepThePreviousLayout)
+{
+    for (const auto layout : expected::refusedLayouts)
+    {
+        SCOPED_TRACE ("layout " + describe (layout).toStdString());
+        auto instance = makeInstance();
+        ASSERT_TRUE (instance);
+
+        ASSERT_TRUE (setMainLayout (*instance, { 2, 2 }));
+        EXPECT_FALSE (setMainLayout (*instance, layout));
+        EXPECT_EQ (mainLayout (*instance).inputs, 2);
+        EXPECT_EQ (mainLayout (*instance).outputs, 2);
+    }
+}
+
+TEST (HostLayouts, EveryAcceptedLayoutProcesses)
+{
+    juce::StringArray accepted, refused;
+
+    for (const auto layout : expected::probedLayouts)
+    {
+        SCOPED_TRACE ("layout " + describe (layout).toStdString());
+        auto instance = makeInstance();
+        ASSERT_TRUE (instance);
+
+        if (! setMainLayout (*instance, layout))
+        {
+            refused.add (describe (layout));
+            continue;
+        }
+
+        accepted.add (describe (layout));
+        instance->prepareToPlay (instance.sampleRate, instance.blockSize);
+        expectImpulseDelayedByLatency (instance, { instance.blockSize }, Outputs::someSilent);
+        instance->releaseResources();
+    }
+
+    std::cout << "accepted main layouts: " << accepted.joinIntoString (" ") << "; refused: "
+              << refused.joinIntoString (" ") << std::endl;
+}
+
+//==============================================================================
+struct LatencyCase
+{
+    double sampleRate;
+    int blockSize;
+};
+
+class HostLatency : public ::testing::TestWithParam<LatencyCase>
+{
+};
+
+TEST_P (HostLatency, ReportedLatencyEqualsImpulseDelay)
+{
+    const auto [sampleRate, blockSize] = GetParam();
+    auto instance = makePrepared (sampleRate, blockSize);
+    ASSERT_TRUE (instance);
+
+    expectImpulseDelayedByLatency (instance, { blockSize });
+}
+
+std::vector<LatencyCase> latencyCases()
+{
+    std::vector<LatencyCase> cases;
+
+    for (auto rate : expected::sampleRates)
+        for (auto size : expected::blockSizes)
+            cases.push_back ({ rate, size });
+
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes, HostLatency, ::testing::ValuesIn (latencyCases()),
+                          [] (const auto& testInfo)
+                          {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + std::to_string (testInfo.param.blockSize);
+                          });
+
+TEST (HostLatencyRagged, BlocksOfChangingLengthKeepTheDelay)
+{
+    auto instance = makePrepared (48000.0, 512);
+    ASSERT_TRUE (instance);
+
+    expectImpulseDelayedByLatency (instance, { 1, 37, 512, 100, 441, 2, 511 });
+}
+
+TEST (HostLatencyBypass, HostBypassKeepsTheReportedDelay)
+{
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    settle (*instance, instance.blockSize);
+
+    expectImpulseDelayedByLatency (instance, { instance.blockSize });
+}
+
+//==============================================================================
+TEST (HostProcessing, SilenceAndNoiseStayFiniteAndBounded)
+{
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+
+    const int length = 48000;
+    const int inputs = instance->getTotalNumInputChannels();
+    juce::Random random (1234);
+
+    Signal silence ((size_t) inputs, std::vector<float> ((size_t) length));
+    Signal noise ((size_t) inputs, std::vector<float> ((size_t) length));
+
+    for (auto& channel : noise)
+        for (auto& x : channel)
+            x = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+
+    for (const auto* input : { &silence, &noise })
+    {
+        const auto output = process (*instance, *input, { instance.blockSize });
+        ASSERT_EQ ((int) output.size(), instance->getTotalNumOutputChannels());
+        double energy = 0.0;
+
+        for (const auto& channel : output)
+            for (auto y : channel)
+            {
+                ASSERT_TRUE (std::isfinite (y));
+                EXPECT_LT (std::abs (y), 16.0f);
+                energy += (double) y * y;
+            }
+
+        if (input == &silence)
+            EXPECT_LT (energy, 1.0e-12) << "silence in, sound out";
+        else
+            EXPECT_GT (energy, 1.0) << "noise in, nothing out";
+    }
+}
+
+//==============================================================================
+TEST (HostParameters, ListedWithNamesAndTexts)
+{
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), (int) expected::parameterNames.size());
+
+    for (size_t i = 0; i < expected::parameterNames.size(); ++i)
+        EXPECT_EQ (parameters[(int) i]->getName (1024), expected::parameterNames[i]) << "host parameter " << i;
+
+    juce::StringArray names;
+
+    for (auto* parameter : parameters)
+    {
+        const auto name = parameter->getName (1024);
+        SCOPED_TRACE ("parameter " + std::to_string (parameter->getParameterIndex()) + " '" + name.toStdString() + "'");
+        EXPECT_FALSE (name.trim().isEmpty());
+        EXPECT_FALSE (names.contains (name)) << "two host parameters share a name";
+        names.add (name);
+
+        for (auto v : { 0.0f, 0.5f, 1.0f })
+            EXPECT_FALSE (parameter->getText (v, 1024).trim().isEmpty()) << "no text for value " << v;
+
+        EXPECT_FALSE (parameter->getCurrentValueAsText().trim().isEmpty());
+        EXPECT_GE (parameter->getDefaultValue(), 0.0f);
+        EXPECT_LE (parameter->getDefaultValue(), 1.0f);
+        EXPECT_GE (parameter->getValue(), 0.0f);
+        EXPECT_LE (parameter->getValue(), 1.0f);
+    }
+
+    std::cout << parameters.size() << " host parameters: " << names.joinIntoString (", ") << std::endl;
+}
+
+//==============================================================================
+TEST (HostState, RestoresIntoAFreshInstance)
+{
+    juce::MemoryBlock saved;
+    std::vector<float> savedValues;
+
+    {
+        auto first = makePrepared();
+        ASSERT_TRUE (first);
+        setAllParameters (first, {});
+        savedValues = parameterValues (*first);
+
+        for (int i = 0; i < first->getParameters().size(); ++i)
+            EXPECT_NEAR (savedValues[(size_t) i], distinctValue (*first->getParameters()[i], -1.0f), 1.0e-6f)
+                << "the host did not take parameter " << i;
+
+        saved = stateOf (*first);
+        first->releaseResources();
+    }
+
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto second = makePrepared();
+    ASSERT_TRUE (second);
+    const auto defaults = parameterValues (*second);
+
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    settle (*second, second.blockSize);
+
+    // read back from the fresh instance: a state it ignored could otherwise pass for restored, and the
+    // values it reports are the plug-in's own, so this also shows that the host's changes reached it
+    expectSameValues (savedValues, parameterValues (*second), *second);
+    EXPECT_EQ (compareStates (saved, stateOf (*second)), juce::String()) << "state read back differs";
+
+    bool anyChanged = false;
+    for (size_t i = 0; i < defaults.size(); ++i)
+        anyChanged = anyChanged || std::abs (defaults[i] - savedValues[i]) > 1.0e-6f;
+    EXPECT_TRUE (anyChanged || defaults.empty()) << "the saved state was no different from a fresh one";
+
+    expectImpulseDelayedByLatency (second, { second.blockSize });
+}
+
+TEST (HostState, SavingTwiceGivesTheSameState)
+{
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+    setAllParameters (instance, {});
+
+    EXPECT_EQ (compareStates (stateOf (*instance), stateOf (*instance)), juce::String());
+}
+
+//==============================================================================
+struct HostileCase
+{
+    const char* name;
+    bool wrapAsComponentState; // hand the bytes to the plug-in itself, else to the host's own state reader
+    std::function<juce::MemoryBlock (const juce::MemoryBlock& donorComponent, const juce::MemoryBlock& donorHost)> make;
+};
+
+juce::MemoryBlock randomBytes (int size, juce::int64 seed)
+{
+    juce::MemoryBlock bytes ((size_t) size);
+    juce::Random (seed).fillBitsRandomly (bytes.getData(), bytes.getSize());
+    return bytes;
+}
+
+juce::MemoryBlock firstBytes (const juce::MemoryBlock& block, size_t count)
+{
+    return { block.getData(), juce::jmin (count, block.getSize()) };
+}
+
+juce::MemoryBlock binaryFraming (juce::uint32 declaredLength, const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) declaredLength);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** A truncation that cuts into what the plug-in itself wrote (or into the whole chunk when it wrote nothing). */
+juce::MemoryBlock truncated (const juce::MemoryBlock& donorComponent, double fraction, int lessBytes)
+{
+    auto part = processorChunk (donorComponent);
+
+    if (part.getSize() == 0)
+        part = donorComponent;
+
+    const auto size = (size_t) juce::jmax (0, (int) ((double) part.getSize() * fraction) - lessBytes);
+    return firstBytes (part, size);
+}
+
+juce::String deepXml (int depth)
+{
+    juce::String open, close;
+    open.preallocateBytes ((size_t) depth * 3 + 16);
+    close.preallocateBytes ((size_t) depth * 4 + 16);
+
+    for (int i = 0; i < depth; ++i)
+    {
+        open << "<a>";
+        close << "</a>";
+    }
+
+    return expected::name + juce::String ("<") + open + close + "</" + expected::name + ">";
+}
+
+std::vector<HostileCase> hostileCases()
+{
+    return {
+        { "Empty", true, [] (auto&, auto&) { return juce::MemoryBlock(); } },
+        { "OneByte", true, [] (auto&, auto&) { return randomBytes (1, 1); } },
+        { "Random7", true, [] (auto&, auto&) { return randomBytes (7, 2); } },
+        { "Random64", true, [] (auto&, auto&) { return randomBytes (64, 3); } },
+        { "Random4096", true, [] (auto&, auto&) { return randomBytes (4096, 4); } },
+        { "Random1M", true, [] (auto&, auto&) { return randomBytes (1 << 20, 5); } },
+        { "TruncatedToHeader", true, [] (auto& c, auto&) { return firstBytes (processorChunk (c).getSize() > 8 ? processorChunk (c) : c, 8); } },
+        { "TruncatedToHalf", true, [] (auto& c, auto&) { return truncated (c, 0.5, 0); } },
+        { "TruncatedBeforeEnd", true, [] (auto& c, auto&) { return truncated (c, 1.0, 2); } },
+        { "HeaderClaimsMoreThanThere", true, [] (auto&, auto&) { return binaryFraming (1u << 30, "<Pallvenor guiw=\"10\"/>"); } },
+        { "HeaderClaimsNegativeLength", true, [] (auto&, auto&) { return binaryFraming (0xfffffff0u, "<Pallvenor/>"); } },
+        { "HeaderWithTextThatIsNotXml", true, [] (auto&, auto&) { return binaryFraming (20, "this is no xml <<<<"); } },
+        { "ForeignRootElement", true, [] (auto&, auto&) { const juce::String t ("<SomeOtherProduct guiw=\"10\" bypassed=\"1\"/>"); return binaryFraming ((juce::uint32) t.getNumBytesAsUTF8() + 1, t); } },
+        { "DeeplyNested", true, [] (auto&, auto&) { const auto t = deepXml (100000); return binaryFraming ((juce::uint32) t.getNumBytesAsUTF8() + 1, t); } },
+        { "HostStateEmpty", false, [] (auto&, auto&) { return juce::MemoryBlock(); } },
+        { "HostStateRandom", false, [] (auto&, auto&) { return randomBytes (512, 6); } },
+        { "HostStateTruncated", false, [] (auto&, auto& h) { return firstBytes (h, h.getSize() / 2); } },
+        { "HostStateWithoutBase64", false, [] (auto&, auto&)
+          {
+              juce::XmlElement state ("VST3PluginState");
+              state.createNewChildElement ("IComponent")->addTextElement ("#### not base64 ####");
+              juce::MemoryBlock block;
+              juce::AudioProcessor::copyXmlToBinary (state, block);
+              return block;
+          } },
+    };
+}
+
+class HostHostileState : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+TEST_P (HostHostileState, NeitherCrashesNorChangesState)
+{
+    // a donor whose state differs from the instance under test: a chunk that wrongly applies shows
+    juce::MemoryBlock donorHost;
+    std::vector<float> donorValues;
+    {
+        auto donor = makePrepared();
+        ASSERT_TRUE (donor);
+        setAllParameters (donor, {});
+        donorValues = parameterValues (*donor);
+        donorHost = stateOf (*donor);
+    }
+
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+    setAllParameters (instance, donorValues);
+
+    const auto valuesBefore = parameterValues (*instance);
+    const auto stateBefore = stateOf (*instance);
+
+    const auto& hostile = GetParam();
+    const auto bytes = hostile.make (componentChunk (donorHost), donorHost);
+    const auto delivered = hostile.wrapAsComponentState ? hostStateWithComponentChunk (bytes) : bytes;
+
+    instance->setStateInformation (delivered.getData(), (int) delivered.getSize());
+    settle (*instance, instance.blockSize);
+
+    expectSameValues (valuesBefore, parameterValues (*instance), *instance);
+    EXPECT_EQ (compareStates (stateBefore, stateOf (*instance)), juce::String()) << "state changed";
+    expectImpulseDelayedByLatency (instance, { instance.blockSize });
+}
+
+INSTANTIATE_TEST_SUITE_P (Chunks, HostHostileState, ::testing::ValuesIn (hostileCases()),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+} // namespace pallvenor::host
