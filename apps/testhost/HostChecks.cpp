@@ -247,6 +247,8 @@ struct LatencyCase
     int blockSize;
 };
 
+void PrintTo (const LatencyCase& c, std::ostream* os) { *os << c.sampleRate << " Hz, blocks of " << c.blockSize; }
+
 class HostLatency : public ::testing::TestWithParam<LatencyCase>
 {
 };
@@ -510,11 +512,13 @@ std::vector<HostileCase> hostileCases()
     };
 }
 
+void PrintTo (const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 class HostHostileState : public ::testing::TestWithParam<HostileCase>
 {
 };
 
-TEST_P (HostHostileState, NeitherCrashesNorChangesState)
+static void expectNothingChanges (const HostileCase& hostile)
 {
     // a donor whose state differs from the instance under test: a chunk that wrongly applies shows
     juce::MemoryBlock donorHost;
@@ -534,7 +538,6 @@ TEST_P (HostHostileState, NeitherCrashesNorChangesState)
     const auto valuesBefore = parameterValues (*instance);
     const auto stateBefore = stateOf (*instance);
 
-    const auto& hostile = GetParam();
     const auto bytes = hostile.make (componentChunk (donorHost), donorHost);
     const auto delivered = hostile.wrapAsComponentState ? hostStateWithComponentChunk (bytes) : bytes;
 
@@ -546,6 +549,21 @@ TEST_P (HostHostileState, NeitherCrashesNorChangesState)
     expectImpulseDelayedByLatency (instance, { instance.blockSize });
 }
 
+TEST_P (HostHostileState, NeitherCrashesNorChangesState) { expectNothingChanges (GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P (Chunks, HostHostileState, ::testing::ValuesIn (hostileCases()),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// JUCE 7.0.5's VST3 wrapper trusts the size field of the trailer it appends to every chunk: 23 bytes ending
+// in "JUCEPrivateData" make it read far past the chunk before the processor sees anything. Enable this once
+// the wrapper checks that size.
+TEST (HostHostileTrailer, DISABLED_TrailerClaimingMoreThanThereChangesNothing)
+{
+    expectNothingChanges ({ "TrailerClaimsMoreThanThere", true, [] (auto&, auto&)
+                            {
+                                juce::MemoryOutputStream out;
+                                out.writeInt64 (0x7ffffff0);
+                                out << "JUCEPrivateData";
+                                return out.getMemoryBlock();
+                            } });
+}
 } // namespace pallvenor::host
