@@ -22,10 +22,27 @@ inline const std::vector<MainLayout> refusedLayouts {};
 /** Layouts tried on top of the tables above; whichever the processor accepts must also process correctly. */
 inline const std::vector<MainLayout> probedLayouts { { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 4, 2 }, { 2, 4 } };
 
+/** Names of the main buses and the ones after them, in order; buses past a table are not checked. */
+inline const std::vector<const char*> inputBusNames {};
+inline const std::vector<const char*> outputBusNames {};
+
+/** Program names as a host lists them; every program needs a non-empty name either way. */
+inline const std::vector<const char*> programNames {};
+
 /** Host parameter names by index, from index 0 on; parameters past the table are only checked generally. */
 inline const std::vector<const char*> parameterNames {};
 
 /** Host block sizes for which the reported latency must equal the delay of an impulse. */
 inline const std::vector<int> blockSizes { 1, 64, 441, 512, 4096 };
 inline const std::vector<double> sampleRates { 44100.0, 48000.0 };
+
+/** Parameter changes (host parameter name, normalised value) that may move the latency; after each the
+    host must know the new latency and an impulse must come out exactly that late. Applied in order. */
+struct ParameterChange
+{
+    const char* parameterName;
+    float value;
+};
+
+inline const std::vector<ParameterChange> latencyChanges {};
 } // namespace pallvenor::host::expected

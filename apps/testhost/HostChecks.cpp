@@ -240,6 +240,34 @@ TEST (HostLayouts, EveryAcceptedLayoutProcesses)
               << refused.joinIntoString (" ") << std::endl;
 }
 
+TEST (HostLayouts, BusesCarryTheirNames)
+{
+    auto instance = makeInstance();
+    ASSERT_TRUE (instance);
+
+    for (const bool isInput : { true, false })
+    {
+        const auto& names = isInput ? expected::inputBusNames : expected::outputBusNames;
+        ASSERT_GE (instance->getBusCount (isInput), (int) names.size());
+
+        for (int i = 0; i < (int) names.size(); ++i)
+            EXPECT_EQ (instance->getBus (isInput, i)->getName(), names[(size_t) i]) << (isInput ? "input" : "output") << " bus " << i;
+    }
+}
+
+TEST (HostPrograms, EveryProgramHasAName)
+{
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+    ASSERT_GE (instance->getNumPrograms(), (int) expected::programNames.size());
+
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        EXPECT_FALSE (instance->getProgramName (i).trim().isEmpty()) << "program " << i;
+
+    for (int i = 0; i < (int) expected::programNames.size(); ++i)
+        EXPECT_EQ (instance->getProgramName (i), expected::programNames[(size_t) i]) << "program " << i;
+}
+
 //==============================================================================
 struct LatencyCase
 {
@@ -279,12 +307,87 @@ INSTANTIATE_TEST_SUITE_P (BlockSizes, HostLatency, ::testing::ValuesIn (latencyC
                               return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" + std::to_string (testInfo.param.blockSize);
                           });
 
-TEST (HostLatencyRagged, BlocksOfChangingLengthKeepTheDelay)
+TEST (HostLatencyPaths, BlocksOfChangingLengthKeepTheDelay)
 {
     auto instance = makePrepared (48000.0, 512);
     ASSERT_TRUE (instance);
 
     expectImpulseDelayedByLatency (instance, { 1, 37, 512, 100, 441, 2, 511 });
+}
+
+TEST (HostLatencyPaths, PreparingAgainAtAnotherRateKeepsTheDelay)
+{
+    auto instance = makePrepared (44100.0, 512);
+    ASSERT_TRUE (instance);
+    expectImpulseDelayedByLatency (instance, { 512 });
+
+    for (const auto& [rate, block] : { std::pair { 96000.0, 256 }, std::pair { 44100.0, 1024 } })
+    {
+        SCOPED_TRACE (std::to_string ((int) rate) + " Hz, blocks of " + std::to_string (block));
+        instance->releaseResources();
+        instance->prepareToPlay (rate, block);
+        instance.sampleRate = rate;
+        instance.blockSize = block;
+        pumpMessages (20);
+        expectImpulseDelayedByLatency (instance, { block });
+    }
+}
+
+TEST (HostLatencyPaths, OfflineRenderingKeepsTheDelay)
+{
+    auto instance = makeInstance();
+    ASSERT_TRUE (instance);
+    instance->setNonRealtime (true);
+    instance->prepareToPlay (instance.sampleRate, instance.blockSize);
+    pumpMessages (20);
+
+    expectImpulseDelayedByLatency (instance, { instance.blockSize });
+}
+
+struct LatencyWatcher : juce::AudioProcessorListener
+{
+    int changes = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            ++changes;
+    }
+};
+
+TEST (HostLatencyChanges, HostLearnsEveryNewLatency)
+{
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+    LatencyWatcher watcher;
+    instance->addListener (&watcher);
+
+    for (const auto& change : expected::latencyChanges)
+    {
+        SCOPED_TRACE (std::string (change.parameterName) + " = " + std::to_string (change.value));
+        juce::AudioProcessorParameter* parameter = nullptr;
+
+        for (auto* p : instance->getParameters())
+            if (p->getName (1024) == change.parameterName)
+                parameter = p;
+
+        ASSERT_NE (parameter, nullptr) << "no host parameter of that name";
+
+        const int before = instance->getLatencySamples();
+        const int changesBefore = watcher.changes;
+        parameter->setValueNotifyingHost (change.value);
+        settle (*instance, instance.blockSize);
+        pumpMessages (50);
+
+        if (instance->getLatencySamples() != before)
+        {
+            EXPECT_GT (watcher.changes, changesBefore) << "the latency moved without the host being told";
+        }
+
+        expectImpulseDelayedByLatency (instance, { instance.blockSize });
+    }
+
+    instance->removeListener (&watcher);
 }
 
 TEST (HostLatencyBypass, HostBypassKeepsTheReportedDelay)
