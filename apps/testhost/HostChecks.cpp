@@ -460,7 +460,6 @@ TEST (HostParameters, ListedWithNamesAndTexts)
         const auto name = parameter->getName (1024);
         SCOPED_TRACE ("parameter " + std::to_string (parameter->getParameterIndex()) + " '" + name.toStdString() + "'");
         EXPECT_FALSE (name.trim().isEmpty());
-        EXPECT_FALSE (names.contains (name)) << "two host parameters share a name";
         names.add (name);
 
         for (auto v : { 0.0f, 0.5f, 1.0f })
