@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace pallvenor::test
 {
@@ -17,9 +21,20 @@ juce::File& baseFolder()
 
 void TemporaryDataFolders::installForProcess()
 {
+    // Each test runs in a process of its own and ctest starts many at once: the folder must be
+    // made atomically, or two processes that both found a name free would share (and empty)
+    // one folder.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("pallvenor-test-XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        std::fprintf (stderr, "cannot make a temporary data folder: %s\n", std::strerror (errno));
+        std::abort();
+    }
+
     auto& base = baseFolder();
-    base = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("pallvenor-test-", "", false);
+    base = juce::File (juce::String (pattern.c_str()));
     userRoot().createDirectory();
     commonRoot().createDirectory();
     ::setenv ("PALLVENOR_USER_DATA_DIR", userRoot().getFullPathName().toRawUTF8(), 1);
