@@ -40,6 +40,11 @@ bool ListItem::moveToList (List* target, int index, juce::UndoManager* history)
 {
     if (history != nullptr)
     {
+        // Refused before the hooks run: what they record in the history would otherwise stay
+        // behind in the transaction (or join the user's previous one) without the move.
+        if (target == nullptr || ! target->acceptsItem (this) || history->isPerformingUndoRedo())
+            return false;
+
         if (dynamic_cast<TrashList*> (target) != nullptr)
             aboutToBeTrashed (history);
 

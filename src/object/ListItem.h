@@ -54,9 +54,10 @@ public:
     void setFlagged (bool shouldBeFlagged) noexcept { flagged = shouldBeFlagged; }
 
     /** Moves the item into target at index (-1 or beyond the end appends; null target leaves the
-        item without a list). With a history the move is performed as an undoable action.
-        Answers false when the move was refused (the target does not take items of this kind, or
-        the history could not perform it). */
+        item without a list). With a history the move is performed as an undoable action, and a
+        move to no list is refused. Answers false when the move was refused (the target does not
+        take items of this kind, or the history could not perform it); a refused move calls no
+        hook and records nothing. */
     bool moveToList (List* target, int index, juce::UndoManager* history);
 
     /** Undoable move inside the item's own list; does nothing without owner or history. */

@@ -149,8 +149,12 @@ void AggregatedOwnedListReader::removeAllLists()
     ownedLists.clear();
 }
 
-void AggregatedOwnedListReader::itemAdded (List*, ListItem* item)
+void AggregatedOwnedListReader::itemAdded (List* list, ListItem* item)
 {
+    // Lists also tell about insertions they refused; the refused item is not selectable here.
+    if (list == nullptr || list->indexOf (item) < 0)
+        return;
+
     selection.selectOnly (item);
     sendChangeMessage();
 }

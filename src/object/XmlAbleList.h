@@ -4,6 +4,8 @@
 #include "object/OwnedList.h"
 #include "object/XmlAble.h"
 
+#include <set>
+
 namespace pallvenor
 {
 /** A list item that stores itself as XML. */
@@ -35,7 +37,14 @@ public:
             return nullptr;
 
         if (xml != nullptr)
+        {
             item->readXmlContent (*xml, mode, history);
+
+            // Items that keep their id in their content could bring one this list already has
+            // (a copy, a damaged or hostile file); lookups by id need each to be unique here,
+            // before any listener sees the item.
+            giveUniqueId (*item);
+        }
 
         item->moveToList (this, -1, history);
 
@@ -58,12 +67,59 @@ public:
                 stored->writeXml (element, mode);
     }
 
-    /** Appends one item per child element, in document order; items are always read in mode 0. */
+    /** Appends one item per child element, in document order; items are always read in mode 0.
+        Text between the elements is not an item, and reading stops once the list holds
+        getMaxNumItemsRead() items. */
     void readXmlContent (const juce::XmlElement& element, int /*mode*/, juce::UndoManager* history) override
     {
+        std::set<juce::Uuid> ids;
+
+        for (auto* item : items)
+            if (auto* identified = dynamic_cast<IdObject*> (item))
+                ids.insert (identified->getId());
+
+        const juce::ScopedValueSetter<std::set<juce::Uuid>*> scope (idsWhileReading, &ids);
+        const int limit = getMaxNumItemsRead();
+
         for (auto* child : element.getChildIterator())
-            createItemFromXml (history, child, 0);
+        {
+            if (getNumItems() >= limit)
+                break;
+
+            if (! child->isTextElement())
+                createItemFromXml (history, child, 0);
+        }
     }
+
+    /** The most items a read fills the list up to; the rest of a larger (hostile) element is
+        ignored. No stored state comes near it, and it keeps a hostile element from costing
+        unbounded memory and time. */
+    virtual int getMaxNumItemsRead() const { return 10000; }
+
+private:
+    void giveUniqueId (IdObject& item)
+    {
+        const auto isTaken = [this, &item] (const juce::Uuid& id)
+        {
+            if (idsWhileReading != nullptr)
+                return idsWhileReading->count (id) != 0;
+
+            for (auto* other : items)
+                if (auto* identified = dynamic_cast<IdObject*> (other))
+                    if (identified != &item && identified->getId() == id)
+                        return true;
+
+            return false;
+        };
+
+        while (isTaken (item.getId()))
+            item.renewId();
+
+        if (idsWhileReading != nullptr)
+            idsWhileReading->insert (item.getId());
+    }
+
+    std::set<juce::Uuid>* idsWhileReading = nullptr;
 };
 
 } // namespace pallvenor
