@@ -116,7 +116,7 @@ void XmlAbleFactoryManager::addItems (juce::PopupMenu& menu, const Group& group,
         item.isTicked = false;
 
         if (look != nullptr && icons != nullptr)
-            item.image = icons->createIconDrawable (factory->getIconName(), look->getIconSize(), look->getIconColour());
+            item.image = icons->createIconDrawable (factory->getIconName(), look->getIconColour(), look->getHighlightColour());
 
         menu.addItem (std::move (item));
     }

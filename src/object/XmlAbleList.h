@@ -36,6 +36,14 @@ public:
         if (item == nullptr)
             return nullptr;
 
+        // Asked before the content is read: reading may record steps in the history, which would
+        // stay behind there (and fail on undo) for an item that is then thrown away.
+        if (! acceptsItem (item) || (history != nullptr && history->isPerformingUndoRedo()))
+        {
+            delete item;
+            return nullptr;
+        }
+
         if (xml != nullptr)
         {
             item->readXmlContent (*xml, mode, history);

@@ -32,4 +32,18 @@ std::unique_ptr<juce::Drawable> SVGSprites::createIconDrawable (const juce::Stri
     return drawable;
 }
 
+std::unique_ptr<juce::Drawable> SVGSprites::createIconDrawable (const juce::String& iconName, juce::Colour colour,
+                                                                juce::Colour outlineColour)
+{
+    auto drawable = createIconDrawable (iconName, standardIconSize, colour);
+
+    if (auto* path = dynamic_cast<juce::DrawablePath*> (drawable.get()))
+    {
+        path->setStrokeFill (outlineColour);
+        path->setStrokeThickness (1.0f);
+    }
+
+    return drawable;
+}
+
 } // namespace pallvenor

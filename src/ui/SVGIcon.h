@@ -26,6 +26,13 @@ public:
     std::unique_ptr<juce::Drawable> createIconDrawable (const juce::String& iconName, int sizeInPixels,
                                                         juce::Colour colour);
 
+    /** A new drawable of the named icon at the standard icon size, filled with colour and
+        outlined with outlineColour; null for an empty name. */
+    std::unique_ptr<juce::Drawable> createIconDrawable (const juce::String& iconName, juce::Colour colour,
+                                                        juce::Colour outlineColour);
+
+    static constexpr int standardIconSize = 24;
+
 private:
     juce::HashMap<juce::String, juce::Path> cache;
 };

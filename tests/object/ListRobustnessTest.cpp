@@ -276,6 +276,36 @@ public:
     int hookUndos = 0;
 };
 
+/** An item whose content, when read with a history, records a step of its own there. */
+class ContentRecordingItem : public NamedTestItem
+{
+public:
+    ContentRecordingItem (int& p, int& u) : NamedTestItem ("content"), performs (p), undos (u) {}
+
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override
+    {
+        NamedTestItem::readXmlContent (element, mode, history);
+        if (history != nullptr)
+            history->perform (new CountingAction (performs, undos));
+    }
+
+    int& performs;
+    int& undos;
+};
+
+/** A stored list that makes items it then refuses, as a typed list may. */
+class RefusingList : public XmlAbleList<NamedTestItem>
+{
+    PALLVENOR_XMLABLE_TYPE ("RefusingList")
+
+public:
+    NamedTestItem* createItem (const juce::XmlElement*) override { return new ContentRecordingItem (performs, undos); }
+    bool acceptsItem (ListItem*) const override { return false; }
+
+    int performs = 0;
+    int undos = 0;
+};
+
 struct NullFactory : ListItemFactory
 {
     ListItem* createNewItem() override { return nullptr; }
@@ -296,6 +326,7 @@ TEST (UndoSteps, FailingOperationsNeverLeaveAStepThatUndoesAnEarlierTransaction)
         VEXOHistory history;
         NamedTestItemList list;
         OnlyOthers others;
+        RefusingList refusing;
         NullFactory nullFactory;
         PlainFactory plainFactory;
         HookRecordingItem* hooked = nullptr;
@@ -318,6 +349,10 @@ TEST (UndoSteps, FailingOperationsNeverLeaveAStepThatUndoesAnEarlierTransaction)
         { "a stored element of another kind", [] (Fixture& f) {
               juce::XmlElement foreign ("bogus");
               return f.list.createItemFromXml (&f.history, &foreign, 1) != nullptr; } },
+        { "a stored element for a list that refuses the item it makes", [] (Fixture& f) {
+              juce::XmlElement stored ("namedtestitem");
+              const bool made = f.refusing.createItemFromXml (&f.history, &stored, 1) != nullptr;
+              return made || f.refusing.performs != 0; } },
         { "a move into a list that refuses the item", [] (Fixture& f) {
               return f.hooked->moveToList (&f.others, -1, &f.history); } },
         { "a move into no list", [] (Fixture& f) {

@@ -458,6 +458,7 @@ PALLVENOR_IMPLEMENT_SINGLETON (RacedSingleton)
 TEST (XmlPersistence, SingletonIsCreatedOnceUnderRacingThreads)
 {
     EXPECT_EQ (RacedSingleton::getInstanceWithoutCreating(), nullptr);
+    constructions = 0;
 
     std::vector<RacedSingleton*> seen (8, nullptr);
     std::vector<std::thread> threads;
