@@ -1,5 +1,7 @@
 #include "eq/BiquadPeakEQCoeffs.h"
 
+#include "object/Translate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,25 +12,103 @@ namespace
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr double maxGainDb = 200.0;
 
-bool storeInRange (std::atomic<double>& field, double v, double lo, double hi)
-{
-    if (! std::isfinite (v))
-        return false;
-    field.store (std::clamp (v, lo, hi), std::memory_order_relaxed);
-    return true;
-}
 } // namespace
 
-BiquadPeakEQCoeffs::BiquadPeakEQCoeffs() = default;
+void publishBandCoefficients (BiquadPeakEQCoeffs* band) noexcept
+{
+    if (band != nullptr)
+        band->updateCoefficients (BiquadPeakEQCoeffs::Change::other);
+}
+
+BiquadPeakEQCoeffs::BiquadPeakEQCoeffs()
+{
+    setName ("EQBand");
+
+    if (auto* texts = Translate::getInstance())
+    {
+        gainParameter.setHelpText (texts->translateNumber ("EQBand", 0));
+        frequencyParameter.setHelpText (texts->translateNumber ("EQBand", 1));
+        widthParameter.setHelpText (texts->translateNumber ("EQBand", 2));
+        typeParameter.setHelpText (texts->translateNumber ("EQBand", 5));
+    }
+
+    for (Parameter* p : { (Parameter*) &typeParameter, (Parameter*) &gainParameter,
+                          (Parameter*) &frequencyParameter, (Parameter*) &widthParameter })
+        p->setRecalculator (this);
+
+    gainParameter.addInteractionListener (this);
+    widthParameter.addInteractionListener (this);
+}
+
+BiquadPeakEQCoeffs::~BiquadPeakEQCoeffs()
+{
+    iconUpdater.cancelPendingUpdate();
+}
 
 int BiquadPeakEQCoeffs::roundType (double v) noexcept
 {
-    return (int) std::nearbyint ((float) v);
+    if (! std::isfinite (v))
+        return bandtype::first;
+
+    const double clamped = std::clamp (v, (double) bandtype::first, (double) bandtype::last);
+    return (int) std::nearbyint ((float) clamped);
 }
 
-void BiquadPeakEQCoeffs::recalculate (Change)
+void BiquadPeakEQCoeffs::recalculate (Parameter* changed)
+{
+    if (changed == nullptr)
+        recalculate (Change::none);
+    else if (changed == &typeParameter)
+        recalculate (Change::type);
+    else if (changed == &gainParameter)
+        recalculate (Change::gain);
+    else if (changed == &frequencyParameter)
+        recalculate (Change::frequency);
+    else if (changed == &widthParameter)
+        recalculate (Change::width);
+    else
+        recalculate (Change::other);
+}
+
+void BiquadPeakEQCoeffs::recalculate (Change changed)
+{
+    updateCoefficients (changed);
+    updateParameterIcons();
+}
+
+void BiquadPeakEQCoeffs::updateCoefficients (Change) noexcept
 {
     calculateCoefficients();
+}
+
+void BiquadPeakEQCoeffs::interactionStarted (Parameter* parameter, const juce::MouseEvent&)
+{
+    if (parameter == &gainParameter)
+        widthParameter.beginUndoableChange();
+    else if (parameter == &widthParameter)
+        gainParameter.beginUndoableChange();
+}
+
+void BiquadPeakEQCoeffs::updateParameterIcons()
+{
+    // Icons are strings the editors read: they change on the message thread only.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        iconUpdater.triggerAsyncUpdate();
+        return;
+    }
+
+    const auto icons = getParameterIcons (getTypeIndex());
+
+    auto apply = [] (Parameter& p, const char* icon)
+    {
+        if (icon != nullptr && p.getIconName() != icon)
+            p.setIconName (icon);
+    };
+
+    apply (frequencyParameter, icons.frequency);
+    apply (gainParameter, icons.gain);
+    apply (widthParameter, icons.width);
 }
 
 double BiquadPeakEQCoeffs::getGainDb() const
@@ -44,11 +124,6 @@ double BiquadPeakEQCoeffs::getA() const
 double BiquadPeakEQCoeffs::getQ() const
 {
     return getWidthQ();
-}
-
-double BiquadPeakEQCoeffs::getWidthQ() const noexcept
-{
-    return std::pow (0.1, getWidthValue());
 }
 
 double BiquadPeakEQCoeffs::getFrequencyRatio() const
@@ -67,35 +142,6 @@ double BiquadPeakEQCoeffs::getMagnitude (double hz) const
     return biquad::magnitude (getCoefficients(), twoPi * hz / getSampleRate());
 }
 
-void BiquadPeakEQCoeffs::setTypeValue (double v)
-{
-    if (storeInRange (typeValue, v, bandtype::first, bandtype::last))
-        recalculate (Change::type);
-}
-
-void BiquadPeakEQCoeffs::setGainValue (double v)
-{
-    if (storeInRange (gainValue, v, -1.0, 1.0))
-        recalculate (Change::gain);
-}
-
-void BiquadPeakEQCoeffs::setFrequencyValue (double v)
-{
-    if (storeInRange (frequencyValue, v, 0.0, 1.0))
-        recalculate (Change::frequency);
-}
-
-void BiquadPeakEQCoeffs::setWidthValue (double v)
-{
-    if (storeInRange (widthValue, v, -2.0, 2.0))
-        recalculate (Change::width);
-}
-
-void BiquadPeakEQCoeffs::setMixValue (double v)
-{
-    storeInRange (mixValue, v, 0.0, 1.0);
-}
-
 void BiquadPeakEQCoeffs::setSampleRate (double rate)
 {
     if (! (std::isfinite (rate) && rate > 0.0))
@@ -104,10 +150,10 @@ void BiquadPeakEQCoeffs::setSampleRate (double rate)
     recalculate (Change::sampleRate);
 }
 
-void BiquadPeakEQCoeffs::setType (int t)
+void BiquadPeakEQCoeffs::setType (int t, juce::UndoManager* history)
 {
     if (t != getTypeIndex())
-        setTypeValue (t);
+        typeParameter.setValue (t, history);
 }
 
 void BiquadPeakEQCoeffs::calculateCoefficients()
@@ -116,7 +162,6 @@ void BiquadPeakEQCoeffs::calculateCoefficients()
     typeIndex.store (type, std::memory_order_relaxed);
 
     double width = biquad::sanitiseQ (getQ());
-    updateParameterIcons();
     // An owner's gain scale could ask for any gain; beyond +-200 dB A heads for 0 or infinity and
     // leave the shelves without poles inside the unit circle.
     double g = getGainDb();

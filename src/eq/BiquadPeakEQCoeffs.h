@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eq/BandParameters.h"
 #include "eq/BiquadDesign.h"
 #include "eq/SeqLocked.h"
 
@@ -12,10 +13,15 @@ namespace pallvenor
     coefficients of one biquad and keeps the intermediate w0, A and width term that per-frame
     gliding interpolates. It answers the band's magnitude at any frequency.
 
-    The four design values are plain values here (type 0..10, gain -1..1 as a fraction of the
-    gain scale, frequency 0..1 as a position on the band's axis, width -2..2 with Q = 0.1^width);
-    each setter stores its value and recalculates, as a parameter's recalculator would. */
-class BiquadPeakEQCoeffs
+    The four design values are owned by the band's parameters (type 0..10, gain -1..1 as a
+    fraction of the gain scale, frequency 0..1 as a position on the band's axis, width -2..2 with
+    Q = 0.1^width); this object is their recalculator. A value change publishes new coefficients
+    at once on the thread that made it (allocation-free, so host automation on the audio thread
+    takes effect at the next block); the recalculator then finishes the work that belongs to the
+    message thread (the controls' icons, and whatever owners add). */
+class BiquadPeakEQCoeffs : public ParamaterRecalculator,
+                           public virtual SimpleNamableObject,
+                           public ParameterInteractionListener
 {
 public:
     /** Which design value a recalculation answers. */
@@ -50,8 +56,12 @@ public:
 
     BiquadPeakEQCoeffs();
 
+    /** The recalculator road of the band's parameters: the change mapped onto Change. */
+    void recalculate (Parameter* changed) override;
+    /** The full recalculation: coefficients, then the controls' icons. Owners add their work here;
+        it runs on the message thread for changes that came from the audio thread. */
     virtual void recalculate (Change changed);
-    virtual ~BiquadPeakEQCoeffs() = default;
+    ~BiquadPeakEQCoeffs() override;
     /** Magnitude of the stored biquad at f Hz, at this object's sample rate. */
     virtual double getMagnitude (double hz) const;
     /** The gain value times the gain scale. */
@@ -60,8 +70,9 @@ public:
     virtual double getA() const;
     virtual double getMinFrequency() const { return 20.0; }
     virtual double getMaxFrequency() const { return 20000.0; }
-    /** Hook for the parameters' icons; the table is getParameterIcons. */
-    virtual void updateParameterIcons() {}
+    /** Applies getParameterIcons (getTypeIndex()) to the frequency, gain and width parameters (null
+        leaves an icon). Off the message thread it is carried there. */
+    virtual void updateParameterIcons();
     virtual double getGainScale() const { return 15.0; }
     /** The width's Q, 0.1^width. */
     virtual double getQ() const;
@@ -69,25 +80,39 @@ public:
     BiquadPeakEQCoeffs (const BiquadPeakEQCoeffs&) = delete;
     BiquadPeakEQCoeffs& operator= (const BiquadPeakEQCoeffs&) = delete;
 
+    /** Publishes coefficients for the current values at once; allocation-free, for whichever
+        thread changed a value (the band parameters call it from their value-changed step). */
+    virtual void updateCoefficients (Change changed) noexcept;
+
     //==============================================================================
-    // Design values. Non-finite values are ignored (the current one stays); others are kept
-    // inside their range.
-    void setTypeValue (double v);
-    void setGainValue (double v);
-    void setFrequencyValue (double v);
-    void setWidthValue (double v);
+    // Design values, set through their parameters (so undo, listeners and hosts see them).
+    // Non-finite values are ignored; others are kept inside the parameter's range.
+    void setTypeValue (double v)      { typeParameter.setValue (v); }
+    void setGainValue (double v)      { gainParameter.setValue (v); }
+    void setFrequencyValue (double v) { frequencyParameter.setValue (v); }
+    void setWidthValue (double v)     { widthParameter.setValue (v); }
     /** Shown by the band editors; no processing reads it. */
-    void setMixValue (double v);
+    void setMixValue (double v)       { mixParameter.setValue (v); }
     /** Rates that are not finite and positive are ignored. */
     void setSampleRate (double rate);
-    /** Sets the type value when t differs from the current type index. */
-    void setType (int t);
+    /** Sets the type parameter when t differs from the current type index. */
+    void setType (int t, juce::UndoManager* history = nullptr);
 
-    double getTypeValue() const noexcept      { return typeValue.load (std::memory_order_relaxed); }
-    double getGainValue() const noexcept      { return gainValue.load (std::memory_order_relaxed); }
-    double getFrequencyValue() const noexcept { return frequencyValue.load (std::memory_order_relaxed); }
-    double getWidthValue() const noexcept     { return widthValue.load (std::memory_order_relaxed); }
-    double getMixValue() const noexcept       { return mixValue.load (std::memory_order_relaxed); }
+    BandTypeParameter& getTypeParameter() noexcept             { return typeParameter; }
+    BiquadGainParameter& getGainParameter() noexcept           { return gainParameter; }
+    BiquadFrequencyParameter& getFrequencyParameter() noexcept { return frequencyParameter; }
+    BiquadWidthParameter& getWidthParameter() noexcept         { return widthParameter; }
+    PercentageParameter& getMixParameter() noexcept            { return mixParameter; }
+
+    /** A gesture on the gain also records the width's start, and one on the width the gain's:
+        one drag on the graph can move both. */
+    void interactionStarted (Parameter* parameter, const juce::MouseEvent& event) override;
+
+    double getTypeValue() const noexcept      { return typeParameter.getValue(); }
+    double getGainValue() const noexcept      { return gainParameter.getValue(); }
+    double getFrequencyValue() const noexcept { return frequencyParameter.getValue(); }
+    double getWidthValue() const noexcept     { return widthParameter.getValue(); }
+    double getMixValue() const noexcept       { return mixParameter.getValue(); }
     double getSampleRate() const noexcept     { return sampleRate.load (std::memory_order_relaxed); }
     int getTypeIndex() const noexcept         { return typeIndex.load (std::memory_order_relaxed); }
 
@@ -95,8 +120,8 @@ public:
     double getFrequencyRatio() const;
     /** max * R^value / R: value 0 is the minimum, 1 the maximum frequency. */
     double getFrequencyHz() const;
-    /** The width value's Q, 0.1^value (0.01 .. 100). */
-    double getWidthQ() const noexcept;
+    /** The width parameter's Q, 0.1^value (0.01 .. 100). */
+    double getWidthQ() const noexcept { return widthParameter.getQ(); }
 
     //==============================================================================
     // Results of the last calculation.
@@ -112,7 +137,8 @@ public:
     void clearCoefficientsChanged() noexcept      { coefficientsChanged.store (false); }
 
     static ParameterIcons getParameterIcons (int type) noexcept;
-    /** The type value rounded the way the band reads it: in single precision, ties to even. */
+    /** The type value rounded the way the band reads it: in single precision, ties to even, and
+        held to the known types (a stored file may hold any number). */
     static int roundType (double typeValue) noexcept;
 
 protected:
@@ -121,11 +147,24 @@ protected:
     void calculateCoefficients();
 
 private:
-    std::atomic<double> typeValue { 0.0 }, gainValue { 0.0 }, frequencyValue { 0.5 }, widthValue { 0.0 };
-    std::atomic<double> mixValue { 1.0 };
+    struct IconUpdater : public juce::AsyncUpdater
+    {
+        explicit IconUpdater (BiquadPeakEQCoeffs& o) : owner (o) {}
+        void handleAsyncUpdate() override { owner.updateParameterIcons(); }
+        BiquadPeakEQCoeffs& owner;
+    };
+
+    // Declared before the parameters: their value changes read and publish these.
     std::atomic<double> sampleRate { 1000.0 };
     std::atomic<int> typeIndex { 0 };
     std::atomic<bool> coefficientsChanged { false };
     SeqLocked<Design> design;
+
+    BandTypeParameter typeParameter { this };
+    BiquadGainParameter gainParameter { this };
+    BiquadFrequencyParameter frequencyParameter { this };
+    BiquadWidthParameter widthParameter { this };
+    PercentageParameter mixParameter { "mix", 1.0, 0.0, 1.0 };
+    IconUpdater iconUpdater { *this };
 };
 } // namespace pallvenor

@@ -1,5 +1,7 @@
 #include "eq/EQBand.h"
 
+#include "object/Translate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,26 @@ void processDirectFormI (const BiquadCoefficients& c, pair* data, int numFrames,
     state[3] = y2;
 }
 
+EQBand::EQBand()
+{
+    if (auto* texts = Translate::getInstance())
+        channelParameter.setHelpText (texts->translateNumber ("EQBand", 3));
+    channelParameter.setRecalculator (this);
+
+    gainQParameter.setLongName ("gain-Q-interaction");
+    gainQParameter.setIconName ("gainQ");
+    gainQParameter.setRecalculator (this);
+
+    parameters.setName ("parameters");
+    parameters.addParameter (&getFrequencyParameter());
+    parameters.addParameter (&getGainParameter());
+    parameters.addParameter (&getWidthParameter());
+    parameters.addParameter (&getTypeParameter());
+    parameters.addParameter (&gainQParameter);
+}
+
+EQBand::~EQBand() = default;
+
 void EQBand::prepareToPlay (double rate, int)
 {
     setSampleRate (rate);
@@ -69,10 +91,15 @@ void EQBand::processOversampled (SSE2Buffer& buffer, pair* state) noexcept
     processDirectFormI (blockCoefficients, buffer.getData(), buffer.getSize(), state);
 }
 
-void EQBand::recalculate (Change)
+void EQBand::updateCoefficients (Change) noexcept
 {
-    channelIndex.store ((int) std::nearbyint ((float) getChannelValue()), std::memory_order_relaxed);
+    channelIndex.store ((int) std::nearbyint ((float) juce::jlimit (0.0, 4.0, getChannelValue())), std::memory_order_relaxed);
     calculateCoefficients();
+}
+
+double EQBand::getGainQInteraction() const noexcept
+{
+    return juce::jlimit (0.0, 2.0, gainQParameter.getValue());
 }
 
 double EQBand::getQ() const
@@ -89,19 +116,4 @@ void EQBand::setGain (double normalisedGain)
         setGainValue (normalisedGain);
 }
 
-void EQBand::setChannelValue (double v)
-{
-    if (! std::isfinite (v))
-        return;
-    channelValue.store (std::clamp (v, 0.0, 4.0), std::memory_order_relaxed);
-    recalculate (Change::other);
-}
-
-void EQBand::setGainQInteraction (double v)
-{
-    if (! std::isfinite (v))
-        return;
-    gainQInteraction.store (std::clamp (v, 0.0, 2.0), std::memory_order_relaxed);
-    recalculate (Change::other);
-}
 } // namespace pallvenor

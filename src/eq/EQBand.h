@@ -2,6 +2,7 @@
 
 #include "chain/SSE2Buffer.h"
 #include "eq/BiquadPeakEQCoeffs.h"
+#include "parameters/ParameterList.h"
 
 #include <atomic>
 
@@ -17,7 +18,8 @@ public:
     /** x1, x2, y1, y2, then (w0, A). */
     static constexpr int numStatePairs = 5;
 
-    EQBand() = default;
+    EQBand();
+    ~EQBand() override;
 
     /** Sets the rate and recalculates. */
     virtual void prepareToPlay (double sampleRate, int maximumBlockSize);
@@ -29,7 +31,9 @@ public:
     virtual bool isViewed() const { return true; }
     virtual bool isActive() const { return audible.load (std::memory_order_relaxed); }
 
-    void recalculate (Change changed) override;
+    using BiquadPeakEQCoeffs::recalculate;
+    /** Caches the channel index, then the coefficients. */
+    void updateCoefficients (Change changed) noexcept override;
     double getMinFrequency() const override { return minFrequency; }
     double getMaxFrequency() const override { return maxFrequency; }
     /** The width's Q; for peaks times |gain dB| / 24 * gain-Q interaction + 1. */
@@ -39,27 +43,38 @@ public:
     void setGain (double normalisedGain);
 
     /** "chan": 0 all, 1 left, 2 right, 3 mid, 4 side. */
-    void setChannelValue (double v);
-    double getChannelValue() const noexcept { return channelValue.load (std::memory_order_relaxed); }
+    void setChannelValue (double v)         { channelParameter.setValue (v); }
+    double getChannelValue() const noexcept { return channelParameter.getValue(); }
     int getChannelIndex() const noexcept    { return channelIndex.load (std::memory_order_relaxed); }
 
     /** "gainQinteraction", 0..2 (0 % to 200 %). */
-    void setGainQInteraction (double v);
-    double getGainQInteraction() const noexcept { return gainQInteraction.load (std::memory_order_relaxed); }
+    void setGainQInteraction (double v) { gainQParameter.setValue (v); }
+    /** The stored value held to 0..2. */
+    double getGainQInteraction() const noexcept;
 
-    /** "passes": shown by the band editors, read by no processing. */
-    void setPasses (int p) noexcept { passes = p; }
-    int getPasses() const noexcept  { return passes; }
+    /** "passes": shown by the band editors, read by no processing and not stored. */
+    void setPasses (int p) { passesParameter.setValue (p); }
+    int getPasses() const noexcept { return (int) passesParameter.getValue(); }
+
+    TargetChannelParameter& getChannelParameter() noexcept { return channelParameter; }
+    PercentageParameter& getGainQInteractionParameter() noexcept { return gainQParameter; }
+    SteppedParameter& getPassesParameter() noexcept { return passesParameter; }
+
+    /** The band's stored parameters, "parameters": frequency, gain, width, type and
+        "gainQinteraction". "chan" is stored as an object of its own beside it. */
+    ParameterList& getParameterList() noexcept { return parameters; }
 
     /** The mute/solo item's audible flag, until the band is an audio item. */
     void setAudible (bool a) noexcept { audible.store (a, std::memory_order_relaxed); }
 
 private:
-    std::atomic<double> channelValue { 0.0 }, gainQInteraction { 0.0 };
     std::atomic<int> channelIndex { 0 };
     std::atomic<bool> audible { true };
-    int passes = 0;
     double minFrequency = 20.0, maxFrequency = 20000.0;
+    BandSettingParameter<TargetChannelParameter> channelParameter { this };
+    BandSettingParameter<PercentageParameter> gainQParameter { this, "gainQinteraction", 0.0, 0.0, 2.0 };
+    SteppedParameter passesParameter { "passes", 8, false };
+    ParameterList parameters { false };
     BiquadCoefficients blockCoefficients; // audio thread: the last complete set read
 };
 

@@ -427,7 +427,7 @@ void Parameter::restoreFromParameterXml (const juce::XmlElement& element, int mo
 
     // A missing or unreadable number keeps the current value: a parameter never jumps to 0 because
     // an element lacks its value.
-    if (const auto stored = parametertext::readNumber (own->getStringAttribute (attribute)))
+    if (const auto stored = readStoredNumber (*own, attribute))
     {
         const juce::ScopedValueSetter<bool> unlimited (rangeLimited, false);
 
@@ -438,6 +438,11 @@ void Parameter::restoreFromParameterXml (const juce::XmlElement& element, int mo
     }
 
     readModulations (*own, mode, history);
+}
+
+std::optional<double> Parameter::readStoredNumber (const juce::XmlElement& element, const juce::String& attribute) const
+{
+    return parametertext::readNumber (element.getStringAttribute (attribute));
 }
 
 void Parameter::writeXmlContent (juce::XmlElement& element, int mode) const
@@ -454,7 +459,7 @@ void Parameter::readXmlContent (const juce::XmlElement& element, int mode, juce:
 
     locked = element.getBoolAttribute ("locked", locked);
 
-    if (const auto stored = parametertext::readNumber (element.getStringAttribute ("value")))
+    if (const auto stored = readStoredNumber (element, "value"))
         setValue (*stored, history);
 
     if (element.hasAttribute ("name"))

@@ -8,6 +8,7 @@
 #include "parameters/ParameterOption.h"
 
 #include <atomic>
+#include <optional>
 
 namespace pallvenor
 {
@@ -155,6 +156,10 @@ public:
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
 protected:
+    /** The number a stored element gives for this parameter, read from attribute; nothing when it
+        holds none (the value is then kept). Kinds that store their value in other units convert here. */
+    virtual std::optional<double> readStoredNumber (const juce::XmlElement& element, const juce::String& attribute) const;
+
     /** Stores the value itself, for kinds that round it again in valueChanged. */
     void storeValue (double v) noexcept { value.store (v, std::memory_order_relaxed); }
     void setTextReaderToSelf (ParameterTextReader* self) { textReader = self; }
