@@ -2,6 +2,9 @@
 
 #include "JuceHeader.h"
 #include "chain/SSE2Buffer.h"
+#include "object/PropertySource.h"
+#include "object/XmlAble.h"
+#include "parameters/ParameterKinds.h"
 
 #include <array>
 
@@ -54,14 +57,19 @@ constexpr int kernelTaps (int factor) noexcept { return tapsPerFactor * factor +
 void designKernel (int factor, double* h) noexcept;
 } // namespace oversampling
 
-/** The oversampling settings of a chain element, turned into a factor and a number of
-    2x stages and announced to listeners as the oversampled rate.
+/** The oversampling settings of a chain element (ratio, filter type, minimum rate, sync), turned
+    into a factor and a number of 2x stages and announced to listeners as the oversampled rate.
 
-    The settings are plain values here; the element's parameters forward their changes to the
-    setters, which re-run the rule. */
-class MultiOverSampler
+    The parameters are what the user and the stored state see; the values in force are copied from
+    them under the lock, so a renderer reading them under the same lock never sees half a change. */
+class MultiOverSampler : public XmlAble,
+                         public PropertySource,
+                         public ParameterListener,
+                         public SimpleNamableObject
 {
 public:
+    PALLVENOR_XMLABLE_TYPE ("MultiOverSampler")
+
     class Listener
     {
     public:
@@ -72,16 +80,15 @@ public:
 
     class Renderer;
 
-    MultiOverSampler();
-    virtual ~MultiOverSampler();
+    /** The offline oversampler of an element stores itself under the prefix "offline". */
+    explicit MultiOverSampler (const juce::String& xmlTypePrefix = {});
+    ~MultiOverSampler() override;
 
     MultiOverSampler (const MultiOverSampler&) = delete;
     MultiOverSampler& operator= (const MultiOverSampler&) = delete;
 
-    static constexpr const char* typeKey = "MultiOverSampler";
-
     //==================================================================================
-    // Settings. Each setter stores the value (clamped to its range) and re-runs the rule.
+    // Settings, without undo. Each stores the value (clamped to its range) and re-runs the rule.
     void setRatioExponent (int exponent);
     void setFilterType (int type);
     void setMinRate (double rate);
@@ -92,6 +99,11 @@ public:
     virtual int getFilterType() const     { return type; }
     double getMinRate() const noexcept    { return minRate; }
     bool getSync() const noexcept         { return sync; }
+
+    SimpleParameter& getRatioParameter() noexcept    { return ratioParameter; }
+    SimpleParameter& getTypeParameter() noexcept     { return typeParameter; }
+    SimpleParameter& getMinRateParameter() noexcept  { return minRateParameter; }
+    OnOffParameter& getSyncParameter() noexcept      { return syncParameter; }
 
     /** The factor/stages rule on the current settings and base rate, then announce; listeners
         also hear latencyChanged() when the reported latency changed. */
@@ -117,6 +129,7 @@ public:
     const MultiOverSampler& getEffective() const noexcept;
     double getOversampledRate() const noexcept;
 
+    /** Also names the sync parameter after the source ("same as: " + its name). */
     void setSyncSource (MultiOverSampler* source);
     MultiOverSampler* getSyncSource() const noexcept { return syncSource.get(); }
     bool isSynced() const noexcept;
@@ -126,11 +139,28 @@ public:
 
     juce::CriticalSection& getLock() noexcept { return lock; }
 
-    const juce::String& getName() const noexcept  { return name; }
-    void setName (const juce::String& newName)    { name = newName; }
+    //==================================================================================
+    void parameterChanged (Parameter* changed, juce::UndoManager* history) override;
+
+    juce::String getPropertySectionName() override { return getName(); }
+    /** sync (only with a sync source), ratio, type and minRate, in this order. */
+    juce::Array<Parameter*> getPropertyParameters();
+
+    /** The sync parameter's element and the attributes "minRate", "ratio" and "mode". */
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    /** Missing "ratio" and "mode" read as 1 (2x, linear phase), a missing or unreadable "minRate"
+        as the lowest minimum rate; values out of range are clamped. */
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
 private:
     void notifyLatencyChanged();
+    void takeParameterValues();
+
+    SimpleParameter ratioParameter { "ratio", 0.0, (double) oversampling::maxStages, 0.0, true };
+    SimpleParameter typeParameter { "type", 0.0, 1.0, 0.0, true };
+    SimpleParameter minRateParameter { "minRate", oversampling::minRateLowest, oversampling::minRateHighest,
+                                       oversampling::minRateLowest, true };
+    OnOffParameter syncParameter { "sync", true };
 
     int ratio = 0;
     int type = oversampling::linearPhase;
@@ -142,7 +172,6 @@ private:
     OverSamplingSettings settings;
     double sampleRate = 0.0;
     juce::WeakReference<MultiOverSampler> syncSource;
-    juce::String name { "Oversampler" };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiOverSampler)
 };

@@ -742,3 +742,107 @@ TEST (OverSamplerRenderer, SettingsChangeWhileRenderingUnderTheLock)
     audio.join();
     EXPECT_EQ (r.getSettings(), o.getSettings());
 }
+
+//======================================================================================
+// Parameters and stored form
+
+TEST (OverSamplerParameters, ParametersDriveTheSettingsAndCarryTheirTexts)
+{
+    MultiOverSampler o;
+    o.setSampleRate (44100);
+    RecordingListener l;
+    o.addListener (&l);
+
+    EXPECT_EQ (o.getTypeParameter().getValue(), 1.0) << "linear phase from construction";
+    ASSERT_EQ (o.getRatioParameter().getNumOptions(), 7);
+    const char* names[] = { "1x", "2x", "4x", "8x", "16x", "32x", "64x" };
+    for (int v = 0; v < 7; ++v)
+    {
+        EXPECT_EQ (o.getRatioParameter().getOptions()[v]->getName(), names[v]);
+        EXPECT_EQ (o.getRatioParameter().getOptions()[v]->value, (double) v);
+    }
+    EXPECT_EQ (o.getTypeParameter().getOptions()[0]->getName(), "polyphase");
+    EXPECT_EQ (o.getTypeParameter().getOptions()[1]->getName(), "linearphase");
+
+    o.getRatioParameter().setValue (3);
+    EXPECT_EQ (o.getFactor(), 8);
+    ASSERT_FALSE (l.rates.empty());
+    EXPECT_EQ (l.rates.back(), 8 * 44100.0);
+
+    o.getTypeParameter().setValue (0);
+    EXPECT_EQ (o.getSettings().filterType, oversampling::polyphase);
+
+    o.getRatioParameter().setValue (0);
+    o.getMinRateParameter().setValue (96000);
+    EXPECT_EQ (o.getFactor(), 4) << "2.18x needed at 44.1 kHz";
+
+    MultiOverSampler offline ("offline");
+    o.setName ("realtime oversampling");
+    offline.setSyncSource (&o);
+    EXPECT_EQ (offline.getSyncParameter().getLongName(), "same as: realtime oversampling");
+    EXPECT_EQ (offline.getPropertyParameters().size(), 4);
+    EXPECT_EQ (o.getPropertyParameters().size(), 3) << "no sync row without a source";
+    o.removeListener (&l);
+}
+
+TEST (OverSamplerXml, TagsRoundTripAndDefaultsOfTheStoredForm)
+{
+    MultiOverSampler a, b ("offline");
+    a.setRatioExponent (4);
+    a.setFilterType (0);
+    a.setMinRate (50000);
+    b.setSync (false);
+
+    juce::XmlElement parent ("element");
+    a.writeXml (parent, readmode::hostState);
+    b.writeXml (parent, readmode::hostState);
+    ASSERT_NE (parent.getChildByName ("multioversampler"), nullptr);
+    ASSERT_NE (parent.getChildByName ("offlinemultioversampler"), nullptr);
+    const auto* stored = parent.getChildByName ("multioversampler");
+    EXPECT_EQ (stored->getIntAttribute ("ratio"), 4);
+    EXPECT_EQ (stored->getIntAttribute ("mode"), 0);
+    EXPECT_EQ (stored->getDoubleAttribute ("minRate"), 50000.0);
+
+    MultiOverSampler c, d ("offline");
+    c.readXml (parent, readmode::hostState, nullptr);
+    d.readXml (parent, readmode::hostState, nullptr);
+    EXPECT_EQ (c.getRatioExponent(), 4);
+    EXPECT_EQ (c.getFilterType(), 0);
+    EXPECT_EQ (c.getMinRate(), 50000.0);
+    EXPECT_TRUE (c.getSync());
+    EXPECT_FALSE (d.getSync());
+
+    struct Case
+    {
+        const char* xml;
+        int ratio, mode;
+        double minRate;
+    };
+    const Case cases[] = {
+        { "<e><multioversampler/></e>", 1, 1, 20000 },                                  // missing: 2x linear phase
+        { "<e><multioversampler ratio='9' mode='5' minRate='5e9'/></e>", 6, 1, 1000000 }, // clamped
+        { "<e><multioversampler ratio='-3' mode='-1' minRate='-7'/></e>", 0, 0, 20000 },
+        { "<e><multioversampler ratio='x' mode='' minRate='nan'/></e>", 1, 1, 20000 },    // unreadable
+        { "<e><multioversampler ratio='2' mode='0' minRate='inf'/></e>", 2, 0, 20000 },
+        { "<e><multioversampler ratio='99999999999999999999' minRate='44100.4'/></e>", 1, 1, 44100 },
+    };
+    for (const auto& c2 : cases)
+    {
+        SCOPED_TRACE (c2.xml);
+        MultiOverSampler o;
+        o.setSampleRate (48000);
+        auto xml = juce::parseXML (c2.xml);
+        ASSERT_NE (xml, nullptr);
+        o.readXml (*xml, readmode::hostState, nullptr);
+        EXPECT_EQ (o.getRatioExponent(), c2.ratio);
+        EXPECT_EQ (o.getFilterType(), c2.mode);
+        EXPECT_EQ (o.getMinRate(), c2.minRate);
+        EXPECT_EQ (o.getSettings(), oversampling::computeSettings (c2.ratio, c2.mode, c2.minRate, 48000));
+    }
+
+    // No element at all keeps what the oversampler has.
+    MultiOverSampler kept;
+    kept.setRatioExponent (5);
+    kept.readXml (juce::XmlElement ("e"), readmode::hostState, nullptr);
+    EXPECT_EQ (kept.getRatioExponent(), 5);
+}
