@@ -1,4 +1,5 @@
 #include "eq/ChannelSwitches.h"
+#include "ui/ModifierSeam.h"
 #include "ui/TarvilLook.h"
 
 #include <algorithm>
@@ -10,13 +11,44 @@ namespace
 {
 bool isChannel (int c) noexcept { return c >= 0 && c < ChannelSwitches::numChannels; }
 
-double onOff (double value) noexcept { return std::clamp (value, 0.0, 1.0); }
 } // namespace
 
 ChannelSwitches::ChannelSwitches (const juce::String& groupName, bool channelsOn, bool isExclusiveGroup)
-    : name (groupName), exclusive (isExclusiveGroup), radioMode (isExclusiveGroup ? 1.0 : 0.0)
+    : SimpleNamableObject (groupName),
+      XmlAble (groupName),
+      allSwitch (std::make_unique<OnOffParameter> (groupName + "all", channelsOn)),
+      midSwitch (std::make_unique<OnOffParameter> (groupName + "mid", channelsOn)),
+      sideSwitch (std::make_unique<OnOffParameter> (groupName + "side", channelsOn)),
+      leftSwitch (std::make_unique<OnOffParameter> (groupName + "left", channelsOn)),
+      rightSwitch (std::make_unique<OnOffParameter> (groupName + "right", channelsOn)),
+      msRatio (std::make_unique<PanParameter> ("msRatio")),
+      radioMode (std::make_unique<OnOffParameter> ("radioMode", isExclusiveGroup)),
+      followMaster (std::make_unique<OnOffParameter> ("followMaster", false)),
+      exclusive (isExclusiveGroup)
 {
-    std::fill (std::begin (switches), std::end (switches), channelsOn ? 1.0 : 0.0);
+    struct Setup { OnOffParameter* p; const char* icon; const char* longName; };
+    const Setup setups[] = { { allSwitch.get(), "c_all", "All" },    { midSwitch.get(), "c_mid", "Mid" },
+                             { sideSwitch.get(), "c_side", "Side" }, { leftSwitch.get(), "c_left", "Left" },
+                             { rightSwitch.get(), "c_right", "Right" } };
+
+    for (const auto& s : setups)
+    {
+        s.p->setIconName (s.icon);
+        s.p->setLongName (s.longName);
+        s.p->disableUndo();
+        s.p->setRecalculator (this);
+    }
+
+    msRatio->setIconName ("listen");
+
+    switches[left] = leftSwitch.get();
+    switches[right] = rightSwitch.get();
+    switches[mid] = midSwitch.get();
+    switches[side] = sideSwitch.get();
+    switches[all] = allSwitch.get();
+
+    for (int c = 0; c < numChannels; ++c)
+        switchMap.set (getChannelNames()[c], switches[c]);
 }
 
 ChannelSwitches::~ChannelSwitches()
@@ -41,52 +73,55 @@ int ChannelSwitches::findChannel (const juce::String& channelName)
 
 juce::String ChannelSwitches::getSwitchName (int channel) const
 {
-    return isChannel (channel) ? name + getChannelNames()[channel] : juce::String();
+    return isChannel (channel) ? switches[channel]->getName() : juce::String();
+}
+
+void ChannelSwitches::getParameters (juce::Array<Parameter*>& out) const
+{
+    out.clearQuick();
+    for (auto* p : switches)
+        out.add (p);
+}
+
+Parameter* ChannelSwitches::getSwitch (const juce::String& channelName) const
+{
+    return switchMap.contains (channelName) ? switchMap[channelName] : nullptr;
+}
+
+Parameter* ChannelSwitches::getSwitch (int channel) const noexcept
+{
+    return isChannel (channel) ? switches[channel] : nullptr;
 }
 
 double ChannelSwitches::getValue (int channel) const noexcept
 {
-    return isChannel (channel) ? switches[channel] : 0.0;
+    return isChannel (channel) ? switches[channel]->getValue() : 0.0;
 }
 
-void ChannelSwitches::setQuietly (int channel, double value) noexcept
+void ChannelSwitches::setQuietly (Parameter& target, double value)
 {
-    if (isChannel (channel) && std::isfinite (value))
-        switches[channel] = onOff (value);
+    juce::WeakReference<ParamaterRecalculator> attached (target.getRecalculator());
+    target.setRecalculator (nullptr);
+    target.setValue (value);
+    target.setRecalculator (attached.get());
 }
 
-void ChannelSwitches::setValue (int channel, double value) noexcept
+void ChannelSwitches::setValue (int channel, double value)
 {
-    setQuietly (channel, value);
+    if (isChannel (channel))
+        setQuietly (*switches[channel], value);
 }
 
-void ChannelSwitches::setValueFromUser (int channel, double value, Modifiers modifiers)
+void ChannelSwitches::setValueFromUser (int channel, double value)
 {
-    if (! isChannel (channel) || ! std::isfinite (value))
-        return;
-
-    const double before = switches[channel];
-    setQuietly (channel, value);
-    if (switches[channel] != before)
-        recalculate (channel, modifiers);
+    if (isChannel (channel))
+        switches[channel]->setValue (value);
 }
 
-void ChannelSwitches::setMsRatio (double value) noexcept
+void ChannelSwitches::setHelpText (const juce::String& text)
 {
-    if (std::isfinite (value))
-        msRatio = std::clamp (value, -1.0, 1.0);
-}
-
-void ChannelSwitches::setRadioMode (double value) noexcept
-{
-    if (std::isfinite (value))
-        radioMode = onOff (value);
-}
-
-void ChannelSwitches::setFollowMaster (double value) noexcept
-{
-    if (std::isfinite (value))
-        followMaster = onOff (value);
+    for (auto* p : switches)
+        p->setHelpText (text + p->getLongName());
 }
 
 void ChannelSwitches::addPartner (ChannelSwitches* other)
@@ -122,22 +157,37 @@ double ChannelSwitches::applyRadio (double (&values)[numChannels], int changed, 
     return others;
 }
 
+void ChannelSwitches::recalculate (Parameter* changed)
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (switches[c] == changed)
+        {
+            const auto keys = ModifierSeam::getCurrentModifiersRealtime();
+            recalculate (c, { keys.isShiftDown(), keys.isAltDown() });
+            return;
+        }
+    }
+}
+
 void ChannelSwitches::recalculate (int changed, Modifiers modifiers)
 {
     if (! isChannel (changed))
         return;
 
-    const bool radio = exclusive || ((radioMode > 0) != modifiers.shift);
+    const bool radio = exclusive || ((radioMode->getValue() > 0) != modifiers.shift);
 
     if (radio)
     {
         double values[numChannels] {};
-        std::copy (std::begin (switches), std::end (switches), values);
-        const double others = applyRadio (values, changed, exclusive);
-        for (int i = 0; i < numChannels; ++i)
-            setQuietly (i, values[i]);
+        for (int c = 0; c < numChannels; ++c)
+            values[c] = switches[c]->getValue() > 0 ? 1.0 : 0.0;
 
-        const bool follow = (followMaster > 0) != modifiers.alt;
+        const double others = applyRadio (values, changed, exclusive);
+        for (int c = 0; c < numChannels; ++c)
+            setQuietly (*switches[c], values[c]);
+
+        const bool follow = (followMaster->getValue() > 0) != modifiers.alt;
 
         for (int i = partners.size(); --i >= 0;)
         {
@@ -147,15 +197,15 @@ void ChannelSwitches::recalculate (int changed, Modifiers modifiers)
 
             if (partner->exclusive && others == 1)
             {
-                // An exclusive group keeps one switch on: showing every channel here
-                // means listening to all of them there, not to what was soloed before.
+                // An exclusive group plays the first switch that is on: showing every channel
+                // here means listening to all of them there, not to what was soloed before.
                 for (int c = 0; c < numChannels; ++c)
-                    partner->setQuietly (c, c == all ? 1.0 : 0.0);
+                    setQuietly (*partner->switches[c], c == all ? 1.0 : 0.0);
             }
             else if (follow)
             {
                 for (int c = 0; c < numChannels; ++c)
-                    partner->setQuietly (c, switches[c]);
+                    setQuietly (*partner->switches[c], switches[c]->getValue());
             }
 
             partner->sendChangeMessage();
@@ -170,8 +220,9 @@ void ChannelSwitches::monitor (juce::AudioBuffer<float>& frame) const noexcept
     if (frame.getNumChannels() < 2)
         return;
 
+    // Write pointers reset the frame's "is clear" flag.
     monitor (frame.getWritePointer (0), frame.getWritePointer (1), frame.getNumSamples(),
-             isOn (side), isOn (mid), isOn (left), isOn (right), msRatio);
+             isOn (side), isOn (mid), isOn (left), isOn (right), msRatio->getValue());
 }
 
 void ChannelSwitches::monitor (float* l, float* r, int numSamples, bool sideOn, bool midOn,
@@ -222,5 +273,33 @@ juce::Colour ChannelSwitches::getColour (const juce::String& channelName)
 juce::Colour ChannelSwitches::getColour (int channel)
 {
     return isChannel (channel) ? getColour (getChannelNames()[channel]) : juce::Colour();
+}
+
+void ChannelSwitches::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    for (auto* p : { allSwitch.get(), midSwitch.get(), sideSwitch.get(), leftSwitch.get(), rightSwitch.get() })
+        p->writeParameterXml (element, mode, {});
+
+    msRatio->writeParameterXml (element, mode, {});
+    radioMode->writeParameterXml (element, mode, {});
+    followMaster->writeParameterXml (element, mode, {});
+}
+
+void ChannelSwitches::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    // Stored switches are taken as they are: the radio logic never runs while reading. The
+    // switches are not undoable, so they are read without the history.
+    for (auto* p : switches)
+        p->setRecalculator (nullptr);
+
+    for (auto* p : { allSwitch.get(), leftSwitch.get(), rightSwitch.get(), midSwitch.get(), sideSwitch.get() })
+        p->restoreFromParameterXml (element, mode, nullptr, {});
+
+    msRatio->restoreFromParameterXml (element, mode, history, {});
+    radioMode->restoreFromParameterXml (element, mode, history, {});
+    followMaster->restoreFromParameterXml (element, mode, history, {});
+
+    for (auto* p : switches)
+        p->setRecalculator (this);
 }
 } // namespace pallvenor

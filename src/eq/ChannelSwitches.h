@@ -2,6 +2,11 @@
 
 #include "JuceHeader.h"
 #include "chain/SSE2Buffer.h"
+#include "object/TypeKeys.h"
+#include "object/XmlAble.h"
+#include "parameters/ParameterKinds.h"
+
+#include <memory>
 
 namespace pallvenor
 {
@@ -10,15 +15,18 @@ namespace pallvenor
     channels the bands process, one for what the editor shows and one for what the monitor
     lets through; analysers use them to choose what they draw.
 
-    The switch values are plain doubles here; every write the radio logic makes goes through
-    one quiet setter, so the values can later live in parameters without touching the logic. */
-class ChannelSwitches : public juce::ChangeBroadcaster
+    The group's name prefixes its switches' names and its XML tag ("procmid", "procchannelswitches"). */
+class ChannelSwitches : public SimpleNamableObject,
+                        public ParamaterRecalculator,
+                        public XmlAble
 {
 public:
+    PALLVENOR_XMLABLE_TYPE (typekey::ChannelSwitches)
+
     /** Switch order, also the colour index: left, right, mid, side, all. */
     enum Channel { left = 0, right, mid, side, all, numChannels };
 
-    /** Live modifier keys at the time of a click (shift: radio mode inverted, alt: follow inverted). */
+    /** Modifier keys of a click (shift: radio mode inverted, alt: follow inverted). */
     struct Modifiers
     {
         bool shift = false;
@@ -28,8 +36,7 @@ public:
     ChannelSwitches (const juce::String& name, bool channelsOn, bool exclusive);
     ~ChannelSwitches() override;
 
-    const juce::String& getName() const noexcept { return name; }
-    bool isExclusive() const noexcept            { return exclusive; }
+    bool isExclusive() const noexcept { return exclusive; }
 
     /** "left", "right", "mid", "side", "all", in switch order. */
     static const juce::StringArray& getChannelNames();
@@ -38,28 +45,40 @@ public:
     /** The group's name for a switch: the group name followed by the channel's name, e.g. "procmid". */
     juce::String getSwitchName (int channel) const;
 
+    /** out := the switches in the order left, right, mid, side, all. */
+    void getParameters (juce::Array<Parameter*>& out) const;
+    /** The switch of a channel name without the group prefix; null for any other name. */
+    Parameter* getSwitch (const juce::String& channelName) const;
+    Parameter* getSwitch (int channel) const noexcept;
+
+    PanParameter& getMsRatioParameter() noexcept          { return *msRatio; }
+    OnOffParameter& getRadioModeParameter() noexcept      { return *radioMode; }
+    OnOffParameter& getFollowMasterParameter() noexcept   { return *followMaster; }
+
     double getValue (int channel) const noexcept;
     bool isOn (int channel) const noexcept { return getValue (channel) > 0; }
     bool isOn (const juce::String& channelName) const noexcept { return isOn (findChannel (channelName)); }
 
-    /** Sets a switch without running the radio logic (0 .. 1; non-finite values are ignored). */
-    void setValue (int channel, double value) noexcept;
+    /** Sets a switch without running the radio logic. */
+    void setValue (int channel, double value);
 
-    /** A switch changed by the user: sets it and runs the radio logic. */
-    void setValueFromUser (int channel, double value, Modifiers modifiers);
+    /** A switch changed by the user: sets it, which runs the radio logic with the live keys. */
+    void setValueFromUser (int channel, double value);
 
-    double getMsRatio() const noexcept     { return msRatio; }
-    bool getRadioMode() const noexcept     { return radioMode > 0; }
-    bool getFollowMaster() const noexcept  { return followMaster > 0; }
-    void setMsRatio (double value) noexcept;      // -1 .. 1
-    void setRadioMode (double value) noexcept;    // 0 / 1
-    void setFollowMaster (double value) noexcept; // 0 / 1
+    double getMsRatio() const noexcept    { return msRatio->getValue(); }
+    bool getRadioMode() const noexcept    { return radioMode->getValue() > 0; }
+    bool getFollowMaster() const noexcept { return followMaster->getValue() > 0; }
+
+    /** Every switch's help text becomes text followed by the switch's long name. */
+    void setHelpText (const juce::String& text);
 
     /** Links another group that follows this one; a group already linked is not added twice. */
     void addPartner (ChannelSwitches* other);
     int getNumPartners() const noexcept { return partners.size(); }
 
-    /** The radio logic, run after the switch `changed` took its new value. */
+    /** The radio logic after a switch changed, with the modifier keys held now. */
+    void recalculate (Parameter* changed) override;
+    /** The radio logic with given keys. */
     void recalculate (int changed, Modifiers modifiers);
 
     /** Radio rule on five switch values after `changed` was clicked: returns the value every
@@ -76,16 +95,22 @@ public:
     static juce::Colour getColour (const juce::String& channelName);
     static juce::Colour getColour (int channel);
 
-private:
-    void setQuietly (int channel, double value) noexcept;
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
-    juce::String name;
-    bool exclusive;
-    double switches[numChannels];
-    double msRatio = 0;
-    double radioMode;
-    double followMaster = 0;
+private:
+    /** Sets a switch with its recalculator detached, so the radio logic does not run again. */
+    static void setQuietly (Parameter& target, double value);
+
+    // Declared first, destroyed last.
+    std::unique_ptr<OnOffParameter> allSwitch, midSwitch, sideSwitch, leftSwitch, rightSwitch;
+    std::unique_ptr<PanParameter> msRatio;
+    std::unique_ptr<OnOffParameter> radioMode, followMaster;
+
+    juce::HashMap<juce::String, Parameter*> switchMap { 101 };
     juce::Array<juce::WeakReference<ChannelSwitches>> partners;
+    Parameter* switches[numChannels] {};
+    const bool exclusive;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ChannelSwitches)
     JUCE_DECLARE_NON_COPYABLE (ChannelSwitches)

@@ -22,23 +22,25 @@ inline pair sanitise (pair x) noexcept { return _mm_and_pd (_mm_cmple_pd (absOf 
 inline double step (double perFrameAt44k, double b) noexcept { return std::min (1.0, perFrameAt44k * b); }
 } // namespace
 
-void Saturation::setType (double t) noexcept
+Saturation::Saturation()
+    : threshold (new DBParameter ("threshold", -128.0, 128.0, defaultThresholdDb)),
+      type (new SimpleParameter ("type", 0.0, 3.0, defaultType)),
+      mix (new PercentageParameter ("mix", defaultMix, 0.0, 1.0))
 {
-    if (std::isfinite (t))
-        type = std::clamp (std::round (t), 0.0, 3.0);
+    parameters.setName ("parameters");
+
+    type->addOption (new ParameterOption ("Off", off));
+    type->addOption (new ParameterOption ("Soft", soft));
+    type->addOption (new ParameterOption ("Agressive", agressive));
+    type->addOption (new ParameterOption ("Full", full));
+    type->setLongName ("saturation type");
+
+    parameters.addParameter (threshold);
+    parameters.addParameter (type);
+    parameters.addParameter (mix);
 }
 
-void Saturation::setMix (double m) noexcept
-{
-    if (std::isfinite (m))
-        mix = std::clamp (m, 0.0, 1.0);
-}
-
-void Saturation::setThreshold (double dB) noexcept
-{
-    if (std::isfinite (dB))
-        thresholdDb = std::clamp (dB, -128.0, 128.0);
-}
+Saturation::~Saturation() = default;
 
 void Saturation::sampleRateChanged (double rate) noexcept
 {
@@ -52,7 +54,7 @@ void Saturation::sampleRateChanged (double rate) noexcept
 
 void Saturation::processOversampled (SSE2Buffer& pairs) noexcept
 {
-    process (pairs.getData(), pairs.getSize(), type, mix);
+    process (pairs.getData(), pairs.getSize(), type->getValue(), mix->getValue());
 }
 
 void Saturation::process (pair* frames, int numFrames, double typeValue, double mixValue) noexcept

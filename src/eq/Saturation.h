@@ -1,37 +1,46 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "chain/MultiOverSampler.h"
 #include "chain/SSE2Buffer.h"
+#include "parameters/ParameterKinds.h"
+#include "parameters/ParameterList.h"
 
 namespace pallvenor
 {
 /** Adds harmonics to a stereo signal of pairs: the EQ's input and output stages.
 
-    The transfer reads plain values (type, mix) so the element that owns the parameters only
-    has to hand them over; `process` is the transfer itself with the values passed in. Each
-    lane keeps its own state. */
-class Saturation
+    Its parameters "threshold", "type" and "mix" sit in its parameter list in that order; the
+    transfer reads "type" and "mix" at each block. `process` is the transfer itself with the
+    values passed in. Each lane keeps its own state. */
+class Saturation : public MultiOverSampler::Listener
 {
 public:
     enum Type { off = 0, soft = 1, agressive = 2, full = 3 };
 
     static constexpr double defaultType = full, defaultMix = 0.0, defaultThresholdDb = 0.0;
 
-    Saturation() = default;
+    Saturation();
+    ~Saturation() override;
 
-    /** Rounded to a whole option and held within 0 .. 3; non-finite values are ignored. */
-    void setType (double t) noexcept;
-    /** 0 .. 1; non-finite values are ignored. */
-    void setMix (double m) noexcept;
-    /** -128 .. 128 dB; stored with the stage, the transfer does not read it. */
-    void setThreshold (double dB) noexcept;
-    double getType() const noexcept      { return type; }
-    double getMix() const noexcept       { return mix; }
-    double getThreshold() const noexcept { return thresholdDb; }
+    /** "threshold", "type", "mix". */
+    ParameterList& getParameterList() noexcept { return parameters; }
+    SimpleParameter& getTypeParameter() noexcept   { return *type; }
+    PercentageParameter& getMixParameter() noexcept { return *mix; }
+    DBParameter& getThresholdParameter() noexcept  { return *threshold; }
+
+    /** Set the parameters (held to their ranges, a type to a whole option; non-finite values
+        are ignored). */
+    void setType (double t)       { type->setValue (t); }
+    void setMix (double m)        { mix->setValue (m); }
+    void setThreshold (double dB) { threshold->setValue (dB); }
+    double getType() const noexcept      { return type->getValue(); }
+    double getMix() const noexcept       { return mix->getValue(); }
+    double getThreshold() const noexcept { return threshold->getValue(); }
 
     /** The oversampler's rate notification: new DC-blocker coefficient, smoothing restarts
         from 0, the DC blockers keep their memory. Non-finite or non-positive rates are ignored. */
-    void sampleRateChanged (double rate) noexcept;
+    void sampleRateChanged (double rate) noexcept override;
     double getSampleRate() const noexcept { return sampleRate; }
 
     /** In place on every pair of the buffer, with the current type and mix. */
@@ -52,9 +61,10 @@ private:
         pair output {};
     };
 
-    double type = defaultType;
-    double mix = defaultMix;
-    double thresholdDb = defaultThresholdDb;
+    ParameterList parameters;
+    DBParameter* threshold;
+    SimpleParameter* type;
+    PercentageParameter* mix;
 
     double sampleRate = 0;
     double dcCoefficient = 0;

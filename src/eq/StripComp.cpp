@@ -29,23 +29,46 @@ void StripComp::setSampleRate (double rate) noexcept
     envelope = 0;
 }
 
-void StripComp::setThreshold (double dB) noexcept
+StripComp::StripComp()
+    : threshold (std::make_unique<DBParameter> ("threshold", minThresholdDb, maxThresholdDb, defaultThresholdDb)),
+      attack (std::make_unique<PercentageParameter> ("attack", defaultAttack, 0.0, 1.0)),
+      release (std::make_unique<PercentageParameter> ("release", defaultRelease, 0.0, 1.0)),
+      ms (std::make_unique<SimpleParameter> ("ms", 0.0, 1.0, 0.0)),
+      ratio (std::make_unique<RatioParameter> ("ratio", 0.0)),
+      hardness (std::make_unique<PercentageParameter> ("hardness", 0.75, 0.0, 1.0)),
+      makeup (std::make_unique<DBParameter> ("makeup", 0.0, 36.0, 0.0)),
+      mix (std::make_unique<PercentageParameter> ("mix", 1.0, 0.0, 1.0))
 {
-    if (isUsable (dB))
-        thresholdDb = std::clamp (dB, minThresholdDb, maxThresholdDb);
+    threshold->setIconName ("threshold");
+    attack->setIconName ("attack");
+    release->setIconName ("release");
+    ms->setIconName ("ms");
+    ms->addOption (new ParameterOption ("L/R", 0.0));
+    ms->addOption (new ParameterOption ("M/S", 1.0));
+    ratio->setIconName ("ratio");
+    hardness->setIconName ("knee");
+    makeup->setIconName ("makeup");
+    mix->setIconName ("percentage");
+
+    attack->setTextConverter (this);
+    release->setTextConverter (this);
 }
 
-void StripComp::setAttack (double amount) noexcept
-{
-    if (isUsable (amount))
-        attack = std::clamp (amount, 0.0, 1.0);
-}
+StripComp::~StripComp() = default;
 
-void StripComp::setRelease (double amount) noexcept
+namespace
 {
-    if (isUsable (amount))
-        release = std::clamp (amount, 0.0, 1.0);
+// A value restored from a file may lie outside the range, or be anything at all.
+double heldTo (const Parameter& p, double fallback) noexcept
+{
+    const double v = p.getValue();
+    return isUsable (v) ? std::clamp (v, p.getMinimum(), p.getMaximum()) : fallback;
 }
+} // namespace
+
+double StripComp::getThreshold() const noexcept { return heldTo (*threshold, defaultThresholdDb); }
+double StripComp::getAttack() const noexcept    { return heldTo (*attack, defaultAttack); }
+double StripComp::getRelease() const noexcept   { return heldTo (*release, defaultRelease); }
 
 StripComp::Coefficients StripComp::computeCoefficients (double a, double r, double rate) noexcept
 {
@@ -93,7 +116,7 @@ void StripComp::computeEnvelope (const pair* sideChain, pair* envelopeOut, int n
 
     const Coefficients c = getCoefficients();
     const double ka = c.attackCoefficient, kr = c.releaseCoefficient;
-    const double thresholdGain = std::pow (10.0, thresholdDb / 20.0);
+    const double thresholdGain = std::pow (10.0, getThreshold() / 20.0);
     double e = envelope;
 
     auto peakOf = [thresholdGain] (pair x) noexcept {
@@ -144,6 +167,17 @@ juce::String StripComp::timeText (const juce::String& percentText, double ms)
     // Two decimals, halves rounded up.
     const double rounded = isUsable (ms) ? std::floor (ms * 100.0 + 0.5) / 100.0 : ms;
     return percentText + " (" + juce::String (rounded, 2) + "ms)";
+}
+
+juce::String StripComp::getText (Parameter& parameter)
+{
+    if (&parameter == attack.get())
+        return timeText (attack->PercentageParameter::getText (parameter), getAttackTimeMs());
+
+    if (&parameter == release.get())
+        return timeText (release->PercentageParameter::getText (parameter), getReleaseTimeMs());
+
+    return {};
 }
 
 double StripComp::dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept

@@ -2,16 +2,20 @@
 
 #include "JuceHeader.h"
 #include "chain/SSE2Buffer.h"
+#include "parameters/ParameterKinds.h"
+
+#include <memory>
 
 namespace pallvenor
 {
 /** Level detector of a dynamic band: per frame, how many decibels the side chain's peak
     lies above the threshold, smoothed with separate attack and release.
 
-    The settings are plain values here; setters clamp to the ranges the band exposes and
-    ignore non-finite input, so whatever binds parameters to them can pass host values
-    straight through. */
-class StripComp
+    It owns its parameters; the band lists "threshold", "attack" and "release" among its own.
+    The audio side reads their values at each block and holds them to their ranges, so values
+    restored without range limits never reach the envelope. */
+class StripComp : public ParameterTextConverter,
+                  public ParameterInteractionListener
 {
 public:
     static constexpr double minThresholdDb = -50.0, maxThresholdDb = 0.0;
@@ -24,18 +28,31 @@ public:
         double attackCoefficient = 1, releaseCoefficient = 1;
     };
 
-    StripComp() = default;
+    StripComp();
+    ~StripComp() override;
 
     /** Stores the rate and restarts the envelope from 0. Non-finite or non-positive rates are ignored. */
     void setSampleRate (double rate) noexcept;
     double getSampleRate() const noexcept { return sampleRate; }
 
-    void setThreshold (double dB) noexcept;          // -50 .. 0 dB
-    void setAttack (double amount) noexcept;         // 0 .. 1
-    void setRelease (double amount) noexcept;        // 0 .. 1
-    double getThreshold() const noexcept { return thresholdDb; }
-    double getAttack() const noexcept    { return attack; }
-    double getRelease() const noexcept   { return release; }
+    DBParameter& getThresholdParameter() noexcept       { return *threshold; }
+    PercentageParameter& getAttackParameter() noexcept  { return *attack; }
+    PercentageParameter& getReleaseParameter() noexcept { return *release; }
+    SimpleParameter& getMsParameter() noexcept          { return *ms; }
+    RatioParameter& getRatioParameter() noexcept        { return *ratio; }
+    PercentageParameter& getHardnessParameter() noexcept { return *hardness; }
+    DBParameter& getMakeupParameter() noexcept          { return *makeup; }
+    PercentageParameter& getMixParameter() noexcept     { return *mix; }
+
+    /** Set the parameters (held to their ranges; non-finite values are ignored). */
+    void setThreshold (double dB)      { threshold->setValue (dB); }
+    void setAttack (double amount)     { attack->setValue (amount); }
+    void setRelease (double amount)    { release->setValue (amount); }
+
+    /** The values the detector works with: the parameters' values held to their ranges. */
+    double getThreshold() const noexcept;
+    double getAttack() const noexcept;
+    double getRelease() const noexcept;
 
     /** The envelope carried between blocks, in dB above the threshold. */
     double getEnvelope() const noexcept { return envelope; }
@@ -43,7 +60,7 @@ public:
     /** Steps for the given settings. They refer to 88.2 kHz and are held within [0, 1]:
         unbounded, an attack of 0 below 88.2 kHz would overshoot the detected level. */
     static Coefficients computeCoefficients (double attack, double release, double rate) noexcept;
-    Coefficients getCoefficients() const noexcept { return computeCoefficients (attack, release, sampleRate); }
+    Coefficients getCoefficients() const noexcept { return computeCoefficients (getAttack(), getRelease(), sampleRate); }
 
     /** Writes one envelope value per frame of sideChain into both lanes of envelopeOut, which
         is sized to the side chain's length. Before a rate is known the envelope is 0 and the
@@ -59,8 +76,10 @@ public:
 
     /** The read-out text of attack or release: the percentage text followed by " (12.34ms)". */
     static juce::String timeText (const juce::String& percentText, double ms);
-    juce::String getAttackText (const juce::String& percentText) const  { return timeText (percentText, getAttackTimeMs()); }
-    juce::String getReleaseText (const juce::String& percentText) const { return timeText (percentText, getReleaseTimeMs()); }
+
+    /** The read-outs of "attack" and "release" (the detector is their text converter); the
+        empty text for any other parameter. */
+    juce::String getText (Parameter& parameter) override;
 
     /** Share of the filtered signal a dynamic band blends in for an envelope of envelopeDb,
         with its ratio (-1 .. 1) and its gain magnitude gainDb: min(e |ratio|, g) / g, in [0, 1].
@@ -68,10 +87,15 @@ public:
     static double dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept;
 
 private:
+    std::unique_ptr<DBParameter> threshold;
+    std::unique_ptr<PercentageParameter> attack, release;
+    std::unique_ptr<SimpleParameter> ms;
+    std::unique_ptr<RatioParameter> ratio;
+    std::unique_ptr<PercentageParameter> hardness;
+    std::unique_ptr<DBParameter> makeup;
+    std::unique_ptr<PercentageParameter> mix;
+
     double sampleRate = 0;
-    double thresholdDb = defaultThresholdDb;
-    double attack = defaultAttack;
-    double release = defaultRelease;
     double envelope = 0;
 
     JUCE_DECLARE_NON_COPYABLE (StripComp)

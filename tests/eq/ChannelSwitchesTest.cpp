@@ -1,4 +1,5 @@
 #include "eq/ChannelSwitches.h"
+#include "ui/ModifierSeam.h"
 #include "ui/TarvilLook.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,18 @@ void setOnly (CS& g, std::initializer_list<int> on)
         g.setValue (c, 0);
     for (int c : on)
         g.setValue (c, 1);
+}
+
+// A click on a switch with the given keys held.
+void click (CS& g, int channel, double value, CS::Modifiers keys = {})
+{
+    juce::ModifierKeys m;
+    if (keys.shift)
+        m = m.withFlags (juce::ModifierKeys::shiftModifier);
+    if (keys.alt)
+        m = m.withFlags (juce::ModifierKeys::altModifier);
+    const ModifierSeam::ScopedKeys held (m);
+    g.setValueFromUser (channel, value);
 }
 
 juce::AudioBuffer<float> frameOf (std::initializer_list<std::pair<float, float>> samples)
@@ -82,7 +95,7 @@ TEST (ChannelSwitchesTest, MonitorPlaysWhatTheSwitchSelects)
     {
         CS g ("listen", false, true);
         setOnly (g, row.on);
-        g.setMsRatio (row.balance);
+        g.getMsRatioParameter().setValue (row.balance);
         auto frame = frameOf ({ { row.l, row.r }, { row.l, row.r } });
         g.monitor (frame);
         for (int i = 0; i < 2; ++i)
@@ -112,7 +125,7 @@ TEST (ChannelSwitchesTest, NewListenGroupLeavesFrameUntouched)
 
     juce::AudioBuffer<float> mono (1, 3);
     mono.clear();
-    s.listen.setValueFromUser (CS::side, 1, {});
+    click (s.listen, CS::side, 1, {});
     s.listen.monitor (mono); // needs two channels; must not touch memory it does not have
     EXPECT_EQ (mono.getSample (0, 0), 0.0f);
 }
@@ -120,7 +133,7 @@ TEST (ChannelSwitchesTest, NewListenGroupLeavesFrameUntouched)
 TEST (ChannelSwitchesTest, ExclusiveGroupKeepsExactlyTheClickedSwitch)
 {
     SceneGroups s;
-    s.listen.setValueFromUser (CS::left, 1, {});
+    click (s.listen, CS::left, 1, {});
     expectSwitches (s.listen, { CS::left });
 
     auto frame = frameOf ({ { 0.4f, -0.9f } });
@@ -128,9 +141,9 @@ TEST (ChannelSwitchesTest, ExclusiveGroupKeepsExactlyTheClickedSwitch)
     EXPECT_EQ (frame.getSample (1, 0), 0.4f);
 
     // A click cannot switch the only switch off.
-    s.listen.setValueFromUser (CS::left, 0, {});
+    click (s.listen, CS::left, 0, {});
     expectSwitches (s.listen, { CS::left });
-    s.listen.setValueFromUser (CS::mid, 1, { true, true });
+    click (s.listen, CS::mid, 1, { true, true });
     expectSwitches (s.listen, { CS::mid });
 }
 
@@ -150,9 +163,9 @@ TEST (ChannelSwitchesTest, RadioModeFollowsShift)
     for (const auto& row : rows)
     {
         CS view ("view", true, false);
-        view.setRadioMode (row.radioMode ? 1 : 0);
+        view.getRadioModeParameter().setValue (row.radioMode ? 1 : 0);
         setOnly (view, row.before);
-        view.setValueFromUser (row.clicked, row.value, { row.shift, false });
+        click (view, row.clicked, row.value, { row.shift, false });
         expectSwitches (view, row.after);
     }
 }
@@ -161,27 +174,27 @@ TEST (ChannelSwitchesTest, PartnersFollowTheRadioClick)
 {
     {
         SceneGroups s;
-        s.listen.setFollowMaster (1);
-        s.listen.setValueFromUser (CS::right, 1, {});
+        s.listen.getFollowMasterParameter().setValue (1);
+        click (s.listen, CS::right, 1, {});
         expectSwitches (s.view, { CS::right });
     }
     {
         SceneGroups s;
-        s.listen.setFollowMaster (1);
-        s.listen.setValueFromUser (CS::right, 1, { false, true }); // alt: do not follow
+        s.listen.getFollowMasterParameter().setValue (1);
+        click (s.listen, CS::right, 1, { false, true }); // alt: do not follow
         expectSwitches (s.view, { 0, 1, 2, 3, 4 });
     }
     {
         SceneGroups s;
-        s.listen.setValueFromUser (CS::right, 1, { false, true }); // alt without followMaster: follow
+        click (s.listen, CS::right, 1, { false, true }); // alt without followMaster: follow
         expectSwitches (s.view, { CS::right });
     }
     {
         // Turning every view switch back on makes the exclusive listen group play all.
         SceneGroups s;
-        s.listen.setValueFromUser (CS::left, 1, {});
+        click (s.listen, CS::left, 1, {});
         setOnly (s.view, { CS::left });
-        s.view.setValueFromUser (CS::left, 0, { true, false });
+        click (s.view, CS::left, 0, { true, false });
         expectSwitches (s.view, { 0, 1, 2, 3, 4 });
         expectSwitches (s.listen, { CS::all });
         auto frame = frameOf ({ { 0.4f, -0.9f } });
@@ -201,8 +214,8 @@ TEST (ChannelSwitchesTest, VanishedPartnerIsSkippedAndPartnersAreUnique)
         view.addPartner (nullptr);
         EXPECT_EQ (view.getNumPartners(), 1);
     }
-    view.setFollowMaster (1);
-    view.setValueFromUser (CS::mid, 0, { true, false });
+    view.getFollowMasterParameter().setValue (1);
+    click (view, CS::mid, 0, { true, false });
     expectSwitches (view, { CS::mid });
 }
 
@@ -233,13 +246,13 @@ TEST (ChannelSwitchesTest, HostileValuesAreIgnored)
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     CS g ("view", true, false);
     g.setValue (CS::mid, nan);
-    g.setValueFromUser (CS::side, inf, {});
-    g.setValueFromUser (17, 1, {});
+    click (g, CS::side, inf, {});
+    click (g, 17, 1, {});
     g.setValue (-3, 0);
     expectSwitches (g, { 0, 1, 2, 3, 4 });
-    g.setMsRatio (nan);
+    g.getMsRatioParameter().setValue (nan);
     EXPECT_EQ (g.getMsRatio(), 0);
-    g.setMsRatio (5);
+    g.getMsRatioParameter().setValue (5);
     EXPECT_EQ (g.getMsRatio(), 1);
 
     float l[2] = { 1, 1 }, r[2] = { 1, 1 };

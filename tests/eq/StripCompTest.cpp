@@ -307,7 +307,7 @@ TEST (StripCompTest, DisplayedTimesCountSmootherSteps)
 
     StripComp d;
     d.setSampleRate (44100);
-    EXPECT_EQ (d.getAttackText ("0%"), "0% (0.02ms)") << "attack 0 takes one frame";
+    EXPECT_EQ (d.getAttackParameter().getValueText(), "0.00% (0.02ms)") << "attack 0 takes one frame";
 }
 
 TEST (StripCompTest, DynamicGainBlendsUpToTheBandGain)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "JuceHeader.h"
+
+#include <functional>
+
+namespace pallvenor
+{
+/** The live state of the modifier keys, read where a click's meaning depends on the keys held at
+    that moment. Tests install a provider: juce's live query needs a display. Message thread only. */
+class ModifierSeam
+{
+public:
+    using Provider = std::function<juce::ModifierKeys()>;
+
+    /** The keys held now (the installed provider's answer when there is one). */
+    static juce::ModifierKeys getCurrentModifiersRealtime();
+
+    /** Replaces the live query (an empty provider restores it). */
+    static void setProvider (Provider provider);
+
+    /** Answers fixed keys while it exists, then restores the live query. */
+    struct ScopedKeys
+    {
+        explicit ScopedKeys (juce::ModifierKeys keys);
+        ~ScopedKeys();
+        JUCE_DECLARE_NON_COPYABLE (ScopedKeys)
+    };
+
+private:
+    static Provider& currentProvider();
+};
+
+} // namespace pallvenor
