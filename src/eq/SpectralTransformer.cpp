@@ -205,8 +205,10 @@ void SpectralTransformer::recalculate (Parameter*)
 
 void SpectralTransformer::recalculate()
 {
+    // One hold of the processing lock from the new gains to the restart, so that no block
+    // runs through the old pipeline with the response already reset.
+    const juce::ScopedLock pl (processingLock);
     {
-        const juce::ScopedLock pl (processingLock);
         const juce::ScopedLock rl (responseLock);
         const int n = getSize();
         fillWithOnes (laneGains, n);

@@ -567,3 +567,131 @@ TEST (SpectralTransformer, SymmetricResponseHasZeroPhase)
         ASSERT_LE (std::abs (out[centre + m].lane0), peak) << m;
     }
 }
+
+// A new response written from another thread while audio runs comes in through the
+// crossfade: with uniform gains the output is the delayed input times a factor that moves
+// from the old gain to the new one, never overshoots and never steps faster than the ramp.
+TEST (SpectralTransformer, ResponseChangeWhileRunningFadesOverOneHop)
+{
+    const int order = 11, h = 1 << (order - 1), block = 100;
+    const double before = 1.0, after = 0.4;
+
+    SpectralTransformer filter;
+    filter.setOrder (order);
+    filter.setOffset (block);
+    filter.setActive (true);
+    const int latency = filter.getLatencySamples();
+
+    FunctionSource quieter ([&] (SSE2Buffer& lr, SSE2Buffer&) {
+        for (int k = 0; k < lr.getSize(); ++k)
+            lr[k] = splat (after);
+    });
+
+    const auto in = noise (60000, 41);
+    std::vector<Frame> out (in.size());
+    SSE2Buffer frames (block);
+    std::thread updater;
+    for (size_t pos = 0; pos + block <= in.size(); pos += block)
+    {
+        if (pos == 20000)
+            updater = std::thread ([&] { filter.updateResponse (quieter); });
+        for (int i = 0; i < block; ++i)
+            frames[i] = _mm_set_pd (in[pos + (size_t) i].lane1, in[pos + (size_t) i].lane0);
+        filter.pushBlock (frames);
+        for (int i = 0; i < block; ++i)
+            out[pos + (size_t) i] = { frames[i][0], frames[i][1] };
+    }
+    updater.join();
+
+    double last = before;
+    long lastAt = latency;
+    bool reachedNew = false;
+    for (size_t t = (size_t) latency; t < out.size(); ++t)
+    {
+        const Frame x = in[t - (size_t) latency];
+        for (const auto& [y, v] : { std::pair { out[t].lane0, x.lane0 }, std::pair { out[t].lane1, x.lane1 } })
+        {
+            if (std::abs (v) < 0.1)
+                continue;
+            const double factor = y / v;
+            ASSERT_LE (factor, last + 1e-9) << t;
+            ASSERT_GE (factor, after - 1e-9) << t;
+            ASSERT_LE (last - factor, (before - after) * (double) ((long) t - lastAt + 1) / h + 1e-9) << t;
+            last = factor;
+            lastAt = (long) t;
+            reachedNew = reachedNew || std::abs (factor - after) < 1e-9;
+        }
+    }
+    EXPECT_TRUE (reachedNew);
+    EXPECT_NEAR (last, after, 1e-9);
+}
+
+// An order change while audio runs (from another thread) restarts the pipeline at a block
+// boundary: the old delay up to there, silence while the new pipeline fills, then the new
+// delay, with nothing of the stream from before the restart coming out late.
+TEST (SpectralTransformer, OrderChangeWhileRunningRestartsCleanly)
+{
+    for (const auto& [from, to] : { std::pair { 10, 12 }, std::pair { 13, 11 } })
+    {
+        SCOPED_TRACE (testing::Message() << "order " << from << " to " << to);
+        const int block = 64;
+        SpectralTransformer filter;
+        filter.setOrder (from);
+        filter.setOffset (block);
+        filter.setActive (true);
+        const int oldLatency = filter.getLatencySamples();
+        const int newLatency = 3 * (1 << (to - 1)) - block;
+
+        // Blocks keep coming at a loose pace until the change has been made, then for long
+        // enough to hear the new pipeline.
+        const auto in = noise (1u << 20, 43);
+        std::vector<Frame> out (in.size());
+        SSE2Buffer frames (block);
+        std::atomic<bool> changed { false };
+        std::thread changer;
+        const size_t changeAt = (size_t) (oldLatency + 10 * block);
+        size_t end = in.size();
+        for (size_t pos = 0; pos + block <= end; pos += block)
+        {
+            if (pos == changeAt)
+                changer = std::thread ([&] { filter.setOrder (to); changed = true; });
+            for (int i = 0; i < block; ++i)
+                frames[i] = _mm_set_pd (in[pos + (size_t) i].lane1, in[pos + (size_t) i].lane0);
+            filter.pushBlock (frames);
+            for (int i = 0; i < block; ++i)
+                out[pos + (size_t) i] = { frames[i][0], frames[i][1] };
+            if (pos >= changeAt && end == in.size())
+            {
+                if (changed.load())
+                    end = std::min (in.size(), pos + (size_t) (2 * newLatency + 20 * block));
+                else
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        }
+        changer.join();
+        ASSERT_TRUE (changed.load());
+        out.resize (end - end % block);
+        ASSERT_EQ (filter.getLatencySamples(), newLatency);
+
+        auto matches = [&] (size_t t, int delay) {
+            const Frame x = (long) t >= delay ? in[t - (size_t) delay] : Frame {};
+            return std::abs (out[t].lane0 - x.lane0) < 1e-9 && std::abs (out[t].lane1 - x.lane1) < 1e-9;
+        };
+        size_t oldEnd = 0;
+        while (oldEnd < out.size() && matches (oldEnd, oldLatency))
+            ++oldEnd;
+        ASSERT_GE (oldEnd, changeAt) << "the old delay holds up to the change";
+        ASSERT_EQ (oldEnd % block, 0u) << "the restart falls on a block boundary";
+
+        // Silence up to the transforms' rounding.
+        size_t firstSound = oldEnd;
+        while (firstSound < out.size() && std::abs (out[firstSound].lane0) < 1e-12 && std::abs (out[firstSound].lane1) < 1e-12)
+            ++firstSound;
+        ASSERT_LT (firstSound, out.size());
+        const long restart = (long) firstSound - newLatency;
+        ASSERT_GE (restart, (long) oldEnd) << "the new pipeline started from silence";
+        ASSERT_EQ (restart % block, 0) << "and at a block boundary";
+        for (size_t t = firstSound; t < out.size(); ++t)
+            ASSERT_TRUE (matches (t, newLatency)) << t;
+    }
+}
