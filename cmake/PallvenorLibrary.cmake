@@ -7,6 +7,14 @@ target_include_directories(pallvenor PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(pallvenor PUBLIC pallvenor_juce PkgConfig::PV_FFTW Threads::Threads)
 target_compile_definitions(pallvenor PUBLIC
     PALLVENOR_VERSION_STRING="${PROJECT_VERSION}")
+
+# The build string names the source revision and the time of configuring; only Version.cpp sees
+# them, so a new commit recompiles that one file.
+include(${CMAKE_CURRENT_LIST_DIR}/PallvenorRevision.cmake)
+pallvenor_source_revision(${PROJECT_SOURCE_DIR} PALLVENOR_BUILD_REVISION)
+string(TIMESTAMP PALLVENOR_BUILD_TIME_S "%s" UTC)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/frame/Version.cpp PROPERTIES COMPILE_DEFINITIONS
+    "PALLVENOR_BUILD_REVISION=\"${PALLVENOR_BUILD_REVISION}\";PALLVENOR_BUILD_TIME_MS=${PALLVENOR_BUILD_TIME_S}000LL")
 set(PALLVENOR_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter -Werror)
 target_compile_options(pallvenor PRIVATE ${PALLVENOR_WARNINGS})
 set_target_properties(pallvenor PROPERTIES

@@ -1,16 +1,22 @@
 #include "frame/Version.h"
 
-// A build may pass its revision and time; otherwise the revision is unknown and the time is the
-// moment this file was compiled.
+// The build passes the project's version, the source revision and the time it was configured
+// (see cmake/PallvenorRevision.cmake); a checkout-less build says "unknown".
+#ifndef PALLVENOR_VERSION_STRING
+ #error "the build defines PALLVENOR_VERSION_STRING"
+#endif
 #ifndef PALLVENOR_BUILD_REVISION
  #define PALLVENOR_BUILD_REVISION "unknown"
+#endif
+#ifndef PALLVENOR_BUILD_TIME_MS
+ #define PALLVENOR_BUILD_TIME_MS 0LL
 #endif
 
 namespace pallvenor
 {
 const char* getVersionText() noexcept
 {
-    return "2.2";
+    return PALLVENOR_VERSION_STRING;
 }
 
 double parseVersionNumber (const juce::String& text)
@@ -36,26 +42,7 @@ juce::String getBuildRevision()
 
 juce::int64 getBuildTime()
 {
-#ifdef PALLVENOR_BUILD_TIME_MS
     return (juce::int64) PALLVENOR_BUILD_TIME_MS;
-#else
-    // __DATE__ is "Mmm dd yyyy", __TIME__ "hh:mm:ss", both local time of the compiling machine
-    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    const juce::String date (__DATE__), time (__TIME__);
-    int month = 0;
-
-    for (int i = 0; i < 12; ++i)
-        if (date.startsWith (months[i]))
-            month = i;
-
-    const int day = date.substring (4, 6).trim().getIntValue();
-    const int year = date.substring (7).trim().getIntValue();
-
-    return juce::Time (year, month, day, time.substring (0, 2).getIntValue(), time.substring (3, 5).getIntValue(),
-                       time.substring (6, 8).getIntValue(), 0, true)
-        .toMilliseconds();
-#endif
 }
 
 juce::String getBuildString()
