@@ -67,6 +67,29 @@ bool ContextEditorSource::isCurrent() const
     return false;
 }
 
+void ContextEditorSource::withdrawFromManager()
+{
+    auto* remembered = manager.get();
+    unregister();
+    manager = remembered;
+}
+
+void ContextEditorSource::returnToManager()
+{
+    if (auto* m = manager.get())
+    {
+        if (auto* current = m->getCurrentStack())
+        {
+            if (stack.get() != current)
+                if (auto* old = stack.get())
+                    old->removeSource (this);
+
+            stack = current;
+            current->bringToFront (this);
+        }
+    }
+}
+
 ContextEditorManager* ContextEditorSource::getContextEditorManager() const
 {
     return manager.get();

@@ -30,6 +30,12 @@ public:
     /** True when this source is the top of its manager's current stack. */
     bool isCurrent() const;
 
+    /** Leaves every stack of the manager but remembers the manager, so the source can come back. */
+    void withdrawFromManager();
+
+    /** Brings this source to the front of the remembered manager's current stack again. */
+    void returnToManager();
+
     ContextEditorManager* getContextEditorManager() const;
 
     void mouseDown (const juce::MouseEvent& event) override;

@@ -14,8 +14,16 @@ ListItem::~ListItem()
     masterReference.clear();
 
     // An item deleted while listed must not stay behind in its list.
+    leaveOwnerList();
+}
+
+void ListItem::leaveOwnerList()
+{
     if (auto* list = owner.get())
+    {
         list->removeItem (this);
+        owner = nullptr;
+    }
 }
 
 void ListItem::ownerListChanged (List*) {}
@@ -64,17 +72,24 @@ bool ListItem::moveToList (List* target, int index, juce::UndoManager* history)
 
         const bool keepSelected = target == current && isSelected();
 
-        if (current != nullptr)
-            current->removeItem (this);
-
-        owner = target;
-
-        if (target != nullptr)
         {
-            target->insertItem (this, index);
+            // A reorder is one step for readers holding the list's lock (the audio side): they
+            // see the item at its old place or at its new one, never missing.
+            juce::CriticalSection unshared;
+            const juce::ScopedLock reorderLock (target == current && current != nullptr ? current->getLock() : unshared);
 
-            if (keepSelected)
-                target->getSelection().addToSelection (this);
+            if (current != nullptr)
+                current->removeItem (this);
+
+            owner = target;
+
+            if (target != nullptr)
+            {
+                target->insertItem (this, index);
+
+                if (keepSelected)
+                    target->getSelection().addToSelection (this);
+            }
         }
 
         ownerListChanged (target);

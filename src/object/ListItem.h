@@ -74,6 +74,11 @@ public:
     /** Orders items by list position; an item compared with an unlisted one sorts by its own index + 1. */
     int comparePosition (const ListItem& other) const;
 
+protected:
+    /** Leaves the owner list at once. An item whose list must still see it whole (a typed list
+        walks its items as their own class) calls this first in its destructor. */
+    void leaveOwnerList();
+
 private:
     friend class List;
 

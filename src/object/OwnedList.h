@@ -75,7 +75,7 @@ public:
     const juce::Array<T*>& getTypedItems() const noexcept { return items; }
 
     /** Deletes every item at once, last first, whether it can be deleted or not, without undo. */
-    void deleteAllItemsNow()
+    virtual void deleteAllItemsNow()
     {
         deleteHeldItems (true);
         sendChangeMessage();

@@ -14,6 +14,7 @@ namespace readmode
 constexpr int hostState = 0;        // restoring the host state chunk, plain assignment
 constexpr int preset = 1;           // applying or undoing a preset, copying a band
 constexpr int likeHostState = 2;    // accepted by item references exactly like 0
+constexpr int copy = 4;             // an item duplicating itself; readers treat it like a preset
 constexpr int refreshReference = 6; // an item reference reads its stored copy into its item
 constexpr int none = 7;             // no read in progress
 } // namespace readmode

@@ -29,7 +29,7 @@ XmlAbleFactoryProduct* XmlAbleFactory::createProduct (const juce::XmlElement* xm
 }
 
 //==============================================================================
-XmlAbleFactoryProduct::XmlAbleFactoryProduct (const juce::String& typePrefix) : XmlAble (typePrefix) {}
+XmlAbleFactoryProduct::XmlAbleFactoryProduct() = default;
 
 XmlAbleFactoryProduct::~XmlAbleFactoryProduct()
 {

@@ -51,12 +51,15 @@ public:
 };
 
 //==============================================================================
-/** An object a factory can make; it remembers (weakly) the factory that made it. */
-class XmlAbleFactoryProduct : public XmlAble,
-                              public NamableObject
+/** An object a factory can make; it remembers (weakly) the factory that made it.
+    XmlAble and NamableObject are virtual bases, so products that are also list items or mute/solo
+    items have one of each; a product with a type prefix therefore names XmlAble (prefix) in its
+    own constructor, as the most derived class constructs the virtual base. */
+class XmlAbleFactoryProduct : public virtual XmlAble,
+                              public virtual NamableObject
 {
 public:
-    explicit XmlAbleFactoryProduct (const juce::String& typePrefix = {});
+    XmlAbleFactoryProduct();
     ~XmlAbleFactoryProduct() override;
 
     /** The icon of the factory that made this object; "star" when there is none (any more). */

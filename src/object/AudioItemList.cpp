@@ -1,0 +1,391 @@
+#include "object/AudioItemList.h"
+
+#include "object/VEXOHistory.h"
+#include "object/XmlHelpers.h"
+#include "ui/DrovankTreeItemDragAndDropComponent.h"
+#include "ui/MenuSeam.h"
+#include "ui/TarvilLook.h"
+
+namespace pallvenor
+{
+AudioItemList::AudioItemList() : muteSoloSet (std::make_unique<MuteSoloSet>())
+{
+    muteSoloSet->addListener (this);
+}
+
+AudioItemList::~AudioItemList()
+{
+    // Items going away must not reach back into the list or recompute a set that tells it.
+    masterReference.clear();
+    clearWeakReferences();
+    muteSoloSet->removeListener (this);
+    deleteItemsForDestruction();
+    muteSoloSet.reset();
+}
+
+void AudioItemList::deleteItemsForDestruction()
+{
+    while (! items.isEmpty())
+    {
+        auto* item = items.removeAndReturn (items.size() - 1);
+        audioItems.removeLast();
+        setOwnerOf (*item, nullptr);
+        delete item;
+    }
+}
+
+//==============================================================================
+void AudioItemList::selectItem (AudioItem* item)
+{
+    if (item != nullptr)
+        selection.selectOnly (item);
+    else
+        selection.deselectAll();
+}
+
+bool AudioItemList::isItemElement (const juce::XmlElement& element) const
+{
+    return element.getTagName() != "selecteditems";
+}
+
+juce::String AudioItemList::getItemTypeName() const
+{
+    return AudioItem::getStaticXmlTypeName();
+}
+
+AudioItem* AudioItemList::getFirstSelectedItem() const
+{
+    const auto& selected = selection.getItemArray();
+
+    for (auto* item : selected)
+        if (auto* audio = dynamic_cast<AudioItem*> (item))
+            return audio;
+
+    return nullptr;
+}
+
+AudioItem* AudioItemList::findItemById (const juce::Uuid& identity) const
+{
+    for (int i = audioItems.size(); --i >= 0;)
+        if (audioItems.getUnchecked (i)->getId() == identity)
+            return audioItems.getUnchecked (i);
+
+    return nullptr;
+}
+
+AudioItem* AudioItemList::getDefaultItem() const
+{
+    return itemRequired ? audioItems.getFirst() : nullptr;
+}
+
+void AudioItemList::prepareToPlay (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+
+    for (int i = audioItems.size(); --i >= 0;)
+        audioItems.getUnchecked (i)->prepareItem (newSampleRate, newBlockSize);
+}
+
+void AudioItemList::releaseResources()
+{
+    for (int i = audioItems.size(); --i >= 0;)
+        audioItems.getUnchecked (i)->releaseItem();
+}
+
+AudioItem* AudioItemList::createItemFromXmlAt (juce::UndoManager* history, const juce::XmlElement* xml, int mode,
+                                               int index, const ItemPreparer& prepare)
+{
+    auto* item = createItem (xml);
+
+    if (item == nullptr)
+        return nullptr;
+
+    if (xml != nullptr)
+        item->readXmlContent (*xml, mode, history);
+
+    if (prepare != nullptr)
+        prepare (*item);
+
+    item->moveToList (this, index, history);
+
+    if (item->getOwnerList() == nullptr)
+    {
+        delete item;
+        return nullptr;
+    }
+
+    return item;
+}
+
+AudioItem* AudioItemList::createItemFromXml (juce::UndoManager* history, const juce::XmlElement* xml, int mode)
+{
+    return createItemFromXmlAt (history, xml, mode, -1, {});
+}
+
+//==============================================================================
+juce::PopupMenu AudioItemList::createChooseMenu (AudioItem* current) const
+{
+    juce::PopupMenu menu;
+
+    for (int i = audioItems.size(); --i >= 0;)
+    {
+        auto* item = audioItems.getUnchecked (i);
+        menu.addItem (i + 3, item->getName(), true, item == current);
+    }
+
+    if (! itemRequired)
+        menu.addItem (2, "none", true, current == nullptr);
+
+    menu.addSeparator();
+    menu.addItem (1, "new");
+    return menu;
+}
+
+AudioItem* AudioItemList::itemForChooseResult (int result, AudioItem* current)
+{
+    if (result == 0)
+        return current;
+
+    if (result == 1)
+        return createItemFromXml (nullptr, nullptr, readmode::hostState);
+
+    if (result == 2)
+        return nullptr;
+
+    return audioItems[result - 3];
+}
+
+void AudioItemList::chooseItem (AudioItem* current, std::function<void (AudioItem*)> onChosen)
+{
+    juce::WeakReference<AudioItemList> self (this);
+    juce::WeakReference<AudioItem> weakCurrent (current);
+
+    MenuSeam::show (createChooseMenu (current), juce::PopupMenu::Options(),
+                    [self, weakCurrent, onChosen] (int result) {
+                        auto* list = self.get();
+
+                        if (list == nullptr)
+                            return;
+
+                        auto* chosen = list->itemForChooseResult (result, weakCurrent.get());
+
+                        if (onChosen != nullptr)
+                            onChosen (chosen);
+                    });
+}
+
+void AudioItemList::setAllMuted (bool shouldBeMuted)
+{
+    const auto snapshot = audioItems;
+
+    for (int i = snapshot.size(); --i >= 0;)
+        if (audioItems.contains (snapshot.getUnchecked (i)))
+            snapshot.getUnchecked (i)->setMuted (shouldBeMuted);
+}
+
+void AudioItemList::setAllSoloed (bool shouldBeSoloed)
+{
+    const auto snapshot = audioItems;
+
+    for (int i = snapshot.size(); --i >= 0;)
+        if (audioItems.contains (snapshot.getUnchecked (i)))
+            snapshot.getUnchecked (i)->setSoloed (shouldBeSoloed);
+}
+
+//==============================================================================
+bool AudioItemList::acceptsItem (ListItem* item) const
+{
+    return dynamic_cast<AudioItem*> (item) != nullptr;
+}
+
+void AudioItemList::insertItem (ListItem* item, int index)
+{
+    auto* audio = dynamic_cast<AudioItem*> (item);
+
+    if (audio == nullptr || indexOf (item) >= 0)
+        return;
+
+    // Preparing may allocate or start threads: done before the lock the audio side waits on.
+    audio->attachToList (this);
+
+    {
+        const juce::ScopedLock sl (getLock());
+        const int at = juce::isPositiveAndBelow (index, items.size()) ? index : items.size();
+        items.insert (at, item);
+        audioItems.insert (at, audio);
+        itemLinked (at, *audio);
+    }
+
+    callItemAdded (item);
+    sendChangeMessage();
+}
+
+void AudioItemList::removeItem (ListItem* item)
+{
+    const int index = indexOf (item);
+
+    if (index < 0)
+        return;
+
+    auto* audio = audioItems.getUnchecked (index);
+
+    {
+        const juce::ScopedLock sl (getLock());
+        items.remove (index);
+        audioItems.remove (index);
+        itemUnlinked (index);
+    }
+
+    audio->setMuteSoloSet (nullptr);
+    selection.deselect (item);
+    callItemRemoved (item);
+    sendChangeMessage();
+}
+
+void AudioItemList::deleteAllItemsNow()
+{
+    selection.deselectAll();
+
+    while (getNumItems() > 0)
+    {
+        auto* item = getItem (getNumItems() - 1);
+        removeItem (item);
+        setOwnerOf (*item, nullptr);
+        delete item;
+    }
+
+    sendChangeMessage();
+}
+
+ListItem* AudioItemList::createNewItem (juce::UndoManager* history)
+{
+    // Nothing was performed when no item results, so nothing is undone either: undoing "the
+    // current transaction" then would take back the user's previous edit.
+    auto* item = createItemFromXml (history, nullptr, readmode::hostState);
+
+    if (item == nullptr)
+        return nullptr;
+
+    item->itemCreatedForUser();
+    selectItem (item);
+    return item;
+}
+
+void AudioItemList::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    deleteAllItems (history);
+
+    for (auto* child : element.getChildIterator())
+        if (isItemElement (*child))
+            createItemFromXml (history, child, mode);
+
+    selection.deselectAll();
+
+    if (mode == readmode::hostState)
+    {
+        if (auto* stored = findChildExact (element, "selecteditems"))
+        {
+            for (auto* entry : stored->getChildIterator())
+            {
+                const int index = entry->getIntAttribute ("value", 0);
+
+                if (auto* item = audioItems[index])
+                    selection.addToSelection (item);
+            }
+        }
+    }
+
+    muteSoloSet->handleAsyncUpdate();
+    sendChangeMessage();
+}
+
+//==============================================================================
+void AudioItemList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    auto* item = audioItems[row];
+
+    if (item == nullptr)
+        return;
+
+    if (rowIsSelected)
+        if (auto* look = TarvilLook::getInstance())
+            g.fillAll (look->getHighlightColour());
+
+    g.setColour (juce::Colours::white);
+    g.drawText (juce::String (row) + " " + item->getName(), 0, 0, width, height, juce::Justification::centredLeft);
+}
+
+juce::Component* AudioItemList::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    delete existing;
+
+    if (auto* item = audioItems[row])
+        return item->createItemComponent();
+
+    return nullptr;
+}
+
+void AudioItemList::selectedRowsChanged (int lastRowSelected)
+{
+    if (auto* item = audioItems[lastRowSelected])
+        selectItem (item);
+}
+
+bool AudioItemList::acceptsTaggedItem (const TaggedItemBase& tag)
+{
+    return tag.getTagCategory() == getItemTypeName();
+}
+
+bool AudioItemList::isInterestedInDrop (DrovankTreeItemDragAndDropComponent* source)
+{
+    if (source == nullptr)
+        return false;
+
+    for (auto* tag : source->getDraggedTaggedItems())
+        if (acceptsTaggedItem (*tag))
+            return true;
+
+    return false;
+}
+
+void AudioItemList::itemDropped (DrovankTreeItemDragAndDropComponent* source)
+{
+    loadDroppedPresetFiles (source);
+}
+
+void AudioItemList::loadDroppedPresetFiles (DrovankTreeItemDragAndDropComponent* source)
+{
+    if (source == nullptr)
+        return;
+
+    juce::WeakReference<AudioItemList> self (this);
+
+    for (auto* tag : source->getDraggedTaggedItems())
+    {
+        if (self.get() == nullptr)
+            return;
+
+        if (tag->getTagCategory() != getItemTypeName())
+            continue;
+
+        const juce::File file (juce::File::isAbsolutePath (tag->getTagValue()) ? tag->getTagValue() : juce::String());
+
+        if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+            continue;
+
+        auto element = parseXmlBounded (file.loadFileAsString());
+
+        if (element == nullptr)
+            continue;
+
+        auto* history = source->getHistory();
+
+        if (history != nullptr)
+            history->beginNewTransaction ("load preset");
+
+        createItemFromXml (history, element.get(), readmode::preset);
+    }
+}
+
+} // namespace pallvenor
