@@ -10,9 +10,12 @@
 namespace pallvenor
 {
 AudioItem::AudioItem (const juce::String& initialName)
-    : SimpleNamableObject (initialName),
-      locked (std::make_unique<OnOffParameter> ("locked", false))
+    : locked (std::make_unique<OnOffParameter> ("locked", false))
 {
+    // The name is a virtual base, built by the most derived class: set it here.
+    if (initialName.isNotEmpty())
+        SimpleNamableObject::setName (initialName, false);
+
     locked->setIconName ("lock");
 }
 

@@ -17,6 +17,7 @@ class AudioItemClient;
 class AudioItemList;
 class OnOffParameter;
 class DrovankTreeItemDragAndDropComponent;
+class VEXOHistory;
 
 /** The base of everything a processing or analysis list holds (chain elements, scenes, bands,
     references, analyser channels, modulation sources and connections): a stored list item that
