@@ -179,6 +179,7 @@ public:
             const juce::ScopedLock sl (getLock());
             delete processing.exchange (nullptr, std::memory_order_acq_rel);
         }
+        AudioItemList::masterReference.clear();
         clearWeakReferences();
         deleteTypedItems();
     }
