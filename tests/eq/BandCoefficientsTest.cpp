@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
 
 using namespace pallvenor;
@@ -51,14 +52,31 @@ void configure (OwnedCoeffs& c, const std::vector<double>& row)
 /** The error a magnitude may carry from rounding alone: each coefficient is only known to about
     one ulp of 1 (1 - cos w0 and the like lose digits whoever computes them), and that error is
     divided by |A(e^jw)|, which is tiny for a high-Q band far below the rate. */
+double magnitudeTolerance (const BiquadCoefficients& k, double w, double expected)
+{
+    const double den = std::hypot (1 + k.a1 * std::cos (w) + k.a2 * std::cos (2 * w), k.a1 * std::sin (w) + k.a2 * std::sin (2 * w));
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double fromB = (3 + std::abs (k.b0) + std::abs (k.b1) + std::abs (k.b2)) / den;
+    const double fromA = expected * (3 + std::abs (k.a1) + std::abs (k.a2)) / den;
+    return 64.0 * eps * (fromB + fromA) + 1e-13 * expected;
+}
+
 double magnitudeTolerance (const std::vector<double>& row, double w, double expected)
 {
-    const double b0 = row[cB0], b1 = row[cB1], b2 = row[cB2], a1 = row[cA1], a2 = row[cA2];
-    const double den = std::hypot (1 + a1 * std::cos (w) + a2 * std::cos (2 * w), a1 * std::sin (w) + a2 * std::sin (2 * w));
-    const double eps = std::numeric_limits<double>::epsilon();
-    const double fromB = (3 + std::abs (b0) + std::abs (b1) + std::abs (b2)) / den;
-    const double fromA = expected * (3 + std::abs (a1) + std::abs (a2)) / den;
-    return 64.0 * eps * (fromB + fromA) + 1e-13 * expected;
+    BiquadCoefficients k;
+    k.b0 = row[cB0];
+    k.b1 = row[cB1];
+    k.b2 = row[cB2];
+    k.a1 = row[cA1];
+    k.a2 = row[cA2];
+    return magnitudeTolerance (k, w, expected);
+}
+
+/** 1e-9 dB, or where the band is so ill-conditioned that double coefficients cannot carry that
+    (a high-Q or low band far below a high rate), the rounding bound above in decibels. */
+double decibelTolerance (const BiquadCoefficients& k, double w, double expected)
+{
+    return std::max (1e-9, 20.0 / std::log (10.0) * magnitudeTolerance (k, w, expected) / expected);
 }
 
 bool isStable (const BiquadCoefficients& c)
@@ -358,4 +376,123 @@ TEST (BandCoefficients, DecibelsAndIcons)
     EXPECT_STREQ (BiquadPeakEQCoeffs::getParameterIcons (bandtype::gain).gain, "volume");
     EXPECT_STREQ (BiquadPeakEQCoeffs::getParameterIcons (bandtype::bandPass).width, "empty");
     EXPECT_EQ (BiquadPeakEQCoeffs::getParameterIcons (bandtype::highPass18dB).frequency, nullptr);
+}
+
+namespace
+{
+/** The cookbook's filters written out from the published formulas, unnormalised and in extended precision, for a band
+    with Q (or shelf slope S) and gain in dB; the slope mapping above S = 1 is the band's own. */
+constexpr long double pi = 3.141592653589793238462643383279502884L;
+
+struct CookbookBiquad
+{
+    using real = long double;
+    real b0, b1, b2, a0, a1, a2;
+
+    static CookbookBiquad make (int type, real f0, real fs, real dbGain, real qOrS)
+    {
+        const real w0 = 2.0L * pi * f0 / fs, c = std::cos (w0), s = std::sin (w0);
+        const real alpha = s / (2.0L * qOrS);
+        switch (type)
+        {
+            case bandtype::peak:
+            {
+                const real a = std::pow (10.0L, dbGain / 40.0L);
+                return { 1 + alpha * a, -2 * c, 1 - alpha * a, 1 + alpha / a, -2 * c, 1 - alpha / a };
+            }
+            case bandtype::lowShelf:
+            case bandtype::highShelf:
+            {
+                const real a = std::pow (10.0L, dbGain / 40.0L);
+                const real slope = qOrS > 1.0L ? 1.0L + 0.1L * std::sqrt (qOrS / 100.0L) : qOrS;
+                const real al = s / 2.0L * std::sqrt ((a + 1.0L / a) * (1.0L / slope - 1.0L) + 2.0L);
+                const real k = 2.0L * std::sqrt (a) * al;
+                if (type == bandtype::lowShelf)
+                    return { a * ((a + 1) - (a - 1) * c + k), 2 * a * ((a - 1) - (a + 1) * c), a * ((a + 1) - (a - 1) * c - k),
+                             (a + 1) + (a - 1) * c + k, -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - k };
+                return { a * ((a + 1) + (a - 1) * c + k), -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - k),
+                         (a + 1) - (a - 1) * c + k, 2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - k };
+            }
+            case bandtype::bandPass: return { alpha, 0, -alpha, 1 + alpha, -2 * c, 1 - alpha };
+            case bandtype::lowPass:  return { (1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha };
+            case bandtype::highPass: return { (1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha };
+            case bandtype::notch:    return { 1, -2 * c, 1, 1 + alpha, -2 * c, 1 - alpha };
+            default:                 return { std::pow (10.0L, dbGain / 20.0L), 0, 0, 1, 0, 0 };
+        }
+    }
+
+    /** In extended precision, so that its own rounding stays far below the comparison's. */
+    double magnitude (double f, double fs) const
+    {
+        const std::complex<real> z1 = std::polar (1.0L, -2.0L * pi * (real) f / fs), z2 = z1 * z1;
+        return (double) std::abs ((b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2));
+    }
+};
+} // namespace
+
+TEST (BandCoefficients, EveryTypeMatchesTheCookbookFormulasWithinANanoDecibel)
+{
+    int compared = 0, inDecibels = 0, wellConditioned = 0;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int type = bandtype::peak; type <= bandtype::gain; ++type)
+            for (double freq : { 0.0, 0.3, 0.5, 0.8, 1.0 })
+                for (double gain : { -1.0, -0.37, 0.0, 0.6, 1.0 })
+                    for (double width : { -2.0, -0.8, 0.0, 0.15, 1.3, 2.0 })
+                    {
+                        BiquadPeakEQCoeffs c;
+                        c.setTypeValue (type);
+                        c.setFrequencyValue (freq);
+                        c.setGainValue (gain);
+                        c.setWidthValue (width);
+                        c.setSampleRate (rate);
+
+                        const double f0 = 20.0 * std::pow (1000.0, freq);
+                        const auto ref = CookbookBiquad::make (type, f0, rate, 15.0 * gain, std::pow (0.1, width));
+                        for (double f : { f0, f0 * 0.5, f0 * 1.9, 10.0, 100.0, 1000.0, 5000.0, 15000.0, 0.45 * rate })
+                        {
+                            if (f >= 0.5 * rate)
+                                continue;
+                            const double expected = ref.magnitude (f, rate);
+                            const double actual = c.getMagnitude (f);
+                            SCOPED_TRACE (::testing::Message() << "type " << type << " rate " << rate << " f0 " << f0
+                                                               << " gain " << gain << " width " << width << " at " << f);
+                            // Near a zero of the response decibels say nothing; compare the magnitudes there.
+                            const double w = twoPi * f / rate;
+                            if (expected > 1e-4)
+                            {
+                                const double tolerance = decibelTolerance (c.getCoefficients(), w, expected);
+                                EXPECT_LT (std::abs (magnitudeToDb (actual) - magnitudeToDb (expected)), tolerance);
+                                wellConditioned += tolerance == 1e-9;
+                                ++inDecibels;
+                            }
+                            else
+                            {
+                                EXPECT_NEAR (actual, expected, magnitudeTolerance (c.getCoefficients(), w, expected));
+                            }
+                            ++compared;
+                        }
+                    }
+    EXPECT_GT (compared, 20000);
+    // Most of the grid is held to 1e-9 dB itself.
+    EXPECT_GT (wellConditioned, inDecibels * 3 / 4);
+}
+
+TEST (BandCoefficients, ReferenceTableAgreesWithinANanoDecibel)
+{
+    const auto table = ReferenceTable::load ("band_coefficients.csv");
+    for (const auto& row : table.rows)
+    {
+        OwnedCoeffs c;
+        configure (c, row);
+        for (size_t p = 0; p < table.probes.size(); ++p)
+        {
+            const double expected = row[cProbes + p];
+            if (expected < 1e-4)
+                continue;
+            EXPECT_LT (std::abs (magnitudeToDb (c.getMagnitude (table.probes[p] * row[cRate])) - magnitudeToDb (expected)),
+                       decibelTolerance (c.getCoefficients(), twoPi * table.probes[p], expected))
+                << "type " << row[cTypeValue] << " freq " << row[cFreqValue] << " gain " << row[cGainValue] << " width "
+                << row[cWidthValue] << " rate " << row[cRate] << " at " << table.probes[p] << " of the rate";
+        }
+    }
 }

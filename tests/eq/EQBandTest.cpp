@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "eq/EQBand.h"
 #include "EqReferenceTables.h"
 
@@ -5,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <thread>
 #include <limits>
 #include <vector>
@@ -124,7 +126,7 @@ TEST (EQBand, ImpulseResponsesFollowTheDifferenceEquationOnBothLanes)
     EXPECT_GT (checked, 200);
 }
 
-TEST (EQBand, SteadySineGainEqualsTheMagnitude)
+TEST (EQBand, SteadySineTakesTheDesignedGainAndPhaseInItsOwnLane)
 {
     struct Case { int type; double freqValue, gainValue, widthValue, rate, probeHz; };
     const Case cases[] = {
@@ -139,40 +141,44 @@ TEST (EQBand, SteadySineGainEqualsTheMagnitude)
     };
 
     for (const auto& c : cases)
-    {
-        EQBand band;
-        band.setTypeValue (c.type);
-        band.setFrequencyValue (c.freqValue);
-        band.setGainValue (c.gainValue);
-        band.setWidthValue (c.widthValue);
-        band.prepareToPlay (c.rate, 512);
-
-        const int n = 1 << 15;
-        SSE2Buffer b (n);
-        const double w = twoPi * c.probeHz / c.rate;
-        for (int i = 0; i < n; ++i)
-            b[i] = splat (std::sin (w * i));
-        SSE2Buffer state (EQBand::numStatePairs);
-        band.processOversampled (b, state.getData());
-
-        // Amplitude by projection on sine and cosine over the last 4096 frames.
-        double s = 0, co = 0;
-        for (int i = n - 4096; i < n; ++i)
+        for (int lane : { 0, 1 }) // lane 0 carries the right channel, lane 1 the left
         {
-            s += leftOf (b[i]) * std::sin (w * i);
-            co += leftOf (b[i]) * std::cos (w * i);
+            EQBand band;
+            band.setTypeValue (c.type);
+            band.setFrequencyValue (c.freqValue);
+            band.setGainValue (c.gainValue);
+            band.setWidthValue (c.widthValue);
+            band.prepareToPlay (c.rate, 512);
+
+            const int n = 1 << 15;
+            const double w = twoPi * c.probeHz / c.rate;
+            SSE2Buffer b (n);
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = std::sin (w * i);
+                b[i] = lane == 1 ? makePair (x, 0.0) : makePair (0.0, x);
+                ASSERT_EQ (b[i][lane], x);
+            }
+            SSE2Buffer state (EQBand::numStatePairs);
+            band.resetState (state.getData());
+            band.processOversampled (b, state.getData());
+
+            // The designed response at w, from the coefficients.
+            const auto k = band.getCoefficients();
+            const std::complex<double> z1 = std::polar (1.0, -w), z2 = z1 * z1;
+            const auto h = (k.b0 + k.b1 * z1 + k.b2 * z2) / (1.0 + k.a1 * z1 + k.a2 * z2);
+
+            // In steady state y[i] = |H| sin (w i + arg H) = Re (H) sin (w i) + Im (H) cos (w i).
+            double worst = 0.0;
+            for (int i = n - 4096; i < n; ++i)
+            {
+                const double expected = h.real() * std::sin (w * i) + h.imag() * std::cos (w * i);
+                worst = std::max (worst, std::abs (b[i][lane] - expected));
+                ASSERT_EQ (b[i][1 - lane], 0.0) << "the other lane, frame " << i;
+            }
+            EXPECT_LT (worst, 1e-9) << "type " << c.type << " lane " << lane;
+            EXPECT_NEAR (std::abs (h), band.getMagnitude (c.probeHz), 1e-12);
         }
-        double ss = 0, cc = 0, sc = 0;
-        for (int i = n - 4096; i < n; ++i)
-        {
-            ss += std::sin (w * i) * std::sin (w * i);
-            cc += std::cos (w * i) * std::cos (w * i);
-            sc += std::sin (w * i) * std::cos (w * i);
-        }
-        const double det = ss * cc - sc * sc;
-        const double p = (s * cc - co * sc) / det, q = (co * ss - s * sc) / det;
-        EXPECT_NEAR (std::hypot (p, q), band.getMagnitude (c.probeHz), 1e-9) << "type " << c.type;
-    }
 }
 
 TEST (EQBand, CoefficientChangesTakeEffectAtTheNextBlock)
@@ -401,4 +407,72 @@ TEST (EQBand, BandsAboveNyquistOrAtExtremesFilterToFiniteBoundedOutput)
                     }
                     EXPECT_LT (peak, 1.0e4) << "type " << type << " rate " << rate << " gain " << gain << " width " << width;
                 }
+}
+
+TEST (EQBand, SweepOverEveryTypeAndTheFullRangesStaysFiniteAndStable)
+{
+    const double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
+    for (double rate : { 1.0, 8000.0, 44100.0, 192000.0, 768000.0 })
+    {
+        EQBand band;
+        band.prepareToPlay (rate, 16);
+        SSE2Buffer state (EQBand::numStatePairs), b (16);
+        band.resetState (state.getData());
+        unsigned s = 99u;
+        long configurations = 0;
+
+        auto check = [&] (const char* what)
+        {
+            const auto k = band.getCoefficients();
+            ASSERT_TRUE (k.isFinite()) << what << " rate " << rate;
+            ASSERT_TRUE (std::isfinite (band.getW0()) && band.getW0() > 0.0 && band.getW0() < twoPi / 2);
+            if (band.getTypeIndex() != bandtype::gain && ! bandtype::usesButterworth (band.getTypeIndex()))
+            {
+                ASSERT_LT (std::abs (k.a2), 1.0) << what;
+                ASSERT_LT (std::abs (k.a1), 1.0 + k.a2) << what;
+            }
+            for (int i = 0; i < 16; ++i)
+            {
+                s = s * 1664525u + 1013904223u;
+                b[i] = splat ((double) (s >> 8) / 16777216.0 - 0.5);
+            }
+            band.processOversampled (b, state.getData());
+            for (int i = 0; i < 16; ++i)
+                ASSERT_TRUE (std::isfinite (b[i][0]) && std::isfinite (b[i][1])) << what;
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE (std::isfinite (state[i][0]) && std::isfinite (state[i][1])) << what;
+            ++configurations;
+        };
+
+        for (int type = bandtype::first; type <= bandtype::last; ++type)
+        {
+            band.getTypeParameter().setValue (type);
+            for (double q : { 0.0, 2.0 })
+            {
+                band.getGainQInteractionParameter().setValue (q);
+                for (int fi = 0; fi <= 8; ++fi)
+                    for (int gi = 0; gi <= 8; ++gi)
+                        for (int wi = 0; wi <= 8; ++wi)
+                        {
+                            band.getFrequencyParameter().setValue (fi / 8.0);
+                            band.getGainParameter().setValue (-1.0 + gi / 4.0);
+                            band.getWidthParameter().setValue (-2.0 + wi / 2.0);
+                            check ("grid");
+                        }
+            }
+
+            // Values no control offers: ignored or held to the ranges, on either road.
+            for (double v : { kNaN, kInf, -kInf, 1e300, -1e300, 5.0, -5.0 })
+            {
+                band.getFrequencyParameter().setValue (v);
+                band.getGainParameter().setValueFromAudioThread (v);
+                band.getWidthParameter().setValue (v);
+                band.getGainQInteractionParameter().setValueFromAudioThread (v);
+                check ("extreme");
+            }
+            EXPECT_EQ (band.getTypeIndex(), type);
+        }
+        EXPECT_GT (configurations, 10000);
+        test::pumpMessages (20);
+    }
 }
