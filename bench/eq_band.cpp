@@ -113,6 +113,28 @@ void BM_EQBand (benchmark::State& state)
     setFrames (state, n);
 }
 
+/** Host automation of the gain before every block: the value change publishes new coefficients
+    on the audio thread, and the block runs with them. */
+void BM_EQBandAutomated (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    EQBand band;
+    band.setGainValue (0.5);
+    band.prepareToPlay (48000.0, n);
+    SSE2Buffer b, st (EQBand::numStatePairs);
+    fillNoise (b, n);
+    bool up = false;
+    for (auto _ : state)
+    {
+        band.getGainParameter().setValueFromAudioThread (up ? 0.5 : 0.25);
+        up = ! up;
+        band.processOversampled (b, st.getData());
+        benchmark::DoNotOptimize (b.getData());
+        benchmark::ClobberMemory();
+    }
+    setFrames (state, n);
+}
+
 void butterworthSteady (benchmark::State& state, int bandType)
 {
     const int n = (int) state.range (0);
@@ -156,6 +178,7 @@ void BM_ButterworthHP18Gliding (benchmark::State& state)
 BENCHMARK (BM_Copy)->Arg (64)->Arg (512);
 BENCHMARK (BM_NaiveScalarBiquad)->Arg (64)->Arg (512);
 BENCHMARK (BM_EQBand)->Arg (64)->Arg (512);
+BENCHMARK (BM_EQBandAutomated)->Arg (64)->Arg (512);
 BENCHMARK (BM_ButterworthHP18Steady)->Arg (64)->Arg (512);
 BENCHMARK (BM_ButterworthHP6Steady)->Arg (64)->Arg (512);
 BENCHMARK (BM_ButterworthLP6Steady)->Arg (64)->Arg (512);

@@ -119,7 +119,7 @@ static void FFT_Forward (benchmark::State& state)
         state.counters["x_vs_direct_dft"] = naive / ours;
     }
 }
-BENCHMARK (FFT_Forward)->DenseRange (8, 18, 2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FFT_Forward)->DenseRange (1, 18, 1)->Unit (benchmark::kMicrosecond);
 
 // One worker job: forward, gain multiply, inverse and rescale. Counter: the share of one
 // hop's real-time budget at 44.1 kHz (a job per hop of N/2 frames).
