@@ -45,6 +45,8 @@ public:
 
     /** In place on every pair of the buffer, with the current type and mix. */
     void processOversampled (SSE2Buffer& pairs) noexcept;
+    /** The element road's form; the stage keeps no filter state there. */
+    void processOversampled (SSE2Buffer& pairs, pair* /*state*/) noexcept { processOversampled (pairs); }
 
     /** The transfer with explicit type and mix. Type 0 or mix 0 leaves the frames untouched,
         and so does an unknown rate, so a stage never outputs garbage before it is prepared.

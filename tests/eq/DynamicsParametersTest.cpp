@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -472,4 +474,60 @@ TEST (ChannelSwitchesParameters, HostileStoredValuesKeepTheMonitorSafe)
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_TRUE (std::isfinite (frame.getSample (ch, i)));
     EXPECT_FLOAT_EQ (frame.getSample (0, 0), 10.0f) << "the balance is held to -1 .. 1";
+}
+
+//==============================================================================
+TEST (DynamicsConcurrency, AudioSideReadsWhileTheEditorChangesSettings)
+{
+    StripComp detector;
+    detector.setSampleRate (96000);
+    Saturation stage;
+    stage.setMix (0.5);
+    stage.sampleRateChanged (96000);
+    CS listen ("listen", false, true);
+    listen.setValue (CS::all, 1);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    bool finite = true;
+
+    std::thread audio ([&] {
+        SSE2Buffer in (256), env, work (256);
+        juce::AudioBuffer<float> frame (2, 256);
+        for (int i = 0; i < 256; ++i)
+            in[i] = makePair (std::sin (0.07 * i), 0.5 * std::cos (0.03 * i));
+
+        while (! stop.load())
+        {
+            detector.computeEnvelope (in, env);
+            std::memcpy (work.getData(), in.getData(), sizeof (pair) * 256);
+            stage.processOversampled (work, nullptr);
+            for (int i = 0; i < 256; ++i)
+            {
+                frame.setSample (0, i, (float) work[i][1]);
+                frame.setSample (1, i, (float) work[i][0]);
+            }
+            listen.monitor (frame);
+            for (int i = 0; i < 256; ++i)
+                finite = finite && std::isfinite (env[i][0]) && std::isfinite (frame.getSample (0, i));
+            ++blocks;
+        }
+    });
+
+    const ModifierSeam::ScopedKeys none (juce::ModifierKeys {});
+    for (int i = 0; i < 2000 || blocks.load() < 20; ++i)
+    {
+        detector.setThreshold (-(i % 50));
+        detector.setAttack ((i % 10) / 10.0);
+        detector.setRelease ((i % 7) / 7.0);
+        stage.setType (i % 4);
+        stage.setMix ((i % 5) / 4.0);
+        listen.setValueFromUser (i % CS::numChannels, 1);
+        listen.getMsRatioParameter().setValue ((i % 3) - 1.0);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (finite);
+    EXPECT_GE (blocks.load(), 20);
 }

@@ -219,9 +219,46 @@ TEST (SaturationTest, ConstantsAndSilence)
         for (const auto& p : runConstant (type, 0.0, 2000))
             ASSERT_TRUE (p[0] == 0.0 && p[1] == 0.0) << type;
 
+    auto agressive = runConstant (Saturation::agressive, -0.5, 30000);
+    EXPECT_LT (std::abs (agressive.back()[0]), 1e-6) << "no smoothing, but the same two DC blockers";
+
     auto full = runConstant (Saturation::full, 0.5, 40000);
     EXPECT_GT (full.back()[0], 0.5);
     EXPECT_NEAR (full.back()[0], full[full.size() - 2][0], 1e-9) << "settles";
+}
+
+TEST (SaturationTest, FullOnlyAddsAndSoLeavesAnOffsetOnASine)
+{
+    // "Full" has no DC blocker: its added part is never negative, so a sine without offset
+    // comes out with one. "Soft" takes the offset of its squared part out again.
+    const double rate = 48000;
+    auto mean = [] (const std::vector<pair>& v, size_t from) {
+        double m = 0;
+        for (size_t i = from; i < v.size(); ++i)
+            m += v[i][1];
+        return m / (double) (v.size() - from);
+    };
+
+    std::vector<pair> sine;
+    for (int i = 0; i < 48000; ++i)
+        sine.push_back (splat (0.8 * std::sin (2 * M_PI * 480 * i / rate))); // whole periods in the measured half
+
+    Saturation full;
+    full.setMix (1);
+    full.sampleRateChanged (rate);
+    auto v = sine;
+    processInBlocks (full, v, 512);
+    for (size_t i = 0; i < v.size(); ++i)
+        ASSERT_GE (v[i][1] - sine[i][1], 0.0) << i;
+    EXPECT_GT (mean (v, 24000), 0.01);
+
+    Saturation soft;
+    soft.setType (Saturation::soft);
+    soft.setMix (1);
+    soft.sampleRateChanged (rate);
+    v = sine;
+    processInBlocks (soft, v, 512);
+    EXPECT_LT (std::abs (mean (v, 24000)), 1e-3);
 }
 
 TEST (SaturationTest, SoftAddsSecondHarmonic)
