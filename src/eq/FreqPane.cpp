@@ -3,6 +3,7 @@
 #include "object/DataFolders.h"
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
+#include "ui/DialogSeam.h"
 
 #include <cfloat>
 #include <cmath>
@@ -19,7 +20,6 @@ constexpr int maxGridFrequencies = 1024;
 struct FailureReports
 {
     juce::CriticalSection lock;
-    FreqPane::FailureReporter reporter;
     juce::StringArray toldPaths;
 };
 
@@ -29,18 +29,9 @@ FailureReports& failureReports()
     return reports;
 }
 
-void showMessageBox (const juce::String& title, const juce::String& message)
-{
-    // The axis may be built on any thread; the box belongs to the message thread.
-    juce::MessageManager::callAsync ([title, message] {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-    });
-}
-
 void reportWriteFailure (const juce::File& file)
 {
     const auto path = file.getFullPathName();
-    FreqPane::FailureReporter reporter;
 
     {
         auto& reports = failureReports();
@@ -51,15 +42,19 @@ void reportWriteFailure (const juce::File& file)
             return;
 
         reports.toldPaths.add (path);
-        reporter = reports.reporter;
     }
 
     const juce::String title ("error"), message ("could not write:" + path);
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (reporter)
-        reporter (title, message);
-    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        showMessageBox (title, message);
+    if (mm == nullptr)
+        return;
+
+    // The axis may be built on any thread; the box belongs to the message thread.
+    if (mm->isThisTheMessageThread())
+        DialogSeam::inform (title, message);
+    else
+        juce::MessageManager::callAsync ([title, message] { DialogSeam::inform (title, message); });
 }
 
 bool isUsableRatio (double ratio) noexcept { return std::isfinite (ratio) && ratio > 1.0; }
@@ -154,13 +149,6 @@ std::unique_ptr<juce::XmlElement> FreqPane::createFrequencyListXml (const juce::
         root->createNewChildElement ("frequency")->setAttribute ("freq", (double) frequencies.getUnchecked (i));
 
     return root;
-}
-
-void FreqPane::setWriteFailureReporter (FailureReporter reporter)
-{
-    auto& reports = failureReports();
-    const juce::ScopedLock sl (reports.lock);
-    reports.reporter = std::move (reporter);
 }
 
 void FreqPane::resetReportedFailures()

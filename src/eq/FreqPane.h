@@ -2,7 +2,6 @@
 
 #include "JuceHeader.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,12 +53,9 @@ public:
     /** The file's form of a list: root "frequencys", one "frequency" per value, last value first. */
     static std::unique_ptr<juce::XmlElement> createFrequencyListXml (const juce::Array<float>& frequencies);
 
-    /** Where a failed write of the list file is told, with the title "error" and the text
-        "could not write:" followed by the file's path; by default an asynchronous message box.
-        Each file's failure is told once per process. An empty reporter restores the default. */
-    using FailureReporter = std::function<void (const juce::String& title, const juce::String& message)>;
-    static void setWriteFailureReporter (FailureReporter reporter);
-    /** Forgets which failures were told (for tests). */
+    /** A failed write of the list file is told through the dialog seam, with the title "error"
+        and the text "could not write:" followed by the file's path, once per file and process.
+        This forgets which failures were told (for tests). */
     static void resetReportedFailures();
 
 private:

@@ -1,12 +1,14 @@
 #include "common/TestSupport.h"
 #include "eq/FreqPane.h"
 #include "object/DataFolders.h"
+#include "ui/DialogSeam.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace pallvenor;
@@ -38,14 +40,14 @@ protected:
     {
         test::TemporaryDataFolders::clear();
         FreqPane::resetReportedFailures();
-        FreqPane::setWriteFailureReporter ([this] (const juce::String& t, const juce::String& m) {
-            reports.told.push_back ({ t, m });
-        });
+        DialogSeam::Handler handler;
+        handler.inform = [this] (const juce::String& t, const juce::String& m) { reports.told.push_back ({ t, m }); };
+        DialogSeam::setHandler (handler);
     }
 
     void TearDown() override
     {
-        FreqPane::setWriteFailureReporter ({});
+        DialogSeam::setHandler ({});
         FreqPane::resetReportedFailures();
         test::TemporaryDataFolders::clear();
     }
@@ -189,6 +191,13 @@ TEST_F (FreqPaneTest, AnUnwritableFolderIsToldOnceAndKeepsTheBuiltInList)
     Axis again;
     EXPECT_EQ (grid (again), builtIn);
     EXPECT_EQ (reports.told.size(), 1u) << "every scene and analyser builds an axis; one box is enough";
+
+    // Built on another thread, the failure reaches the seam on the message thread.
+    FreqPane::resetReportedFailures();
+    std::thread builder ([] { Axis elsewhere; });
+    builder.join();
+    EXPECT_EQ (reports.told.size(), 1u) << "not from the building thread";
+    EXPECT_TRUE (test::pumpUntil ([this] { return reports.told.size() == 2; }));
 }
 
 TEST_F (FreqPaneTest, PositionsFollowTheLogarithmicAxis)
