@@ -1,14 +1,30 @@
 #include "modulation/ModulationInfo.h"
 
+#include "modulation/ModulationList.h"
+
 namespace pallvenor
 {
+ModulationInfo::~ModulationInfo()
+{
+    if (auto* l = list.get())
+        l->removeChangeListener (this);
+}
+
 void ModulationInfo::copyFrom (const ModulationInfo& other)
 {
     if (&other == this)
         return;
 
     if (other.list != list)
+    {
+        if (auto* old = list.get())
+            old->removeChangeListener (this);
+
         list = other.list;
+    }
+
+    if (auto* l = list.get())
+        l->addChangeListener (this);
 
     providers.addArray (other.providers);
     creators.addArray (other.creators);
@@ -17,6 +33,9 @@ void ModulationInfo::copyFrom (const ModulationInfo& other)
 
 void ModulationInfo::release (const ModulationInfo& other)
 {
+    if (auto* l = list.get())
+        l->removeChangeListener (this);
+
     list = juce::WeakReference<ModulationList>();
 
     if (&other == this)
@@ -40,5 +59,16 @@ void ModulationInfo::assign (const ModulationInfo& other)
 
     release (*this);
     copyFrom (other);
+}
+
+void ModulationInfo::setModulationList (ModulationList* newList)
+{
+    if (auto* old = list.get())
+        old->removeChangeListener (this);
+
+    list = newList;
+
+    if (newList != nullptr)
+        newList->addChangeListener (this);
 }
 } // namespace pallvenor

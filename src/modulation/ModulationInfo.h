@@ -15,7 +15,7 @@ class ModulationInfo : public juce::ChangeListener
 {
 public:
     ModulationInfo() = default;
-    ~ModulationInfo() override = default;
+    ~ModulationInfo() override;
 
     /** Takes the other's list, appends its providers and creators (duplicates kept), then infoChanged. */
     virtual void copyFrom (const ModulationInfo& other);
@@ -31,6 +31,8 @@ public:
     const juce::Array<ModulationSourceList*>& getProviders() const noexcept { return providers; }
     const juce::Array<ModulationSourceFactory*>& getCreators() const noexcept { return creators; }
 
+    /** For the set that owns the list: registers as its change listener. */
+    void setModulationList (ModulationList* newList);
     void addProvider (ModulationSourceList* provider) { providers.add (provider); }
     void addCreator (ModulationSourceFactory* creator) { creators.add (creator); }
 

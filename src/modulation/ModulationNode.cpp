@@ -1,5 +1,8 @@
 #include "modulation/ModulationNode.h"
 
+#include "modulation/ModulationConnection.h"
+#include "modulation/ModulationSource.h"
+
 namespace pallvenor
 {
 ModulationNode::ModulationNode() = default;
@@ -34,5 +37,43 @@ void ModulationNode::removeConnection (ModulationConnection* connection)
 {
     connections.removeAllInstancesOf (connection);
     connectionRemoved (connection);
+}
+void ModulationNode::setPoly (bool shouldBePoly)
+{
+    poly = shouldBePoly;
+
+    const auto snapshot = connections;
+
+    for (int i = snapshot.size(); --i >= 0;)
+        if (connections.contains (snapshot.getUnchecked (i)))
+            snapshot.getUnchecked (i)->setPoly (shouldBePoly);
+}
+
+void ModulationNode::setConnectionsHighlighted (bool shouldBeHighlighted)
+{
+    const auto snapshot = connections;
+
+    for (int i = snapshot.size(); --i >= 0;)
+        if (connections.contains (snapshot.getUnchecked (i)))
+            snapshot.getUnchecked (i)->setHighlighted (shouldBeHighlighted);
+}
+
+bool ModulationNode::isAnyConnectionHighlighted() const
+{
+    for (auto* c : connections)
+        if (c->isHighlighted())
+            return true;
+
+    return false;
+}
+
+void ModulationNode::removeConnectionsUndoable (juce::UndoManager* history)
+{
+    // A snapshot: each move detaches the connection from this node.
+    const auto snapshot = connections;
+
+    for (int i = snapshot.size(); --i >= 0;)
+        if (connections.contains (snapshot.getUnchecked (i)))
+            snapshot.getUnchecked (i)->moveToTrash (history);
 }
 } // namespace pallvenor

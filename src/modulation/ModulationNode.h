@@ -38,6 +38,13 @@ public:
 
     void setDisplayNameSource (NamableObject* source) { displayNameSource = source; }
 
+    /** Stores the flag, then gives every connection (last first) the same poly flag. */
+    void setPoly (bool shouldBePoly);
+    void setConnectionsHighlighted (bool shouldBeHighlighted);
+    bool isAnyConnectionHighlighted() const;
+    /** Every connection, last first, moves itself to the trash through history. */
+    void removeConnectionsUndoable (juce::UndoManager* history);
+
     ModulationBuffer& getBuffer() noexcept { return buffer; }
     juce::CriticalSection& getNodeLock() noexcept { return lock; }
 

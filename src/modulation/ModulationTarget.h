@@ -11,6 +11,7 @@
 namespace pallvenor
 {
 class ModulationSource;
+class ModulationSourceList;
 class ModulationTarget;
 
 /** Told, from the last registered to the first, whenever a target's base value changes (a
@@ -50,18 +51,75 @@ public:
     /** Stores the flag and sends a change message. */
     void setRestricted (bool shouldBeRestricted);
 
-    /** Removes every connection, last first: through the undo manager when one is given. */
+    //==============================================================================
+    /** Last source first: with all, false at the first source that cannot connect, else true;
+        without, true at the first that can, else false. */
+    virtual bool canConnectAny (const juce::Array<ModulationSource*>& sources, bool all);
+    /** Whether the connection list lives and accepts the pair. */
+    virtual bool canConnectFrom (ModulationSource* source);
+
+    ModulationList* getModulationListFor (ModulationSource* source, ModulationTarget* target) const;
+    /** The connection from source to this target with that target index (-1: any), last first. */
+    ModulationConnection* findConnectionFrom (ModulationSource* source, int index) const;
+    bool hasConnectionFrom (ModulationSource* source, int index) const { return findConnectionFrom (source, index) != nullptr; }
+
+    struct FoundSource
+    {
+        ModulationSourceList* provider = nullptr;
+        int index = -1;
+    };
+
+    /** The offered source with that id: providers and their sources walked last first. */
+    FoundSource findSourceById (const juce::String& idText) const;
+
+    /** A new connection from source into the connection list (undoably with a history); null when
+        the list is gone, the pair is already connected, or the source makes none. */
+    ModulationConnection* connectToSource (ModulationSource* source, int index, juce::UndoManager* history);
+    void addConnectionFromSourceList (ModulationSourceList* sourceList, int sourceIndex, int index, juce::UndoManager* history);
+    juce::Array<ModulationConnection*> addConnections (const juce::Array<ModulationSource*>& sources, juce::UndoManager* history);
+
+    /** Removes every connection, last first: through the undo history's trash when one is given,
+        else out of the list and deleted at once. */
     void removeAllConnections (juce::UndoManager* history);
 
-    /** Appends a child "modulations" holding the connections' XML. A "modulations" element read
-        earlier whose connections could not be made yet is written back as it was read. */
+    /** Appends a child "modulations" holding the XML of the connections, last first, followed by
+        the stored connections whose source did not exist yet, as they were read. */
     void writeModulations (juce::XmlElement& parent, int mode) const;
 
-    /** Removes the current connections and reads the child "modulations" of element. */
+    /** Removes the current connections and makes those of the child "modulations" of element;
+        the ones whose source does not exist yet wait for it. */
     void readModulations (const juce::XmlElement& element, int mode, juce::UndoManager* history);
+
+    /** Makes the waiting connections whose sources exist now; registers the target with the list
+        again while some still wait. */
+    void resolvePendingConnections (int mode, juce::UndoManager* history);
+
+    /** Keeps a connection's XML until its source exists (again). */
+    void keepPendingConnection (std::unique_ptr<juce::XmlElement> connectionXml);
 
     /** The copy of the last "modulations" element read whose connections are not made yet; may be null. */
     const juce::XmlElement* getPendingModulationXml() const noexcept { return pendingModulationXml.get(); }
+    int getNumPendingConnections() const;
+
+    void showConnectionsInList();
+
+    //==============================================================================
+    /** The offset that leaves the value unchanged: 0 when it is added, 1 when it multiplies. */
+    float getNeutralOffset() const noexcept { return offsetIsAdded ? 0.0f : 1.0f; }
+
+    /** Message thread: reserves the buffer (and the smoothing buffers of the connections) for
+        blocks up to maxBlockSize, so that the fold does not allocate. */
+    void prepareModulation (int maxBlockSize);
+
+    /** Audio thread. Sizes the buffer to numSamples, fills it with start and folds the bound block
+        connections in, last first. Answers whether any connection contributed. While the graph is
+        being changed at this very moment the previous block's values are kept. */
+    bool processModulation (int numSamples, double start) noexcept;
+    /** As above, starting from the float value combined with the neutral offset. */
+    bool processModulation (int numSamples) noexcept;
+
+    /** The fold once, for one voice: value combined with every voice-constant connection. */
+    double applyVoiceConstantConnections (double value) const;
 
     void addValueWatcher (ModulationValueWatcher* watcher);
     void removeValueWatcher (ModulationValueWatcher* watcher);
@@ -79,6 +137,8 @@ public:
     using XmlAble::copyFrom;
 
 protected:
+    friend class ModulationConnection;
+
     void setFloatValue (float v) noexcept { floatValue.store (v, std::memory_order_relaxed); }
 
     /** Tells every watcher that the base value changed, last registered first. */
@@ -97,8 +157,12 @@ protected:
     bool restricted = false;
 
 private:
+    static void fold (const ModulationBuffer& in, double* out, int numSamples, float depth, bool add, float range) noexcept;
+
     std::atomic<float> floatValue { 0.0f };
     juce::Array<ModulationValueWatcher*> valueWatchers;
+    bool foldedLastBlock = false;
+    double filledValue = 0.0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulationTarget)
 };

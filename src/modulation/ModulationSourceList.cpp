@@ -1,0 +1,173 @@
+#include "modulation/ModulationSourceList.h"
+
+#include "modulation/ModulationEditors.h"
+#include "object/VEXOHistory.h"
+
+namespace pallvenor
+{
+ModulationSourceList::~ModulationSourceList()
+{
+    masterReference.clear();
+}
+
+ModulationSource* ModulationSourceList::findById (const juce::String& idText) const
+{
+    for (int i = getNumSources(); --i >= 0;)
+        if (auto* s = getSource (i); s != nullptr && s->hasId (idText))
+            return s;
+
+    return nullptr;
+}
+
+ModulationSource* ModulationSourceList::createSourceFromXml (const juce::XmlElement&, juce::UndoManager*)
+{
+    return nullptr;
+}
+
+juce::Array<ModulationSource*> ModulationSourceList::getModulationSourceArray()
+{
+    juce::Array<ModulationSource*> all;
+
+    for (int i = 0; i < getNumSources(); ++i)
+        if (auto* s = getSource (i))
+            all.add (s);
+
+    return all;
+}
+
+//==============================================================================
+OwnedModulationSourceList::OwnedModulationSourceList() = default;
+
+OwnedModulationSourceList::~OwnedModulationSourceList()
+{
+    // Sources delete themselves while this list still answers for them.
+    ModulationSourceList::masterReference.clear();
+    deleteAllItemsNow();
+}
+
+ModulationSource* OwnedModulationSourceList::getSource (int index) const
+{
+    return dynamic_cast<ModulationSource*> (getItem (index));
+}
+
+ModulationSource* OwnedModulationSourceList::createSourceFromXml (const juce::XmlElement& element, juce::UndoManager* history)
+{
+    return createItemFromXml (history, &element, readmode::hostState);
+}
+
+ModulationSource* OwnedModulationSourceList::createSource (int, ModulationTarget*, juce::Component* component)
+{
+    auto* history = component != nullptr ? VEXOHistory::findFor (component) : nullptr;
+    auto* source = createItem (nullptr);
+
+    if (source == nullptr)
+        return nullptr;
+
+    source->moveToList (this, -1, history);
+
+    if (source->getOwnerList() == nullptr)
+    {
+        delete source;
+        return nullptr;
+    }
+
+    return source;
+}
+
+ModulationSource* OwnedModulationSourceList::createItem (const juce::XmlElement*)
+{
+    return nullptr;
+}
+
+void OwnedModulationSourceList::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    deleteAllItems (history);
+
+    for (auto* child : element.getChildIterator())
+        createItemFromXml (history, child, mode);
+
+    muteSoloSet.handleAsyncUpdate();
+    sendChangeMessage();
+}
+
+void OwnedModulationSourceList::prepareToPlay (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+
+    for (int i = items.size(); --i >= 0;)
+        if (auto* s = getSource (i))
+            s->prepareToPlay (sampleRate, blockSize);
+}
+
+void OwnedModulationSourceList::releaseResources()
+{
+    for (int i = items.size(); --i >= 0;)
+        if (auto* s = getSource (i))
+            s->releaseResources();
+}
+
+void OwnedModulationSourceList::insertItem (ListItem* item, int index)
+{
+    auto* source = dynamic_cast<ModulationSource*> (item);
+
+    if (source == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (getLock());
+        XmlAbleList<ModulationSource>::insertItem (item, index);
+    }
+
+    source->joinMuteSoloSet (&muteSoloSet);
+    source->prepareToPlay (sampleRate, blockSize);
+}
+
+void OwnedModulationSourceList::removeItem (ListItem* item)
+{
+    {
+        const juce::ScopedLock sl (getLock());
+        XmlAbleList<ModulationSource>::removeItem (item);
+    }
+
+    // The item may be on its way out of its destructor; only a whole source changes sets.
+    if (auto* source = dynamic_cast<ModulationSource*> (item))
+        source->joinMuteSoloSet (nullptr);
+}
+
+juce::PopupMenu OwnedModulationSourceList::createRowMenu (int row)
+{
+    juce::PopupMenu menu;
+
+    if (auto* s = getSource (row))
+        menu.addItem (1, "remove", s->canBeDeleted());
+
+    return menu;
+}
+
+void OwnedModulationSourceList::handleRowMenuResult (int row, int result, juce::Component* clicked)
+{
+    auto* s = getSource (row);
+
+    if (s == nullptr || result != 1 || ! s->canBeDeleted())
+        return;
+
+    auto* history = clicked != nullptr ? VEXOHistory::beginNewTransactionFor ("remove modulation source", clicked) : nullptr;
+
+    if (history == nullptr)
+        return;
+
+    s->removeConnectionsUndoable (history);
+    s->moveToTrash (history);
+}
+
+juce::Component* OwnedModulationSourceList::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    delete existing;
+
+    if (auto* s = getSource (row))
+        return ModulationEditors::createSourceRow (*s);
+
+    return nullptr;
+}
+} // namespace pallvenor
