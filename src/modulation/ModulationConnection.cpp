@@ -32,6 +32,7 @@ ModulationConnection::ModulationConnection (ModulationSource* sourceToUse, Modul
     target = targetToUse;
     poly = sourceToUse != nullptr && targetToUse != nullptr && sourceToUse->isPoly() && targetToUse->isPoly();
     voiceConstant = targetToUse != nullptr && ! targetToUse->isPerBlock();
+    restricted = targetToUse != nullptr && targetToUse->isRestricted();
     stepping = 1.0f;
 }
 

@@ -60,6 +60,11 @@ public:
     bool isBound() const;
     bool shouldBeBound() const;
 
+    /** Whether the target sits in a restricted chain; kinds of connection that may not act
+        there read it. */
+    void setRestricted (bool shouldBeRestricted) noexcept { restricted = shouldBeRestricted; }
+    bool isRestricted() const noexcept { return restricted; }
+
     int getTargetIndex() const noexcept { return targetIndex; }
     void setTargetIndex (int index) noexcept { targetIndex = index; }
     float getStepping() const noexcept { return stepping; }
@@ -120,6 +125,7 @@ private:
     std::atomic<bool> sourceMuted { false };
     bool poly = false;
     bool highlighted = false;
+    bool restricted = false;
     const ModulationBuffer* readBuffer = nullptr;
     juce::WeakReference<ModulationTarget> target;
     juce::WeakReference<ModulationSource> source;

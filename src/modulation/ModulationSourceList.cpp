@@ -2,6 +2,7 @@
 
 #include "modulation/ModulationEditors.h"
 #include "object/VEXOHistory.h"
+#include "ui/MenuSeam.h"
 
 namespace pallvenor
 {
@@ -145,11 +146,9 @@ juce::PopupMenu OwnedModulationSourceList::createRowMenu (int row)
     return menu;
 }
 
-void OwnedModulationSourceList::handleRowMenuResult (int row, int result, juce::Component* clicked)
+void OwnedModulationSourceList::handleRowMenuResult (ModulationSource* s, int result, juce::Component* clicked)
 {
-    auto* s = getSource (row);
-
-    if (s == nullptr || result != 1 || ! s->canBeDeleted())
+    if (s == nullptr || indexOf (s) < 0 || result != 1 || ! s->canBeDeleted())
         return;
 
     auto* history = clicked != nullptr ? VEXOHistory::beginNewTransactionFor ("remove modulation source", clicked) : nullptr;
@@ -159,6 +158,24 @@ void OwnedModulationSourceList::handleRowMenuResult (int row, int result, juce::
 
     s->removeConnectionsUndoable (history);
     s->moveToTrash (history);
+}
+
+void OwnedModulationSourceList::listBoxItemClicked (int row, const juce::MouseEvent& event)
+{
+    auto* s = getSource (row);
+
+    if (s == nullptr || ! event.mods.isRightButtonDown())
+        return;
+
+    // The menu answers later: everything it acts on is held weakly.
+    juce::WeakReference<List> self (this);
+    juce::WeakReference<ModulationSource> source (s);
+    juce::Component::SafePointer<juce::Component> clicked (event.eventComponent);
+
+    MenuSeam::show (createRowMenu (row), juce::PopupMenu::Options(), [self, source, clicked] (int result) {
+        if (auto* list = dynamic_cast<OwnedModulationSourceList*> (self.get()))
+            list->handleRowMenuResult (source.get(), result, clicked.getComponent());
+    });
 }
 
 juce::Component* OwnedModulationSourceList::refreshComponentForRow (int row, bool, juce::Component* existing)

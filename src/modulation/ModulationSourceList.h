@@ -83,8 +83,12 @@ public:
 
     /** The right-click menu of a row: "remove" (1) while the source can be deleted. */
     juce::PopupMenu createRowMenu (int row);
-    /** Acts on the row menu's result: removes the source and its connections undoably. */
-    void handleRowMenuResult (int row, int result, juce::Component* clicked);
+    /** Acts on the row menu's result: removes the source and its connections undoably, in the
+        history found from the clicked component (nothing without one). */
+    void handleRowMenuResult (ModulationSource* source, int result, juce::Component* clicked);
+
+    /** A right click on a source's row opens its row menu. */
+    void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
 
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
     void listBoxItemDoubleClicked (int, const juce::MouseEvent&) override {}

@@ -37,6 +37,18 @@ ModulationTarget::~ModulationTarget()
 void ModulationTarget::setRestricted (bool shouldBeRestricted)
 {
     restricted = shouldBeRestricted;
+
+    const auto snapshot = connections;
+
+    for (int i = snapshot.size(); --i >= 0;)
+    {
+        if (connections.contains (snapshot.getUnchecked (i)))
+        {
+            snapshot.getUnchecked (i)->setRestricted (shouldBeRestricted);
+            snapshot.getUnchecked (i)->rebind();
+        }
+    }
+
     sendChangeMessage();
 }
 

@@ -48,7 +48,7 @@ public:
     bool hasConnectionOptions() const noexcept { return connectionOptions; }
     bool isRestricted() const noexcept { return restricted; }
 
-    /** Stores the flag and sends a change message. */
+    /** Stores the flag, passes it to every connection, rebinds each and sends a change message. */
     void setRestricted (bool shouldBeRestricted);
 
     //==============================================================================
