@@ -51,7 +51,19 @@ ModulationTarget* ModulationConnection::getTarget() const { return target.get();
 void ModulationConnection::setSource (ModulationSource* newSource)
 {
     source = newSource;
+
+    if (newSource != nullptr)
+        sourceIdText = newSource->getIdString();
+
     sendChangeMessage();
+}
+
+juce::String ModulationConnection::getSourceIdText() const
+{
+    if (auto* s = source.get())
+        return s->getIdString();
+
+    return sourceIdText;
 }
 
 bool ModulationConnection::inArrays() const
@@ -90,6 +102,10 @@ void ModulationConnection::rebind()
     unregister();
 
     auto* s = source.get();
+
+    if (s != nullptr)
+        sourceIdText = s->getIdString();
+
     readsOwn = s != nullptr && s->rendersIntoConnections();
     sourceMuted.store (s != nullptr && s->isMuted(), std::memory_order_relaxed);
 
@@ -355,12 +371,13 @@ const ModulationBuffer* ModulationConnection::prepareBlockInput (int numSamples)
 juce::XmlElement* ModulationConnection::createXml (int mode) const
 {
     auto* s = source.get();
+    const auto idText = getSourceIdText();
 
-    if (s == nullptr)
+    if (idText.isEmpty())
         return nullptr;
 
     auto* e = new juce::XmlElement ("modulationconnection");
-    e->setAttribute ("sourceid", s->getIdString());
+    e->setAttribute ("sourceid", idText);
     const_cast<DeZipper&> (smoothing).getSpeedParameter().writeParameterXml (*e, mode, {});
     e->setAttribute ("poly", poly ? 1 : 0);
     e->setAttribute ("voiceconstant", voiceConstant ? 1 : 0);
@@ -368,7 +385,7 @@ juce::XmlElement* ModulationConnection::createXml (int mode) const
     e->setAttribute ("stepping", (double) stepping);
     e->setAttribute ("targetindex", targetIndex);
 
-    if ((mode & ~2) != 0)
+    if ((mode & ~2) != 0 && s != nullptr)
         s->writeXml (*e->createNewChildElement ("source"), mode);
 
     writeItemContent (*e, mode);

@@ -35,7 +35,9 @@ public:
     /** Leaves both ends' connection arrays, then unregister(). */
     virtual void detach();
     virtual void restoreFromXml (const juce::XmlElement& element, int mode, juce::UndoManager* history);
-    /** A new "modulationconnection" element (owned by the caller); null when the source is gone. */
+    /** A new "modulationconnection" element (owned by the caller). A connection whose source is
+        gone is still written, under the id its source had, so that it comes back with it; null
+        only when it never had a source. */
     virtual juce::XmlElement* createXml (int mode) const;
     virtual bool isVoiceConstant() const { return voiceConstant; }
     /** The row component (owned by the caller); null while no editor is installed. */
@@ -54,6 +56,8 @@ public:
     ModulationSource* getSource() const;
     ModulationTarget* getTarget() const;
     void setSource (ModulationSource* newSource);
+    /** The id of the source, also after the source has gone. */
+    juce::String getSourceIdText() const;
 
     bool isSmoothed() const noexcept { return keep.load (std::memory_order_relaxed) != 1.0; }
     bool readsOwnBuffer() const noexcept { return readBuffer != nullptr && readBuffer == &ownBuffer; }
@@ -129,6 +133,7 @@ private:
     const ModulationBuffer* readBuffer = nullptr;
     juce::WeakReference<ModulationTarget> target;
     juce::WeakReference<ModulationSource> source;
+    juce::String sourceIdText;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulationConnection)
 };

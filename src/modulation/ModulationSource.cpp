@@ -29,21 +29,25 @@ ModulationSource::~ModulationSource()
     // The attached connections cannot outlive their source: each leaves its XML with its target,
     // which makes it again once a source with this id exists, and is deleted. Unbinding comes
     // first, under each target's lock, so the fold never reads a connection or buffer that goes.
-    const auto snapshot = getConnections();
+    // The connections already see the source as gone (what is left of it here is only this
+    // base), and write the id it had.
+    masterReference.clear();
+    const auto snapshot = connections;
+    connections.clearQuick();
+    monoConnections.clearQuick();
+    polyConnections.clearQuick();
+    voiceConstantConnections.clearQuick();
 
     for (int i = snapshot.size(); --i >= 0;)
     {
         auto* c = snapshot.getUnchecked (i);
+        c->unregister();
 
         if (auto* t = c->getTarget())
             t->keepPendingConnection (std::unique_ptr<juce::XmlElement> (c->createXml (0)));
 
-        c->unregister();
-        removeConnection (c);
         delete c;
     }
-
-    masterReference.clear();
 }
 
 void ModulationSource::prepareToPlay (double, int blockSize)

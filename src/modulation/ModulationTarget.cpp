@@ -265,6 +265,7 @@ void ModulationTarget::resolvePendingConnections (int mode, juce::UndoManager* h
         const auto id = child->getStringAttribute ("sourceid");
         const int index = child->getIntAttribute ("targetindex", 0);
         ModulationSource* source = nullptr;
+        bool madeFromXml = false;
 
         if ((mode & ~2) != 0)
         {
@@ -276,6 +277,7 @@ void ModulationTarget::resolvePendingConnections (int mode, juce::UndoManager* h
 
                 if (source != nullptr)
                 {
+                    madeFromXml = true;
                     source->renewId();
                     source->setOwned (true);
                 }
@@ -307,6 +309,15 @@ void ModulationTarget::resolvePendingConnections (int mode, juce::UndoManager* h
         {
             connection->restoreFromXml (*child, mode, history);
             pendingModulationXml->removeChildElement (child, true);
+        }
+        else if (madeFromXml)
+        {
+            // A copy made for a connection that could not be made would be left over in the list.
+            if (history == nullptr || ! source->moveToTrash (history) || dynamic_cast<TrashList*> (source->getOwnerList()) == nullptr)
+            {
+                source->moveToList (nullptr, -1, nullptr);
+                delete source;
+            }
         }
     }
 

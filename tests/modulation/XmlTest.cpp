@@ -266,3 +266,110 @@ TEST (ModulationXml, SourceListsCreateSourcesByType)
     EXPECT_EQ (it.getItem().text, "remove");
     EXPECT_FALSE (it.getItem().isEnabled);
 }
+
+TEST (ModulationXml, AConnectionWhoseSourceIsGoneIsStillWritten)
+{
+    VEXOHistory history;
+    Graph g;
+    auto& p = g.makeTarget<SimpleParameter> ("p", 0.0, 1.0, 0.0);
+    auto* s = g.sources.add();
+    auto* c = p.connectToSource (s, 0, nullptr);
+    c->getDepthParameter().setValue (0.25);
+    const auto id = s->getIdString();
+
+    // The connection goes to the trash, then its source is deleted outright (a state read), then
+    // undo brings the connection back without a source.
+    history.beginNewTransaction ("remove modulation");
+    c->moveToTrash (&history);
+    g.sources.deleteAllItems (nullptr);
+    ASSERT_TRUE (history.undo());
+    ASSERT_EQ (p.getNumConnections(), 1);
+    EXPECT_EQ (c->getSource(), nullptr);
+    EXPECT_FALSE (c->isBound());
+
+    juce::XmlElement saved ("parameters");
+    p.writeParameterXml (saved, readmode::hostState, {});
+    const auto* written = connectionOf (saved);
+    ASSERT_NE (written, nullptr) << xmlText (saved);
+    EXPECT_EQ (written->getStringAttribute ("sourceid"), id);
+
+    // Read where that source exists, the connection is made with its depth.
+    Graph other;
+    auto& q = other.makeTarget<SimpleParameter> ("p", 0.0, 1.0, 0.0);
+    auto* again = other.sources.add();
+    again->setId (juce::Uuid (id));
+    q.restoreFromParameterXml (saved, readmode::hostState, nullptr, {});
+    ASSERT_TRUE (q.hasConnectionFrom (again, 0));
+    EXPECT_EQ (q.findConnectionFrom (again, 0)->getDepthParameter().getValue(), 0.25);
+}
+
+TEST (ModulationXml, ActiveIsWrittenAndRead)
+{
+    for (bool active : { false, true })
+    {
+        SCOPED_TRACE (active ? "active" : "inactive");
+        Graph g;
+        auto& p = g.makeTarget<SimpleParameter> ("p", 0.0, 1.0, 0.0);
+        auto* s = g.sources.add();
+        p.connectToSource (s, 0, nullptr)->setItemActive (active);
+
+        juce::XmlElement saved ("parameters");
+        p.writeParameterXml (saved, readmode::hostState, {});
+        EXPECT_EQ (connectionOf (saved)->getStringAttribute ("active"), active ? "1" : "0");
+
+        p.restoreFromParameterXml (saved, readmode::hostState, nullptr, {});
+        ASSERT_EQ (p.getNumConnections(), 1);
+        EXPECT_EQ (p.getConnections().getFirst()->isItemActive(), active);
+    }
+
+    // Elements written without it come back active, as new connections are.
+    Graph g;
+    auto& p = g.makeTarget<SimpleParameter> ("p", 0.0, 1.0, 0.0);
+    auto* s = g.sources.add();
+    p.restoreFromParameterXml (*parseXml (R"(<parameter name="p" value="0"><modulations><modulationconnection sourceid=")"
+                                          + s->getIdString() + R"("/></modulations></parameter>)"),
+                               readmode::hostState, nullptr, {});
+    ASSERT_EQ (p.getNumConnections(), 1);
+    EXPECT_TRUE (p.getConnections().getFirst()->isItemActive());
+}
+
+namespace
+{
+/** Makes sources that refuse to be connected. */
+class RefusingSourceList : public TestSourceList
+{
+public:
+    ModulationSource* createItem (const juce::XmlElement* xml) override
+    {
+        auto* s = dynamic_cast<TestSource*> (TestSourceList::createItem (xml));
+
+        if (s != nullptr)
+            s->refuseConnections = true;
+
+        return s;
+    }
+};
+} // namespace
+
+TEST (ModulationXml, ACopiedSourceWhoseConnectionFailsIsNotLeftBehind)
+{
+    const auto st = makeState (readmode::preset);
+
+    for (bool withHistory : { false, true })
+    {
+        SCOPED_TRACE (withHistory ? "with history" : "without");
+        VEXOHistory history;
+        ModulationList list;
+        RefusingSourceList sources;
+        ModulationInfo info;
+        info.setModulationList (&list);
+        info.addProvider (&sources);
+        SimpleParameter p ("cutoff", 0.0, 1.0, 0.5);
+        p.copyFrom (info);
+
+        p.restoreFromParameterXml (*st.parameters, readmode::preset, withHistory ? &history : nullptr, {});
+        EXPECT_EQ (p.getNumConnections(), 0);
+        EXPECT_EQ (sources.getNumSources(), 0);
+        EXPECT_EQ (p.getNumPendingConnections(), 1) << "the stored connection is kept";
+    }
+}
