@@ -1,5 +1,6 @@
 #include "object/AudioItem.h"
 
+#include "frame/Preset.h"
 #include "object/AudioItemClient.h"
 #include "object/AudioItemList.h"
 #include "object/VEXOHistory.h"
@@ -90,14 +91,15 @@ void AudioItem::attachToList (AudioItemList* list)
     if (list == nullptr)
         return;
 
-    // A reorder inside the same list keeps the item prepared: preparing again would run under
-    // the lock the reorder holds.
-    const bool sameListStillPrepared = ownerAudioItemList.get() == list && prepared;
+    // A reorder inside the same list never prepares: it runs under the lock the audio side
+    // waits on, and an item of a released list stays released until the list is prepared.
+    // An item coming back from the trash still names this list, but was released there.
+    const bool reorder = ownerAudioItemList.get() == list && ! inTrash;
 
     ownerAudioItemList = list;
     setMuteSoloSet (&list->getMuteSoloSet());
 
-    if (! sameListStillPrepared)
+    if (! reorder)
         prepareItem (list->getSampleRate(), list->getBlockSize());
 }
 
@@ -209,7 +211,8 @@ void AudioItem::itemDropped (DrovankTreeItemDragAndDropComponent* source)
 
     auto element = source->getTagValueAsXml (getXmlTagName());
 
-    if (element == nullptr)
+    // Only the stored form of an item of this kind replaces it.
+    if (element == nullptr || element->getTagName() != getXmlTagName())
         return;
 
     auto* history = source->getHistory();
@@ -218,22 +221,22 @@ void AudioItem::itemDropped (DrovankTreeItemDragAndDropComponent* source)
     if (history != nullptr)
         history->beginNewTransaction ("replace " + getName());
 
-    moveToTrash (history);
-
     const auto draggedObjects = source->getDraggedObjects();
+    juce::WeakReference<AudioItem> self (this);
 
-    // The replacement takes this item's place in the same transaction, so one undo restores the
-    // list; it gets a fresh id when its stored one is still in use.
-    list->createItemFromXmlAt (history, element.get(), readmode::hostState, index, [list, &draggedObjects] (AudioItem& replacement) {
-        bool taken = list->findItemById (replacement.getId()) != nullptr;
+    // The replacement comes first, in the same transaction, at this item's place: one undo
+    // restores the list, and an element the list cannot make an item of removes nothing. It gets
+    // a fresh id when a dragged item still uses the stored one.
+    auto* replacement = list->createItemFromXmlAt (history, element.get(), readmode::hostState, index,
+                                                   [&draggedObjects] (AudioItem& made) {
+                                                       for (auto* object : draggedObjects)
+                                                           if (auto* dragged = dynamic_cast<AudioItem*> (object))
+                                                               if (dragged->getId() == made.getId())
+                                                                   made.renewId();
+                                                   });
 
-        for (auto* object : draggedObjects)
-            if (auto* dragged = dynamic_cast<AudioItem*> (object))
-                taken = taken || dragged->getId() == replacement.getId();
-
-        if (taken)
-            replacement.renewId();
-    });
+    if (replacement != nullptr && self.get() != nullptr)
+        moveToTrash (history);
 }
 
 bool AudioItem::acceptsTaggedItem (const TaggedItemBase& tag)
@@ -241,9 +244,12 @@ bool AudioItem::acceptsTaggedItem (const TaggedItemBase& tag)
     return tag.getTagCategory() == getXmlTypeName();
 }
 
-Preset* AudioItem::createPreset (PresetListBase*, int)
+Preset* AudioItem::createPreset (PresetListBase*, int mode)
 {
-    return nullptr;
+    std::unique_ptr<juce::XmlElement> element (createXmlElement());
+    auto* preset = new Preset (*element);
+    writeXmlContent (*preset, mode);
+    return preset;
 }
 
 //==============================================================================

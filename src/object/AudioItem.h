@@ -106,7 +106,8 @@ public:
     bool isInterestedInDrop (DrovankTreeItemDragAndDropComponent* source) override;
 
     /** Replaces this item by the dragged one: in the drag's history, one transaction
-        "replace <name>" trashes this item and puts a copy of the dragged content in its place. */
+        "replace <name>" puts a copy of the dragged content in its place and trashes this item.
+        Nothing changes when the list makes no item of the dragged content. */
     void itemDropped (DrovankTreeItemDragAndDropComponent* source) override;
 
     juce::String getIconName() override { return "star"; }

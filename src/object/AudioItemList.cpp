@@ -1,5 +1,6 @@
 #include "object/AudioItemList.h"
 
+#include "frame/Preset.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
 #include "ui/DrovankTreeItemDragAndDropComponent.h"
@@ -106,6 +107,11 @@ AudioItem* AudioItemList::createItemFromXmlAt (juce::UndoManager* history, const
 
     if (prepare != nullptr)
         prepare (*item);
+
+    // Two items of one list never share an id: lookups and references by id would find the
+    // wrong one. A preset dropped twice, or a state read next to a locked item, would do that.
+    if (findItemById (item->getId()) != nullptr)
+        item->renewId();
 
     item->moveToList (this, index, history);
 
@@ -370,13 +376,10 @@ void AudioItemList::loadDroppedPresetFiles (DrovankTreeItemDragAndDropComponent*
             continue;
 
         const juce::File file (juce::File::isAbsolutePath (tag->getTagValue()) ? tag->getTagValue() : juce::String());
+        auto element = Preset::readFile (file);
 
-        if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
-            continue;
-
-        auto element = parseXmlBounded (file.loadFileAsString());
-
-        if (element == nullptr)
+        // A file of another kind of object is not read as an item of this list.
+        if (element == nullptr || element->getTagName() != getItemTypeName())
             continue;
 
         auto* history = source->getHistory();

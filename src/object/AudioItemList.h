@@ -115,11 +115,9 @@ public:
     bool isInterestedInDrop (DrovankTreeItemDragAndDropComponent* source) override;
 
     /** Loads the preset files named by dragged tags of the list's category, last first, each in a
-        transaction "load preset" of the drag's history. */
+        transaction "load preset" of the drag's history. Only regular files whose root element has
+        the list's item type as its tag are read. */
     void itemDropped (DrovankTreeItemDragAndDropComponent* source) override;
-
-    /** Largest preset file a drop reads. */
-    static constexpr juce::int64 maxPresetFileBytes = 64 * 1024 * 1024;
 
 protected:
     /** Lets a derived list keep arrays parallel to the items; called under the list's lock. */

@@ -1,9 +1,11 @@
 #include "AudioItemTestSupport.h"
 #include "common/TestSupport.h"
+#include "frame/Preset.h"
 #include "ui/MenuSeam.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -430,6 +432,155 @@ TEST (AudioItemLists, DestroyingAListWithClientsAndSoloedItemsIsClean)
     list.reset();
     EXPECT_EQ (deletions, 3);
     EXPECT_EQ (client.getItem(), nullptr);
+}
+
+TEST (AudioItemLists, ItemsArePreparedWhileTheAudioLockIsFree)
+{
+    struct Probe
+    {
+        Probe() { CountingAudioItem::probeByDefault = true; }
+        ~Probe() { CountingAudioItem::probeByDefault = false; }
+    } probe;
+
+    VEXOHistory history;
+    CountingItemList list, other;
+    list.prepareToPlay (48000.0, 64);
+    other.prepareToPlay (48000.0, 64);
+
+    // Every item of both lists and of the trash: how often it was prepared, and how often under the lock.
+    auto counts = [&] {
+        int prepares = 0, underLock = 0;
+        for (auto* l : { (ListReadInterface*) &list, (ListReadInterface*) &other, (ListReadInterface*) &history.getTrashList() })
+            for (int i = 0; i < l->getNumItems(); ++i)
+                if (auto* item = dynamic_cast<CountingAudioItem*> (l->getItem (i)))
+                    prepares += item->prepares, underLock += item->preparesUnderLock;
+        return std::make_pair (prepares, underLock);
+    };
+
+    auto items = addItems (list, { "a", "b" });
+    auto outsider = addItem (other, "o");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        bool prepares;
+    } steps[] = {
+        { "add with history", [&] { history.beginNewTransaction ("add"); (new CountingAudioItem ("h"))->moveToList (&list, 0, &history); }, true },
+        { "undo the add", [&] { history.undo(); }, false },
+        { "redo the add", [&] { history.redo(); }, true },
+        { "move from another list", [&] { history.beginNewTransaction ("move"); outsider->moveToList (&list, 1, &history); }, true },
+        { "trash", [&] { history.beginNewTransaction ("remove"); items[0]->moveToTrash (&history); }, false },
+        { "undo the trash", [&] { history.undo(); }, true },
+        { "reorder", [&] { history.beginNewTransaction ("reorder"); items[1]->moveTo (0, &history); }, false },
+        { "copy", [&] { history.beginNewTransaction ("copy"); items[1]->duplicateInto (nullptr, &history); }, true },
+        { "new item", [&] { history.beginNewTransaction ("new"); list.createNewItem (&history); }, true },
+        { "prepare the list", [&] { list.prepareToPlay (44100.0, 128); }, true },
+    };
+
+    for (const auto& s : steps)
+    {
+        const auto before = counts();
+        s.step();
+        const auto after = counts();
+        EXPECT_EQ (after.second, 0) << s.what;
+        EXPECT_EQ (after.first > before.first, s.prepares) << s.what;
+    }
+
+    // A released list stays released through a reorder, and is prepared again by its owner.
+    list.releaseResources();
+    history.beginNewTransaction ("reorder");
+    ASSERT_TRUE (items[0]->moveTo (list.getNumItems() - 1, &history));
+    EXPECT_FALSE (items[0]->isPrepared());
+    list.prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (items[0]->isPrepared());
+    EXPECT_EQ (counts().second, 0);
+}
+
+TEST (AudioItemLists, OnlyPresetFilesOfTheItemTypeAreLoaded)
+{
+    TemporaryDataFolders::clear();
+    const auto folder = TemporaryDataFolders::userRoot();
+
+    VEXOHistory history;
+    CountingItemList list;
+    list.checkTags = false; // the factory would make an item of anything
+    auto* saved = addItem (list, "saved");
+    saved->setMuted (true);
+
+    // A preset of an item is its element: tag, "type", content.
+    std::unique_ptr<Preset> preset (saved->createPreset (nullptr, readmode::preset));
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getTagName(), "audioitem");
+    EXPECT_EQ (preset->getStringAttribute ("type"), "audioitem");
+    EXPECT_EQ (preset->getStringAttribute ("name"), "saved");
+    EXPECT_EQ (preset->getStringAttribute ("muted"), "1");
+
+    const auto good = folder.getChildFile ("good.xml");
+    ASSERT_TRUE (preset->writeTo (good));
+
+    const struct
+    {
+        const char* name;
+        const char* text; // null: a folder of that name
+    } hostile[] = {
+        { "scene.xml", "<eqscene name=\"foreign\"/>" },
+        { "upper.xml", "<AudioItem name=\"case\"/>" },
+        { "cut.xml", "<audioitem name=\"cut\"" },
+        { "empty.xml", "" },
+        { "folder.xml", nullptr },
+    };
+
+    std::vector<std::unique_ptr<SimpleTaggedItem>> tags;
+    tags.push_back (std::make_unique<SimpleTaggedItem> ("audioitem", good.getFullPathName()));
+    tags.push_back (std::make_unique<SimpleTaggedItem> ("audioitem", good.getFullPathName()));
+
+    for (const auto& h : hostile)
+    {
+        const auto file = folder.getChildFile (h.name);
+        if (h.text != nullptr)
+            ASSERT_TRUE (file.replaceWithText (h.text));
+        else
+            ASSERT_TRUE (file.createDirectory());
+        tags.push_back (std::make_unique<SimpleTaggedItem> ("audioitem", file.getFullPathName()));
+    }
+
+    DrovankTreeItemDragAndDropComponent drag;
+    for (auto& t : tags)
+        drag.addDraggedItem (t.get());
+    drag.setHistory (&history);
+    list.itemDropped (&drag);
+
+    // The same preset twice: two items of equal content, and three distinct ids in the list.
+    EXPECT_EQ (itemNames (list), "saved,saved,saved");
+    EXPECT_TRUE (list.getAudioItem (1)->isMuted() && list.getAudioItem (2)->isMuted());
+    EXPECT_NE (list.getAudioItem (1)->getId(), saved->getId());
+    EXPECT_NE (list.getAudioItem (2)->getId(), saved->getId());
+    EXPECT_NE (list.getAudioItem (1)->getId(), list.getAudioItem (2)->getId());
+
+    ASSERT_TRUE (history.undo());
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (itemNames (list), "saved");
+}
+
+TEST (AudioItemLists, StateReadBesideALockedItemKeepsIdsDistinct)
+{
+    CountingItemList source;
+    auto stored = addItems (source, { "x", "y" });
+    juce::XmlElement state ("state");
+    source.writeXml (state, readmode::hostState);
+
+    VEXOHistory history;
+    CountingItemList target;
+    auto* kept = addItem (target, "kept");
+    kept->setId (stored[0]->getId());
+    kept->getLockedParameter().setValue (1.0);
+
+    target.readXml (state, readmode::hostState, &history);
+    ASSERT_EQ (itemNames (target), "kept,x,y");
+    EXPECT_EQ (target.getAudioItem (0)->getId(), stored[0]->getId()) << "the locked item keeps its id";
+    EXPECT_NE (target.getAudioItem (1)->getId(), stored[0]->getId());
+    EXPECT_EQ (target.getAudioItem (2)->getId(), stored[1]->getId()) << "an id nobody uses comes back";
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace pallvenor::test
@@ -33,6 +34,20 @@ public:
 
     void prepareToPlay (double rate, int block) override
     {
+        if (probeListLock)
+            if (auto* list = getOwnerAudioItemList())
+            {
+                // The audio thread would wait on this lock: another thread must get it now.
+                bool free = false;
+                std::thread other ([&] {
+                    free = list->getLock().tryEnter();
+                    if (free)
+                        list->getLock().exit();
+                });
+                other.join();
+                preparesUnderLock += free ? 0 : 1;
+            }
+
         ++prepares;
         preparedRate = rate;
         preparedBlock = block;
@@ -53,6 +68,11 @@ public:
         ++processed;
     }
 
+    /** Items made while this is on check the list's lock in prepareToPlay. */
+    static inline bool probeByDefault = false;
+
+    bool probeListLock = probeByDefault;
+    int preparesUnderLock = 0;
     int prepares = 0;
     int releases = 0;
     double preparedRate = -1.0;
@@ -80,7 +100,7 @@ class CountingItemList : public TypedAudioItemList<CountingAudioItem>
 public:
     AudioItem* createItem (const juce::XmlElement* xml) override
     {
-        if (refuseAll || (xml != nullptr && xml->getTagName() != AudioItem::getStaticXmlTypeName()))
+        if (refuseAll || (checkTags && xml != nullptr && xml->getTagName() != AudioItem::getStaticXmlTypeName()))
             return nullptr;
 
         return new CountingAudioItem ("new", deletions);
@@ -88,6 +108,7 @@ public:
 
     int* deletions = nullptr;
     bool refuseAll = false;
+    bool checkTags = true; // off: the factory takes any element, so the list's own checks show
 };
 
 inline CountingAudioItem* addItem (CountingItemList& list, const juce::String& name, int* deletions = nullptr)

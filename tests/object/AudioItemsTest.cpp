@@ -270,6 +270,45 @@ TEST (AudioItems, DropReplacesTheItemInOneUndoableStep)
     EXPECT_EQ (itemNames (list), "B,B,C");
 }
 
+TEST (AudioItems, ADropTheListCannotReadRemovesNothing)
+{
+    VEXOHistory history;
+    CountingItemList list;
+    auto items = addItems (list, { "A", "B" });
+    history.beginNewTransaction ("mute");
+    history.perform (new XmlAbleUndoableAction (*items[1], juce::XmlElement ("a"), readmode::hostState));
+
+    SimpleTaggedItem foreignRoot (items[0]->getXmlTagName(), "<eqscene name=\"S\"/>");
+    auto tagOfB = tagFor (*items[1]);
+
+    const struct
+    {
+        const char* what;
+        SimpleTaggedItem* tag;
+        bool refuse;
+        bool checkTags;
+    } cases[] = {
+        { "the list makes no item", tagOfB.get(), true, true },
+        { "a root of another kind", &foreignRoot, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        list.refuseAll = c.refuse;
+        list.checkTags = c.checkTags;
+
+        DrovankTreeItemDragAndDropComponent drag;
+        drag.addDraggedItem (c.tag);
+        drag.setHistory (&history);
+        items[0]->itemDropped (&drag);
+
+        EXPECT_EQ (itemNames (list), "A,B") << c.what;
+        EXPECT_EQ (items[0]->getOwnerList(), &list) << c.what;
+        EXPECT_EQ (history.getTrashList().getNumItems(), 0) << c.what;
+        EXPECT_EQ (history.getUndoDescription(), "mute") << "the user's last edit stays the one to undo: " << c.what;
+    }
+}
+
 TEST (AudioItems, DropEdgeCases)
 {
     CountingItemList list;
