@@ -378,10 +378,21 @@ TEST_F (PresetsTest, MissingOrCorruptChosenFileLeavesTheStateAndSaysSo)
     const int readsBefore = owner.reads;
     history.clearHistory();
 
-    struct Case { const char* item; std::function<void()> damage; };
+    struct Case { const char* item; std::function<void()> damage; const char* said; };
     const Case cases[] = {
-        { "gone", [this] { userFile ("gone.xml").deleteFile(); } },
-        { "spoilt", [this] { writeText (userFile ("spoilt.xml"), "<preset type=\"Owner\" gain=\"1\""); } },
+        { "gone", [this] { userFile ("gone.xml").deleteFile(); }, "could not be read" },
+        { "spoilt", [this] { writeText (userFile ("spoilt.xml"), "<preset type=\"Owner\" gain=\"1\""); }, "could not be read" },
+        // cut short after a complete child: still ends in '>'
+        { "spoilt", [this] { writeText (userFile ("spoilt.xml"), "<preset type=\"Owner\" gain=\"1\"><band freq=\"2\"/>"); },
+          "could not be read" },
+        { "spoilt", [this] { writeText (userFile ("spoilt.xml"), {}); }, "could not be read" },
+        { "spoilt", [this] { writeText (userFile ("spoilt.xml"), "<preset type=\"Owner\">"
+                                                                + juce::String::repeatedString ("<band>", 100000)
+                                                                + juce::String::repeatedString ("</band>", 100000)
+                                                                + "</preset>"); },
+          "could not be read" },
+        { "spoilt", [this] { userFile ("spoilt.xml").deleteFile(); userFile ("spoilt.xml").createDirectory(); }, "could not be read" },
+        { "gone", [this] { writeText (userFile ("gone.xml"), presetText ("Other", "gone", 6.0)); }, "not a Owner preset" },
     };
 
     for (const auto& c : cases)
@@ -389,9 +400,15 @@ TEST_F (PresetsTest, MissingOrCorruptChosenFileLeavesTheStateAndSaysSo)
         SCOPED_TRACE (c.item);
         reports.clear();
 
+        // each case damages a listed file afresh
+        userFile ("spoilt.xml").deleteRecursively();
+        writeText (userFile ("gone.xml"), presetText ("Owner", "gone", 6.0));
+        writeText (userFile ("spoilt.xml"), presetText ("Owner", "spoilt", 7.0));
+
         MenuSeam::setHandler ([&] (const juce::PopupMenu& menu, MenuSeam::ResultCallback cb)
         {
             const int id = findItemId (menu, c.item);
+            EXPECT_GT (id, 0);
             c.damage(); // the file changes while the menu is open
             cb (id);
         });
@@ -405,8 +422,20 @@ TEST_F (PresetsTest, MissingOrCorruptChosenFileLeavesTheStateAndSaysSo)
         EXPECT_EQ (list->getCurrentFile(), userFile ("good.xml"));
         EXPECT_FALSE (history.canUndo());
         ASSERT_EQ (reports.size(), 1);
-        EXPECT_TRUE (reports[0].contains ("could not be read"));
+        EXPECT_TRUE (reports[0].contains (c.said)) << reports[0];
     }
+
+    // stepping onto a damaged neighbour: refused, reported, nothing recorded
+    writeText (userFile ("spoilt.xml"), "<preset type=\"Owner\" gain=\"1\"><band/>");
+    ASSERT_TRUE (list->loadPresetFile (userFile ("good.xml"), nullptr));
+    owner.setState (stateA);
+    reports.clear();
+    ASSERT_TRUE (list->hasNextPreset());
+    EXPECT_FALSE (list->loadNextPreset (&history));
+    EXPECT_TRUE (owner.getState() == stateA);
+    EXPECT_EQ (list->getCurrentFile(), userFile ("good.xml"));
+    EXPECT_FALSE (history.canUndo());
+    EXPECT_EQ (reports.size(), 1);
 
     // the same for the open dialog's undoable load
     reports.clear();
@@ -834,4 +863,66 @@ TEST_F (PresetsTest, AListDeletedWhileItsMenuIsOpenIsLeftAlone)
     ASSERT_TRUE (pending != nullptr);
     pending (1);
     EXPECT_TRUE (called);
+}
+
+TEST_F (PresetsTest, AnswersArrivingLaterFromTheMessageLoopAreHandledThere)
+{
+    // the real menus and dialogs answer from the message loop after the call has returned
+    std::vector<std::function<void()>> pending;
+    DialogSeam::Handler handler;
+    handler.chooseFile = [&] (const DialogSeam::FileRequest&, DialogSeam::FileCallback cb)
+    {
+        pending.push_back ([this, cb] { cb (chooserAnswer); });
+    };
+    handler.inform = [this] (const juce::String& title, const juce::String& message) { reports.add (title + ": " + message); };
+    DialogSeam::setHandler (handler);
+
+    writeText (userFile ("a.xml"), presetText ("Owner", "alpha", 7.0));
+    MenuSeam::setHandler ([&] (const juce::PopupMenu& menu, MenuSeam::ResultCallback cb)
+    {
+        const int id = findItemId (menu, "alpha");
+        pending.push_back ([cb, id] { cb (id); });
+    });
+
+    owner.setState (stateA);
+    chooserAnswer = userFile ("later");
+    Preset* saved = nullptr;
+    bool savedCalled = false, chosenCalled = false;
+    list->savePresetAs ([&] (Preset* p) { savedCalled = true; saved = p; });
+    list->showPresetMenu (&history, [&] (std::unique_ptr<Preset>) { chosenCalled = true; });
+
+    // nothing has happened yet
+    EXPECT_FALSE (savedCalled || chosenCalled);
+    EXPECT_FALSE (userFile ("later.xml").exists());
+    EXPECT_TRUE (owner.getState() == stateA);
+    ASSERT_EQ (pending.size(), 2u);
+
+    for (auto& answer : pending)
+        juce::MessageManager::callAsync (answer);
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return savedCalled && chosenCalled; }));
+    EXPECT_NE (saved, nullptr);
+    EXPECT_TRUE (userFile ("later.xml").existsAsFile());
+    EXPECT_DOUBLE_EQ (owner.gain, 7.0);
+    EXPECT_EQ (history.getUndoDescription(), "change preset");
+    EXPECT_TRUE (reports.isEmpty());
+
+    // a list or history that went away while its dialog or menu was open: nothing is done
+    pending.clear();
+    savedCalled = chosenCalled = false;
+    auto transient = std::make_unique<VEXOHistory>();
+    list->showPresetMenu (transient.get(), [&] (std::unique_ptr<Preset> p) { chosenCalled = true; EXPECT_EQ (p, nullptr); });
+    owner.setState (stateB);
+    transient.reset();
+    chooserAnswer = userFile ("never");
+    const auto neverWritten = userFile ("never.xml");
+    list->savePresetAs ([&] (Preset* p) { savedCalled = true; EXPECT_EQ (p, nullptr); });
+    list.reset();
+
+    for (auto& answer : pending)
+        answer();
+
+    EXPECT_TRUE (savedCalled && chosenCalled);
+    EXPECT_TRUE (owner.getState() == stateB);
+    EXPECT_FALSE (neverWritten.exists());
 }
