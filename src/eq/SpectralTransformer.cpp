@@ -64,14 +64,20 @@ void FFTRenderer::reset (int newOrder)
 
     input.setSize (length);
     spectrum.setSize (length);
-    output.setSize (length);
     input.clear();
     spectrum.clear();
-    output.clear();
+    for (auto& o : outputs)
+    {
+        o.setSize (length);
+        o.clear();
+    }
 
     const std::lock_guard<std::mutex> l (lock);
     handed = 0;
     finished = 0;
+    window = nullptr;
+    windowStart = 0;
+    outputInUse = 0;
     exitRequested = false;
 }
 
@@ -85,17 +91,18 @@ void FFTRenderer::begin()
         startThread (juce::Thread::Priority::highest);
 }
 
-void FFTRenderer::hand (const DelaySS2E& ring, std::int64_t id)
+void FFTRenderer::hand (const DelaySS2E& ring, int start, std::int64_t id)
 {
-    const std::lock_guard<std::mutex> l (lock);
-    jassert (finished == handed); // the previous job's result has been taken
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        jassert (finished == handed); // the previous job's result has been taken
+        jassert (ring.getSize() >= length);
 
-    const int start = ring.startOfNewest (length);
-    const int first = length - start;
-    std::memcpy (input.getData(), ring.getData() + start, sizeof (pair) * (size_t) first);
-    std::memcpy (input.getData() + first, ring.getData(), sizeof (pair) * (size_t) start);
-
-    handed = id;
+        window = &ring;
+        windowStart = start;
+        outputInUse ^= 1;
+        handed = id;
+    }
     wake.notify_one();
 }
 
@@ -103,7 +110,7 @@ const pair* FFTRenderer::take (std::int64_t id)
 {
     std::unique_lock<std::mutex> l (lock);
     done.wait (l, [this, id] { return finished >= id || exitRequested; });
-    return output.getData();
+    return outputs[outputInUse].getData();
 }
 
 void FFTRenderer::run()
@@ -114,6 +121,9 @@ void FFTRenderer::run()
     for (;;)
     {
         std::int64_t job = 0;
+        const DelaySS2E* ring = nullptr;
+        int start = 0;
+        pair* output = nullptr;
         {
             std::unique_lock<std::mutex> l (lock);
             wake.wait (l, [this] { return exitRequested || handed > finished; });
@@ -122,6 +132,15 @@ void FFTRenderer::run()
                 return;
 
             job = handed;
+            ring = window;
+            start = windowStart;
+            output = outputs[outputInUse].getData();
+        }
+
+        {
+            const int first = juce::jmin (length, ring->getSize() - start);
+            std::memcpy (input.getData(), ring->getData() + start, sizeof (pair) * (size_t) first);
+            std::memcpy (input.getData() + first, ring->getData(), sizeof (pair) * (size_t) (length - first));
         }
 
         transform->do_fft (spectrum.getData(), input.getData());
@@ -147,8 +166,8 @@ void FFTRenderer::run()
             }
         }
 
-        transform->do_ifft (spectrum.getData(), output.getData());
-        transform->rescale (output.getData());
+        transform->do_ifft (spectrum.getData(), output);
+        transform->rescale (output);
 
         {
             const std::lock_guard<std::mutex> l (lock);
@@ -276,14 +295,10 @@ void SpectralTransformer::resize()
     length = 1 << o;
     hop = length / 2;
 
-    if (inputRing.getSize() != length)
-        inputRing.setLength (length);
-    if (outputRing.getSize() != length)
-        outputRing.setLength (length);
+    if (inputRing.getSize() != 2 * length)
+        inputRing.setLength (2 * length);
     inputRing.clear();
-    outputRing.clear();
     inputRing.setPosition (0);
-    outputRing.setPosition (0);
 
     {
         const juce::ScopedLock rl (responseLock);
@@ -298,6 +313,9 @@ void SpectralTransformer::resize()
 
     pipelineOffset = effectiveOffset (offset.load(), hop);
     current = 0;
+    currentResult = nullptr;
+    previousResult = nullptr;
+    resultPosition = 0;
     jobsHanded = 0;
     // The first result is due when the read position reaches H - offset; it belongs to the
     // window ending at H, whose predecessor (job 0) is silence.
@@ -340,7 +358,6 @@ void SpectralTransformer::pushBlock (pair* frames, int numFrames)
 
     while (i < numFrames)
     {
-        // Both rings advance together, so one position gives the phase in the hop.
         const int position = inputRing.getPosition();
         const int phase = position % hop;
         int untilTake = takePhase - phase;
@@ -354,19 +371,17 @@ void SpectralTransformer::pushBlock (pair* frames, int numFrames)
         }
 
         // A segment ends at the next hop boundary and before the next result is due, and
-        // never wraps a ring.
+        // never wraps the ring.
         const int segment = juce::jmin (numFrames - i, hop - phase, untilTake);
 
         std::memcpy (inputRing.getData() + position, frames + i, sizeof (pair) * (size_t) segment);
-        const int next = (position + segment) & (length - 1);
+        const int next = (position + segment) & (inputRing.getSize() - 1);
         inputRing.setPosition (next);
 
         if (next % hop == 0)
             blockReady (inputRing);
 
-        std::memcpy (frames + i, outputRing.getData() + position, sizeof (pair) * (size_t) segment);
-        outputRing.setPosition (next);
-
+        readResults (frames + i, segment);
         i += segment;
     }
 }
@@ -376,17 +391,22 @@ void SpectralTransformer::blockReady (DelaySS2E& ring)
     if (&ring != &inputRing || ! running)
         return;
 
+    // The window's frames are next written two hops from now, by which time its result has
+    // been taken.
     const std::int64_t job = ++jobsHanded;
-    workers.getUnchecked (current)->hand (ring, job);
+    workers.getUnchecked (current)->hand (ring, ring.startOfNewest (length), job);
     current = (current + 1) % numRenderers;
 }
 
 void SpectralTransformer::takeResult()
 {
     const std::int64_t job = nextJobToTake++;
+    previousResult = currentResult;
+    currentResult = nullptr;
+    resultPosition = 0;
 
     if (job < 1)
-        return; // the pipeline is still filling: the ring holds silence
+        return; // the pipeline is still filling
 
     if (job > jobsHanded)
     {
@@ -394,23 +414,32 @@ void SpectralTransformer::takeResult()
         return;
     }
 
-    const pair* result = workers.getUnchecked ((int) ((job - 1) % numRenderers))->take (job);
+    currentResult = workers.getUnchecked ((int) ((job - 1) % numRenderers))->take (job);
+}
 
-    pair* ring = outputRing.getData();
-    const int p = outputRing.getPosition();
-    const int mask = length - 1;
+void SpectralTransformer::readResults (pair* frames, int numFrames) noexcept
+{
+    // The current result's first half fades in over the previous one's second half.
     const double step = 1.0 / (double) hop;
+    const int k0 = resultPosition;
+    resultPosition += numFrames;
+    jassert (resultPosition <= hop);
 
-    // The first half overlaps the previous result's second half: fade from it to this one.
-    for (int k = 0; k < hop; ++k)
+    if (currentResult == nullptr && previousResult == nullptr)
     {
-        const int idx = (p + k) & mask;
-        const pair f = splat ((double) (hop - 1 - k) * step);
-        ring[idx] = (pairs::one - f) * result[k] + f * ring[idx];
+        std::memset (static_cast<void*> (frames), 0, sizeof (pair) * (size_t) numFrames);
+        return;
     }
 
-    for (int k = hop; k < length; ++k)
-        ring[(p + k) & mask] = result[k];
+    const pair zero = _mm_setzero_pd();
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const int k = k0 + i;
+        const pair f = splat ((double) (hop - 1 - k) * step);
+        const pair now = currentResult != nullptr ? currentResult[k] : zero;
+        const pair before = previousResult != nullptr ? previousResult[hop + k] : zero;
+        frames[i] = (pairs::one - f) * now + f * before;
+    }
 }
 
 int SpectralTransformer::getLatencySamples() const noexcept

@@ -30,9 +30,13 @@ public:
         highest normal one. */
     void begin();
 
-    /** Audio thread: copies the newest N frames of the ring into the input as job number id. */
-    void hand (const DelaySS2E& ring, std::int64_t id);
-    /** Audio thread: waits until job id has finished and answers the output (N frames). */
+    /** Audio thread: job number id is the window of N frames of the ring starting at start
+        (wrapping). The worker copies it itself, so the caller must leave those frames alone
+        until it has taken the result. */
+    void hand (const DelaySS2E& ring, int start, std::int64_t id);
+    /** Audio thread: waits until job id, the one handed last, has finished and answers its
+        result (N frames). Results alternate between two buffers, so a result stays as it is
+        while the worker runs the next job it is handed. */
     const pair* take (std::int64_t id);
 
     bool startedRealtime() const noexcept { return realtime; }
@@ -42,7 +46,8 @@ public:
 private:
     SpectralTransformer& filter;
     FFTWrapper fft;
-    SSE2Buffer input, spectrum, output;
+    SSE2Buffer input, spectrum;
+    SSE2Buffer outputs[2]; // used by turns
     int order = 0;
     int length = 0;
 
@@ -52,6 +57,9 @@ private:
     // never be mistaken for the finish of the one being waited for.
     std::int64_t handed = 0;
     std::int64_t finished = 0;
+    const DelaySS2E* window = nullptr;
+    int windowStart = 0;
+    int outputInUse = 0;
     bool exitRequested = false;
     bool realtime = false;
 
@@ -64,7 +72,11 @@ private:
 
     Each window of N = 2^order frames, taken every H = N / 2 frames, is filtered by one
     worker; results overlap by H frames with a linear crossfade. Every result is placed so
-    that the delay is getLatencySamples() for any sequence of block lengths. */
+    that the delay is getLatencySamples() for any sequence of block lengths.
+
+    The audio thread's work is the same for every frame: it neither copies a window to a
+    worker nor a result out of one at a hop, it hands positions and reads the two
+    overlapping results where the workers left them. */
 class SpectralTransformer : public ParamaterRecalculator,
                             public DelaySS2E::ConstantBlockListener
 {
@@ -139,6 +151,7 @@ private:
     static int effectiveOffset (int offset, int hop) noexcept;
     void stopWorkers();
     void takeResult();
+    void readResults (pair* frames, int numFrames) noexcept;
 
     SimpleParameter order { "order", 10.0, 16.0, (double) defaultOrder };
     std::atomic<int> orderInUse { 0 };
@@ -151,7 +164,9 @@ private:
 
     SSE2Buffer laneGains, midSideGains;
     SSE2Buffer spareLaneGains, spareMidSideGains;
-    DelaySS2E inputRing, outputRing;
+    // Two windows long, so that the window a worker is copying stays intact for a hop while
+    // new frames arrive.
+    DelaySS2E inputRing;
     juce::OwnedArray<FFTRenderer> workers;
 
     // Pipeline state, set by resize() and used by the audio thread, both under the
@@ -162,6 +177,11 @@ private:
     int current = 0;
     std::int64_t jobsHanded = 0;
     std::int64_t nextJobToTake = 0;
+    // The output fades from the previous result's second half to the current result's first
+    // half; a null result is silence.
+    const pair* currentResult = nullptr;
+    const pair* previousResult = nullptr;
+    int resultPosition = 0;
     bool running = false;
 
     JUCE_DECLARE_NON_COPYABLE (SpectralTransformer)

@@ -5,11 +5,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <sched.h>
 
 using namespace pallvenor;
 
@@ -693,5 +699,87 @@ TEST (SpectralTransformer, OrderChangeWhileRunningRestartsCleanly)
         ASSERT_EQ (restart % block, 0) << "and at a block boundary";
         for (size_t t = firstSound; t < out.size(); ++t)
             ASSERT_TRUE (matches (t, newLatency)) << t;
+    }
+}
+
+namespace
+{
+/** The scheduling policy of each of this process's threads with the given name. */
+std::vector<int> policiesOfThreadsNamed (const std::string& wanted)
+{
+    std::vector<int> policies;
+    if (DIR* dir = opendir ("/proc/self/task"))
+    {
+        while (const dirent* e = readdir (dir))
+        {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::string task = std::string ("/proc/self/task/") + e->d_name;
+            std::string name;
+            std::ifstream (task + "/comm") >> name;
+            if (name != wanted)
+                continue;
+            std::stringstream stat;
+            stat << std::ifstream (task + "/stat").rdbuf();
+            const std::string text = stat.str();
+            std::istringstream fields (text.substr (text.rfind (')') + 2));
+            std::string field;
+            // After the name come the fields from the state (3rd) on; the policy is the 41st.
+            for (int i = 3; i <= 41 && fields >> field; ++i) {}
+            policies.push_back (std::stoi (field));
+        }
+        closedir (dir);
+    }
+    return policies;
+}
+} // namespace
+
+// The workers are two threads named "fft" per active filter, real-time scheduled exactly when
+// the system granted it and otherwise running anyway; none are left once inactive.
+TEST (SpectralTransformer, WorkersAreRealtimeWhereAllowedAndRunEitherWay)
+{
+    const auto before = policiesOfThreadsNamed ("fft").size();
+    SpectralTransformer filter;
+    filter.setOrder (10);
+    filter.setOffset (64);
+    EXPECT_EQ (policiesOfThreadsNamed ("fft").size(), before) << "an inactive filter runs no workers";
+
+    filter.setActive (true);
+    // A thread names itself once it runs.
+    auto policies = policiesOfThreadsNamed ("fft");
+    for (int i = 0; i < 500 && policies.size() < before + 2; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        policies = policiesOfThreadsNamed ("fft");
+    }
+    ASSERT_EQ (policies.size(), before + 2);
+    int realtime = 0;
+    for (int p : policies)
+        realtime += (p == SCHED_RR || p == SCHED_FIFO) ? 1 : 0;
+    EXPECT_EQ (realtime == (int) policies.size(), filter.workersAreRealtime());
+
+    const auto in = noise (6000, 51);
+    EXPECT_LT (delayedError (in, runStream (filter, in, { 64 }), filter.getLatencySamples(), 1.0, 1.0), 1e-9);
+
+    filter.setActive (false);
+    EXPECT_EQ (policiesOfThreadsNamed ("fft").size(), before);
+}
+
+// The workers flush denormals to zero themselves (the host sets it for its audio thread only):
+// a signal far below the smallest normal number comes out as exact silence.
+TEST (SpectralTransformer, WorkersFlushDenormalsToZero)
+{
+    SpectralTransformer filter;
+    filter.setOrder (10);
+    filter.setOffset (64);
+    filter.setActive (true);
+    std::vector<Frame> in (8000);
+    for (size_t t = 0; t < in.size(); ++t)
+        in[t] = { 1e-310 * (double) (1 + t % 7), -3e-312 };
+    const auto out = runStream (filter, in, { 64 });
+    for (size_t t = (size_t) filter.getLatencySamples(); t < out.size(); ++t)
+    {
+        ASSERT_EQ (out[t].lane0, 0.0) << t;
+        ASSERT_EQ (out[t].lane1, 0.0) << t;
     }
 }
