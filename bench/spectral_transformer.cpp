@@ -11,9 +11,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 
 using namespace pallvenor;
 
@@ -69,6 +77,71 @@ void copyFrames (pair* dst, const pair* src, int n)
     std::memcpy (dst, src, sizeof (pair) * (size_t) n);
     benchmark::ClobberMemory();
 }
+
+/** CPU time in seconds spent so far by this process's threads named "fft" (the filter
+    workers), from the scheduler's own account of each thread. */
+double fftThreadsCpuSeconds()
+{
+    double total = 0;
+    if (DIR* dir = opendir ("/proc/self/task"))
+    {
+        while (const dirent* e = readdir (dir))
+        {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::string task = std::string ("/proc/self/task/") + e->d_name;
+            std::string name;
+            std::ifstream (task + "/comm") >> name;
+            if (name != "fft")
+                continue;
+            long long ns = 0;
+            std::ifstream (task + "/schedstat") >> ns;
+            total += (double) ns * 1e-9;
+        }
+        closedir (dir);
+    }
+    return total;
+}
+
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
+}
+
+/** Runs the calling thread at a real-time priority below the workers' for its lifetime, as
+    a host runs its audio thread, when the system allows it. */
+struct RealtimeAudioThread
+{
+    RealtimeAudioThread()
+    {
+        pthread_getschedparam (pthread_self(), &oldPolicy, &oldParam);
+        sched_param p {};
+        p.sched_priority = sched_get_priority_max (SCHED_FIFO) - 20;
+        granted = pthread_setschedparam (pthread_self(), SCHED_FIFO, &p) == 0;
+    }
+    ~RealtimeAudioThread() { pthread_setschedparam (pthread_self(), oldPolicy, &oldParam); }
+
+    int oldPolicy = 0;
+    sched_param oldParam {};
+    bool granted = false;
+};
+
+struct Response final : SpectralTransformer::Source
+{
+    void renderResponse (SSE2Buffer& lr, SSE2Buffer&) override
+    {
+        const int h = lr.getSize() / 2;
+        for (int k = 0; k < h; ++k)
+        {
+            const double g = 0.5 + 0.5 / (1.0 + (k / 50.0) * (k / 50.0));
+            lr[k] = splat (g);
+            if (k > 0)
+                lr[h + k] = splat (g);
+        }
+    }
+};
 } // namespace
 
 // Forward transform of N pairs. Counters: how many times faster than a direct DFT (small
@@ -218,6 +291,118 @@ static void SpectralTransformer_Throughput (benchmark::State& state)
     state.counters["x_realtime"] = (pushed / 44100.0) / seconds;
 }
 BENCHMARK (SpectralTransformer_Throughput)->DenseRange (10, 18, 2)->Unit (benchmark::kMicrosecond);
+
+// Many filters on one audio thread, as in an EQ with that many linear-phase bands, paced at
+// real time (44.1 kHz, blocks of 512). Counters:
+//   worker_hop_share   CPU time of the workers per job (one job per filter and hop), as a
+//                      share of the hop's real-time budget H / rate;
+//   audio_block_share  the audio thread's mean time per block for all filters (copies plus
+//                      any wait for a late worker), as a share of the block's duration;
+//   worst_block_share  the longest block, likewise;
+//   x_plain_copy       the mean block against copying the same frames through one ring per
+//                      filter;
+//   workers_realtime   1 when the workers got real-time scheduling.
+// The reported time is the audio thread's mean time per block.
+static void SpectralTransformer_FiltersAtOnce (benchmark::State& state)
+{
+    const int order = (int) state.range (0), count = (int) state.range (1), block = 512;
+    const double rate = 44100.0;
+    const int hop = 1 << (order - 1);
+
+    Response response;
+    std::vector<std::unique_ptr<SpectralTransformer>> filters;
+    std::vector<std::unique_ptr<SSE2Buffer>> frames;
+    for (int i = 0; i < count; ++i)
+    {
+        auto f = std::make_unique<SpectralTransformer>();
+        f->setOrder (order);
+        f->setOffset (block);
+        f->setActive (true);
+        f->updateResponse (response);
+        filters.push_back (std::move (f));
+        auto b = std::make_unique<SSE2Buffer>();
+        fillNoise (*b, block, 10u + (unsigned) i);
+        frames.push_back (std::move (b));
+    }
+    bool realtime = true;
+    for (auto& f : filters)
+        realtime = realtime && f->workersAreRealtime();
+
+    SSE2Buffer source;
+    fillNoise (source, block, 5);
+    const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
+
+    // Two hops to fill the pipelines, then four measured.
+    const long warmBlocks = (2L * hop + block - 1) / block;
+    const long measuredBlocks = (4L * hop + block - 1) / block;
+
+    auto runBlock = [&] {
+        for (int i = 0; i < count; ++i)
+        {
+            copyFrames (frames[(size_t) i]->getData(), source.getData(), block);
+            filters[(size_t) i]->pushBlock (*frames[(size_t) i]);
+        }
+    };
+
+    const RealtimeAudioThread audioThread;
+    for (auto _ : state)
+    {
+        auto deadline = Clock::now();
+        for (long b = 0; b < warmBlocks; ++b)
+        {
+            runBlock();
+            deadline += period;
+            std::this_thread::sleep_until (deadline);
+        }
+
+        const double workerStart = fftThreadsCpuSeconds();
+        double total = 0, worst = 0, worstCpu = 0;
+        for (long b = 0; b < measuredBlocks; ++b)
+        {
+            const auto start = Clock::now();
+            const double cpuStart = threadCpuSeconds();
+            runBlock();
+            const double took = std::chrono::duration<double> (Clock::now() - start).count();
+            total += took;
+            worst = std::max (worst, took);
+            worstCpu = std::max (worstCpu, threadCpuSeconds() - cpuStart);
+            deadline += period;
+            std::this_thread::sleep_until (deadline);
+        }
+        const double workerSeconds = fftThreadsCpuSeconds() - workerStart;
+
+        const double perBlock = total / (double) measuredBlocks;
+        state.SetIterationTime (perBlock);
+
+        const double jobs = (double) count * (double) (measuredBlocks * block) / (double) hop;
+        state.counters["worker_hop_share"] = workerSeconds / jobs / (hop / rate);
+        state.counters["audio_block_share"] = perBlock / (block / rate);
+        state.counters["worst_block_share"] = worst / (block / rate);
+        state.counters["worst_block_cpu_share"] = worstCpu / (block / rate);
+
+        std::vector<std::unique_ptr<DelaySS2E>> rings;
+        for (int i = 0; i < count; ++i)
+            rings.push_back (std::make_unique<DelaySS2E> (1 << order));
+        const double copy = secondsPerCall ([&] {
+            for (int i = 0; i < count; ++i)
+            {
+                copyFrames (frames[(size_t) i]->getData(), source.getData(), block);
+                auto& ring = *rings[(size_t) i];
+                auto& f = *frames[(size_t) i];
+                for (int k = 0; k < block; ++k)
+                    f[k] = ring.delay (f[k]);
+            }
+            benchmark::ClobberMemory();
+        }, 100);
+        state.counters["x_plain_copy"] = perBlock / copy;
+    }
+    state.counters["workers_realtime"] = realtime ? 1.0 : 0.0;
+    state.counters["audio_realtime"] = audioThread.granted ? 1.0 : 0.0;
+}
+BENCHMARK (SpectralTransformer_FiltersAtOnce)
+    ->ArgsProduct ({ { 12, 13, 14, 15, 16 }, { 1, 8, 30 } })
+    ->ArgNames ({ "order", "filters" })
+    ->UseManualTime()->Iterations (1)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
