@@ -18,16 +18,14 @@ double finiteMagnitude (double v) noexcept
     const double m = std::abs (v);
     return m <= DBL_MAX ? m : 0.0;
 }
-} // namespace
 
-void StripComp::setSampleRate (double rate) noexcept
+// A value restored from a file may lie outside the range, or be anything at all.
+double heldTo (const Parameter& p, double fallback) noexcept
 {
-    if (! isUsable (rate) || rate <= 0)
-        return;
-
-    sampleRate = rate;
-    envelope = 0;
+    const double v = p.getValue();
+    return isUsable (v) ? std::clamp (v, p.getMinimum(), p.getMaximum()) : fallback;
 }
+} // namespace
 
 StripComp::StripComp()
     : threshold (std::make_unique<DBParameter> ("threshold", minThresholdDb, maxThresholdDb, defaultThresholdDb)),
@@ -56,15 +54,14 @@ StripComp::StripComp()
 
 StripComp::~StripComp() = default;
 
-namespace
+void StripComp::setSampleRate (double rate) noexcept
 {
-// A value restored from a file may lie outside the range, or be anything at all.
-double heldTo (const Parameter& p, double fallback) noexcept
-{
-    const double v = p.getValue();
-    return isUsable (v) ? std::clamp (v, p.getMinimum(), p.getMaximum()) : fallback;
+    if (! isUsable (rate) || rate <= 0)
+        return;
+
+    sampleRate = rate;
+    envelope = 0;
 }
-} // namespace
 
 double StripComp::getThreshold() const noexcept { return heldTo (*threshold, defaultThresholdDb); }
 double StripComp::getAttack() const noexcept    { return heldTo (*attack, defaultAttack); }
