@@ -126,13 +126,13 @@ void Saturation::processFull (pair* frames, int numFrames, double drive) noexcep
         const pair x = sanitise (frames[i]);
 
         t1 = r1 * t1 + a1 * x;
-        const pair e = vmath::pow (absOf (vmath::tanh (x + pairs::half * t1)), exponent);
+        const pair e = vmath::powOfNonNegative (vmath::tanhOfMagnitude (x + pairs::half * t1), exponent);
 
         t2 = r2 * t2 + a2 * e;
         t3 = r3 * t3 + a3 * e;
         t4 = r2 * t4 + a2 * (ten * t3 * t2);
 
-        frames[i] = x + M * vmath::tanh (t4);
+        frames[i] = x + M * vmath::tanhFast (t4);
     }
 
     s1 = t1;

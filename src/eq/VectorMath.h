@@ -12,6 +12,9 @@
 extern "C" __m128d _ZGVbN2v_tanh (__m128d);
 extern "C" __m128d _ZGVbN2vv_pow (__m128d, __m128d);
 extern "C" __m128d _ZGVbN2v_log10 (__m128d);
+extern "C" __m128d _ZGVbN2v_exp (__m128d);
+extern "C" __m128d _ZGVbN2v_log (__m128d);
+extern "C" __m128d _ZGVbN2v_expm1 (__m128d);
 #else
  #define PALLVENOR_HAS_LIBMVEC 0
 #endif
@@ -43,5 +46,52 @@ inline pair log10 (pair x) noexcept
 #else
     return _mm_set_pd (std::log10 (x[1]), std::log10 (x[0]));
 #endif
+}
+
+inline pair exp (pair x) noexcept
+{
+#if PALLVENOR_HAS_LIBMVEC
+    return _ZGVbN2v_exp (x);
+#else
+    return _mm_set_pd (std::exp (x[1]), std::exp (x[0]));
+#endif
+}
+
+inline pair log (pair x) noexcept
+{
+#if PALLVENOR_HAS_LIBMVEC
+    return _ZGVbN2v_log (x);
+#else
+    return _mm_set_pd (std::log (x[1]), std::log (x[0]));
+#endif
+}
+
+inline pair expm1 (pair x) noexcept
+{
+#if PALLVENOR_HAS_LIBMVEC
+    return _ZGVbN2v_expm1 (x);
+#else
+    return _mm_set_pd (std::expm1 (x[1]), std::expm1 (x[0]));
+#endif
+}
+
+/** tanh |x| as -m / (2 + m) with m = expm1 (-2 |x|): a few units in the last place, no overflow
+    for large inputs, and about half the cost of the library's tanh. */
+inline pair tanhOfMagnitude (pair x) noexcept
+{
+    const pair m = expm1 (_mm_mul_pd (_mm_set1_pd (-2.0), _mm_andnot_pd (_mm_set1_pd (-0.0), x)));
+    return _mm_div_pd (_mm_sub_pd (_mm_setzero_pd(), m), _mm_add_pd (_mm_set1_pd (2.0), m));
+}
+
+/** tanh x through tanhOfMagnitude, with the sign of x. */
+inline pair tanhFast (pair x) noexcept
+{
+    return _mm_or_pd (tanhOfMagnitude (x), _mm_and_pd (_mm_set1_pd (-0.0), x));
+}
+
+/** x^y for x >= 0 and y > 0 as exp (y log x), cheaper than the library's pow; 0 for x = 0. */
+inline pair powOfNonNegative (pair x, pair y) noexcept
+{
+    return exp (_mm_mul_pd (y, log (x)));
 }
 } // namespace pallvenor::vmath

@@ -1,4 +1,5 @@
 #include "eq/Saturation.h"
+#include "eq/VectorMath.h"
 
 #include <gtest/gtest.h>
 
@@ -356,4 +357,25 @@ TEST (SaturationTest, SettingsAreClampedAndUnknownTypesActAgressive)
     odd.process (a.data(), (int) a.size(), 7.0, 0.6);
     agressive.process (b.data(), (int) b.size(), 2.0, 0.6);
     EXPECT_TRUE (bitIdentical (a, b));
+}
+
+TEST (SaturationTest, VectorFormsAgreeWithTheLibraryFunctions)
+{
+    const double values[] = { 0.0, 1e-300, 1e-12, 1e-5, 0.01, 0.3, 0.5, 0.999, 1.0, 2.5, 19.0, 25.0, 400.0, 1e300 };
+    for (double v : values)
+        for (double x : { v, -v })
+        {
+            const pair t = vmath::tanhFast (makePair (x, -0.5 * x));
+            EXPECT_NEAR (leftOf (t), std::tanh (x), 4e-16 * std::abs (std::tanh (x)) + 1e-300) << x;
+            EXPECT_NEAR (rightOf (t), std::tanh (-0.5 * x), 4e-16 * std::abs (std::tanh (0.5 * x)) + 1e-300) << x;
+            EXPECT_EQ (std::signbit (leftOf (t)), std::signbit (x)) << x;
+            EXPECT_NEAR (vmath::tanhOfMagnitude (splat (x))[0], std::abs (std::tanh (x)), 4e-16 * std::abs (std::tanh (x)) + 1e-300);
+        }
+
+    for (double v : { 0.0, 1e-300, 1e-20, 1e-3, 0.25, 0.7, 1.0 })
+    {
+        const pair p = vmath::powOfNonNegative (splat (v), splat (1.1));
+        EXPECT_NEAR (p[0], std::pow (v, 1.1), 1e-14 * std::pow (v, 1.1)) << v;
+        EXPECT_EQ (p[0] == 0, std::pow (v, 1.1) == 0) << v;
+    }
 }
