@@ -1,0 +1,229 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "chain/MultiOverSampler.h"
+#include "chain/SSE2Buffer.h"
+#include "modulation/ModulationInfo.h"
+#include "modulation/ModulationSource.h"
+#include "object/AudioItem.h"
+#include "object/PropertySource.h"
+#include "parameters/ParameterKinds.h"
+#include "parameters/ParameterList.h"
+
+#include <vector>
+
+namespace pallvenor
+{
+class MultiFXChain;
+class ModulationTarget;
+
+/** The base of every processing element. It packs the host's float channels into pairs of
+    doubles, up-samples them with its own oversampler, lets the subclass process them at the
+    oversampled rate (processOversampled), mixes a delay-aligned dry copy with the processed
+    signal and unpacks the result to floats. It also owns the parameters subclasses expose and
+    fills their per-sample modulation blocks.
+
+    Buffers are sized in prepareToPlay and, when an oversampler changes its factor, by that
+    oversampler's announcement on the thread that changed it (which holds the oversampler's
+    lock, as every block road does); a block road allocates nothing unless a host hands over a
+    longer block than it prepared for. */
+class MultiFXChainElement : public AudioItem,
+                            public ModulationInfo,
+                            public MultiOverSampler::Listener,
+                            public virtual PropertySource,
+                            public ModulationConnectionSource
+{
+public:
+    PALLVENOR_XMLABLE_TYPE ("MultiFXChainElement")
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void latencyChanged() = 0;
+    };
+
+    explicit MultiFXChainElement (int stateCount = 0);
+    ~MultiFXChainElement() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override {}
+
+    /** The true delay of the element in base-rate frames: the active oversampler's round trip. */
+    virtual int getLatencySamples();
+    /** The first five parameters. */
+    virtual juce::Array<Parameter*> getQuickParameters();
+    /** Sizes renderers, pair arrays and buffers and hands the sample rate to both oversamplers. */
+    virtual void reconfigure();
+    /** Packs, up-samples and takes the dry copy. The caller holds both oversampler locks. */
+    virtual void preProcess (juce::AudioBuffer<float>& buffer);
+    /** Mixes wet and dry, down-samples and unpacks. The caller holds both oversampler locks. */
+    virtual void postProcess (juce::AudioBuffer<float>& buffer);
+    /** Sets the stateCount pairs to zero. */
+    virtual void resetState (pair* state);
+    virtual bool isStereoInput() const;
+    virtual bool isStereoOutput() const;
+    virtual void setChannelCounts (int inputs, int outputs);
+    virtual juce::Component* createToolbar (juce::Component* /*owner*/) { return nullptr; }
+    /** Re-sizes for the new layout (pair counts depend on it). */
+    virtual void channelLayoutChanged();
+    virtual juce::Array<MultiFXChain*> getSubChains() { return {}; }
+    /** Delay of the processed path inside processOversampled, in oversampled frames: the dry copy
+        is delayed as much, so that dry and wet add in phase. */
+    virtual int getDryDelaySamples() { return 0; }
+    virtual int getNumInputChannels() const { return numInputs; }
+    virtual int getNumOutputChannels() const { return numOutputs; }
+    virtual void writeExtraXml (juce::XmlElement&, int /*mode*/) const {}
+    /** Per-sample modulation, then the whole oversampled road (dry/wet included) on one base-rate
+        pair buffer, in place. */
+    virtual void processPairBuffer (SSE2Buffer& block);
+    /** Per-sample modulation starting from the offsets alone, then processBlock. */
+    virtual void processModulated (int numSamples, float* first, float* second, pair* state);
+    /** The oversampled road on two float channels, without dry/wet. */
+    virtual void processBlock (int numSamples, float* first, float* second, pair* state);
+    /** The subclass's DSP, in place on the oversampled frames. */
+    virtual void processOversampled (SSE2Buffer& /*pairs*/, pair* /*state*/) {}
+    /** preProcess, processOversampled and postProcess under both oversampler locks. */
+    virtual void processBlockLocked (juce::AudioBuffer<float>& buffer);
+    virtual juce::Array<Parameter*> getParameters() { return parameters.getParameters(); }
+    virtual juce::Component* createMainEditor() { return nullptr; }
+
+    //==============================================================================
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** Tells the element's listeners, last added first, when the reported latency changed. */
+    void latencyChanged() override;
+    void sampleRateChanged (double oversampledRate) override;
+
+    void setNonRealtime (bool isNonRealtime);
+    bool isNonRealtime() const noexcept { return nonRealtime; }
+    MultiOverSampler& getActiveOversampler() noexcept;
+    double getOversampledSampleRate() noexcept;
+    void addOversamplerListener (MultiOverSampler::Listener* listener);
+    MultiOverSampler& getRealtimeOversampler() noexcept { return realtimeOversampler; }
+    MultiOverSampler& getOfflineOversampler() noexcept { return offlineOversampler; }
+
+    MultiFXChain* getOwner() const;
+    void setOwner (MultiFXChain* chain);
+    double getSampleRate() const noexcept { return sampleRate; }
+    void toggleExpanded();
+    bool isExpanded() const noexcept { return expanded; }
+
+    int getStateCount() const noexcept { return stateCount; }
+    SSE2Buffer& getStateBuffer() noexcept { return state; }
+    pair* getState() noexcept { return stateCount > 0 ? state.getData() : nullptr; }
+
+    /** Oversampled pair i (pair 0 is the processed one); null when there is none. */
+    SSE2Buffer* getOversampledPair (int index) const { return oversampledPairs[index]; }
+    int getNumPairs() const noexcept { return oversampledPairs.size(); }
+
+    ParameterList& getParameterList() noexcept { return parameters; }
+    PercentageParameter& getDryParameter() noexcept { return *dry; }
+    PercentageParameter& getWetParameter() noexcept { return *wet; }
+    OnOffParameter& getMonoParameter() noexcept { return mono; }
+
+    void addModulationTarget (ModulationTarget* target) { modulationTargets.addIfNotAlreadyThere (target); }
+    const juce::Array<ModulationTarget*>& getModulationTargets() const noexcept { return modulationTargets; }
+    void addXmlChild (XmlAble* child) { xmlChildren.addIfNotAlreadyThere (child); }
+
+    /** The neutral-based offset of parameter index (its neutral value when it has none yet). */
+    float getModulationOffset (int index) const noexcept;
+    void setModulationOffset (int index, float offset) noexcept;
+
+    /** Gives every parameter an offset record at its neutral value and sizes the state; the first
+        half of prepareToPlay, which a chain also runs on its own. */
+    void prepareOffsetsAndState();
+    /** The second half of releasing: no state, no offsets. */
+    void releaseOffsetsAndState();
+
+    /** The largest block prepared for. */
+    int getMaximumBlockSize() const noexcept { return maxBlockSize; }
+
+    //==============================================================================
+    juce::Array<ModulationConnection*> getConnections() override;
+    void infoChanged() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    juce::String getPropertySectionName() override { return getDisplayName(); }
+    juce::String getDisplayName() const { return getName(); }
+    void ownerListChanged (List* newOwner) override;
+    void aboutToBeTrashed (juce::UndoManager* history) override;
+
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+
+protected:
+    /** Both oversampler locks, realtime first. */
+    struct RoadLock
+    {
+        explicit RoadLock (MultiFXChainElement& e) : realtime (e.realtimeOversampler.getLock()), offline (e.offlineOversampler.getLock()) {}
+        juce::ScopedLock realtime, offline;
+    };
+
+    /** The dry and wet gains in force for one block, read once. */
+    struct BlockMix
+    {
+        double dry = 0.0, wet = 1.0;
+    };
+
+    /** Copies the oversampled block times dry into the dry buffer (nothing when dry is 0). */
+    void inputStage (SSE2Buffer& block);
+    /** Scales by wet and adds the delayed dry copy taken by the input stage of the same block. */
+    void outputStage (SSE2Buffer& block);
+
+    /** The per-sample modulation blocks of the parameters, last first, for n samples. */
+    void fillModulation (int numSamples, bool fromValue);
+
+    std::unique_ptr<PercentageParameter> dry, wet;
+    OnOffParameter mono { "mono", false };
+    ParameterList parameters;
+    juce::Array<ModulationTarget*> modulationTargets;
+    juce::Array<XmlAble*> xmlChildren;
+
+private:
+    /** Hears the mono switch (a layout change) and the offline oversampler's sync switch (which
+        may change the oversampler in force). */
+    struct LayoutWatcher : public ParameterListener
+    {
+        explicit LayoutWatcher (MultiFXChainElement& e) : owner (e) {}
+        void parameterChanged (Parameter* changed, juce::UndoManager*) override;
+        MultiFXChainElement& owner;
+    };
+
+    void activeOversamplerMayHaveChanged();
+    juce::Array<Parameter*> allParameters();
+    void ensureCapacity();
+    int maxFactor() const noexcept;
+    void processChunkLocked (juce::AudioBuffer<float>& buffer);
+
+    LayoutWatcher layoutWatcher { *this };
+    juce::OwnedArray<MultiOverSampler::Renderer> renderers;
+    SSE2Buffer state;
+    std::vector<float> offsets;
+    juce::Array<Listener*> listeners;
+    juce::OwnedArray<SSE2Buffer> oversampledPairs;
+    int numInputs = 2, numOutputs = 2;
+    MultiOverSampler realtimeOversampler;
+    MultiOverSampler offlineOversampler { "offline" };
+    DelaySS2E dryDelay;
+    juce::OwnedArray<SSE2Buffer> basePairs;
+    SSE2Buffer dryBuffer;
+    SSE2Buffer workOversampled, workBase;
+    const int stateCount;
+    juce::WeakReference<MultiFXChain> owner;
+    bool nonRealtime = true;
+    bool expanded = false;
+    double sampleRate = 0.0;
+
+    int maxBlockSize = 0;
+    int pairsFilled = 0;
+    BlockMix mix;
+    bool dryTaken = false;
+    bool dryWasOff = true;
+    int reportedLatency = -1;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChainElement)
+    JUCE_DECLARE_NON_COPYABLE (MultiFXChainElement)
+};
+} // namespace pallvenor
