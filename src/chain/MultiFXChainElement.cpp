@@ -98,8 +98,8 @@ void MultiFXChainElement::activeOversamplerMayHaveChanged()
         for (auto* r : renderers)
             r->bindTo (&inForce);
         inForce.announce();
+        latencyChanged();
     }
-    latencyChanged();
 }
 
 //==============================================================================
@@ -249,8 +249,8 @@ void MultiFXChainElement::reconfigure()
     {
         const RoadLock rl (*this);
         ensureCapacity();
+        latencyChanged();
     }
-    latencyChanged();
 }
 
 void MultiFXChainElement::sampleRateChanged (double)
@@ -294,7 +294,7 @@ void MultiFXChainElement::addOversamplerListener (MultiOverSampler::Listener* li
 void MultiFXChainElement::setNonRealtime (bool isNonRealtime)
 {
     // Hosts call this before every block: an unchanged value costs nothing and takes no lock.
-    if (isNonRealtime == nonRealtime)
+    if (isNonRealtime == nonRealtime.load())
         return;
 
     {
@@ -304,17 +304,18 @@ void MultiFXChainElement::setNonRealtime (bool isNonRealtime)
         for (auto* r : renderers)
             r->bindTo (&inForce);
         inForce.announce();
+        latencyChanged();
     }
-    latencyChanged();
 }
 
 void MultiFXChainElement::latencyChanged()
 {
+    // Heard from the thread that changed a setting, or from the audio thread when a host switches
+    // to offline rendering: only the first to see a new value tells the listeners.
     const int now = getLatencySamples();
-    if (now == reportedLatency)
+    if (reportedLatency.exchange (now) == now)
         return;
 
-    reportedLatency = now;
     for (int i = listeners.size(); --i >= 0;)
         listeners.getUnchecked (i)->latencyChanged();
 }

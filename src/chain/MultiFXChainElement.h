@@ -10,6 +10,7 @@
 #include "parameters/ParameterKinds.h"
 #include "parameters/ParameterList.h"
 
+#include <atomic>
 #include <vector>
 
 namespace pallvenor
@@ -98,7 +99,7 @@ public:
     void sampleRateChanged (double oversampledRate) override;
 
     void setNonRealtime (bool isNonRealtime);
-    bool isNonRealtime() const noexcept { return nonRealtime; }
+    bool isNonRealtime() const noexcept { return nonRealtime.load(); }
     MultiOverSampler& getActiveOversampler() noexcept;
     double getOversampledSampleRate() noexcept;
     void addOversamplerListener (MultiOverSampler::Listener* listener);
@@ -212,7 +213,7 @@ private:
     SSE2Buffer workOversampled, workBase;
     const int stateCount;
     juce::WeakReference<MultiFXChain> owner;
-    bool nonRealtime = true;
+    std::atomic<bool> nonRealtime { true };
     bool expanded = false;
     double sampleRate = 0.0;
 
@@ -221,7 +222,7 @@ private:
     BlockMix mix;
     bool dryTaken = false;
     bool dryWasOff = true;
-    int reportedLatency = -1;
+    std::atomic<int> reportedLatency { -1 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChainElement)
     JUCE_DECLARE_NON_COPYABLE (MultiFXChainElement)
