@@ -275,10 +275,13 @@ MultiFXSubChain::~MultiFXSubChain()
     getOfflineOversampler().removeListener (&innerRate);
 }
 
-void MultiFXSubChain::InnerRate::sampleRateChanged (double oversampledRate)
+void MultiFXSubChain::InnerRate::sampleRateChanged (double)
 {
-    if (oversampledRate > 0.0)
-        owner.chain.prepareToPlay (oversampledRate, owner.getMaximumBlockSize() * std::max (1, owner.getActiveOversampler().getFactor()));
+    // Both oversamplers announce; only the rate in force matters, and only when it moved.
+    const double rate = owner.getOversampledSampleRate();
+    const int block = owner.getMaximumBlockSize() * std::max (1, owner.getActiveOversampler().getFactor());
+    if (rate > 0.0 && (rate != owner.chain.getSampleRate() || block > owner.chain.getBlockSize()))
+        owner.chain.prepareToPlay (rate, block);
 }
 
 void MultiFXSubChain::prepareToPlay (double newSampleRate, int blockSize)

@@ -206,8 +206,11 @@ void MultiFXChainElement::ensureCapacity()
     reserveFrames (workOversampled, frames);
     reserveFrames (workBase, frames);
 
-    for (auto* r : renderers)
-        r->prepare();
+    // Filter storage only once some setting oversamples; a switch between the two oversamplers
+    // then finds it ready.
+    if (maxFactor() > 1)
+        for (auto* r : renderers)
+            r->prepare();
 
     const int d = std::max (0, getDryDelaySamples());
     if (dryDelay.getCapacity() < d)
@@ -225,10 +228,7 @@ void MultiFXChainElement::reconfigure()
         const RoadLock rl (*this);
         auto& inForce = getActiveOversampler();
         while (renderers.size() < c)
-        {
-            auto* r = renderers.add (new MultiOverSampler::Renderer (&inForce));
-            r->prepare();
-        }
+            renderers.add (new MultiOverSampler::Renderer (&inForce));
         while (oversampledPairs.size() < c)
             oversampledPairs.add (new SSE2Buffer());
         while (basePairs.size() < c)
