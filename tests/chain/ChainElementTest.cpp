@@ -235,7 +235,7 @@ TEST (ChainElementRoad, DryWetOfAPureDelayNullsAgainstTheDelayedInput)
                     e.getWetParameter().setValue (0.5);
                     const auto y = runElement (e, tone, { "441", { 441 } });
                     const int total = 48 + delay / (1 << stages);
-                    EXPECT_EQ (e.getLatencySamples(), 48);
+                    EXPECT_EQ (e.getLatencySamples(), total);
                     std::vector<float> got (y[0].begin() + total, y[0].end());
                     std::vector<float> want (tone[0].begin(), tone[0].end() - total);
                     EXPECT_LT (errorDb (got, want, 500), -90.0);

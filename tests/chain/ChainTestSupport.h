@@ -35,6 +35,11 @@ public:
     }
 
     int getDryDelaySamples() override { return alignDry ? delay : 0; }
+    /** The delay counts in base-rate frames when it is a whole number of them. */
+    int getLatencySamples() override
+    {
+        return MultiFXChainElement::getLatencySamples() + delay / std::max (1, getActiveOversampler().getFactor());
+    }
 
     int delay;
     bool alignDry;

@@ -210,6 +210,15 @@ TEST (ChainSubChain, ElementsCannotGoIntoAChainInsideThemselves)
     d->delay = 4;
     outer->prepareToPlay (48000, 64);
     EXPECT_EQ (outer->getDryDelaySamples(), innerRaw->getLatencySamples());
+    EXPECT_EQ (outer->getLatencySamples(), 4);
+
+    // Dry and wet of the outer element meet in phase: the mix is the input delayed by 4.
+    outer->getDryParameter().setValue (0.5);
+    outer->getWetParameter().setValue (0.5);
+    const auto x = noiseChannels (2, 500, 12);
+    const auto y = runElement (*outer, x, { "64", { 64 } });
+    for (size_t i = 4; i < 500; ++i)
+        ASSERT_NEAR (y[0][i], x[0][i - 4], 1e-6f) << i;
 }
 
 TEST (ChainSubChain, ManagerWithoutASubChainFactoryMakesNone)
