@@ -245,8 +245,17 @@ void ModulationTarget::resolvePendingConnections (int mode, juce::UndoManager* h
 {
     auto* l = getModulationList();
 
-    if (pendingModulationXml == nullptr || l == nullptr || providers.isEmpty())
+    if (pendingModulationXml == nullptr || l == nullptr)
         return;
+
+    // Nothing can be found yet; try again when the list resolves next.
+    if (providers.isEmpty())
+    {
+        if (getNumPendingConnections() > 0)
+            l->addPendingTarget (this);
+
+        return;
+    }
 
     bool stillWaiting = false;
     juce::Array<juce::XmlElement*> children;
@@ -353,6 +362,29 @@ int ModulationTarget::getNumPendingConnections() const
             ++count;
 
     return count;
+}
+
+void ModulationTarget::copyFrom (const ModulationInfo& other)
+{
+    if (auto* l = getModulationList(); l != nullptr && l != other.getModulationList())
+        l->removePendingTarget (this);
+
+    ModulationInfo::copyFrom (other);
+}
+
+void ModulationTarget::release (const ModulationInfo& other)
+{
+    if (auto* l = getModulationList())
+        l->removePendingTarget (this);
+
+    ModulationInfo::release (other);
+}
+
+void ModulationTarget::infoChanged()
+{
+    if (getNumPendingConnections() > 0)
+        if (auto* l = getModulationList())
+            l->addPendingTarget (this);
 }
 
 void ModulationTarget::showConnectionsInList()

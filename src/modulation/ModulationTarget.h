@@ -133,7 +133,12 @@ public:
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
-    using ModulationInfo::copyFrom;
+    /** A target leaves the waiting targets of a list it no longer reaches. */
+    void copyFrom (const ModulationInfo& other) override;
+    void release (const ModulationInfo& other) override;
+    /** Connections read before the target reached the graph are made at the list's next resolve. */
+    void infoChanged() override;
+
     using XmlAble::copyFrom;
 
 protected:

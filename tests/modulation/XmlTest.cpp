@@ -373,3 +373,54 @@ TEST (ModulationXml, ACopiedSourceWhoseConnectionFailsIsNotLeftBehind)
         EXPECT_EQ (p.getNumPendingConnections(), 1) << "the stored connection is kept";
     }
 }
+
+TEST (ModulationXml, ATargetReadBeforeItReachesTheGraphConnectsLater)
+{
+    const auto st = makeState (readmode::hostState);
+
+    // Read while the parameter knows no list: the connection waits in its XML.
+    Graph g;
+    g.sources.readXml (*st.sources, readmode::hostState, nullptr);
+    SimpleParameter p ("cutoff", 0.0, 1.0, 0.5);
+    p.restoreFromParameterXml (*st.parameters, readmode::hostState, nullptr, {});
+    EXPECT_EQ (p.getNumPendingConnections(), 1);
+
+    // Given a list without providers first, then the full info.
+    ModulationInfo listOnly;
+    listOnly.setModulationList (&g.list);
+    p.copyFrom (listOnly);
+    g.list.resolvePending (readmode::hostState, nullptr);
+    EXPECT_TRUE (g.list.isPending (&p));
+
+    p.copyFrom (g.info);
+    g.list.resolvePending (readmode::hostState, nullptr);
+    ASSERT_EQ (p.getNumConnections(), 1);
+    EXPECT_EQ (p.getNumPendingConnections(), 0);
+    EXPECT_EQ (p.getConnections().getFirst()->getSource(), g.sources.getSource (0));
+    p.removeAllConnections (nullptr);
+}
+
+TEST (ModulationXml, AWaitingTargetThatMovesToAnotherListIsForgottenByTheFirst)
+{
+    const auto st = makeState (readmode::hostState);
+    Graph first, second;
+    auto* p = new SimpleParameter ("cutoff", 0.0, 1.0, 0.5);
+    p->copyFrom (first.info);
+    p->restoreFromParameterXml (*st.parameters, readmode::hostState, nullptr, {});
+    ASSERT_TRUE (first.list.isPending (p));
+
+    p->assign (second.info);
+    EXPECT_FALSE (first.list.isPending (p));
+    EXPECT_TRUE (second.list.isPending (p));
+
+    p->release (*p);
+    EXPECT_FALSE (second.list.isPending (p));
+    p->assign (second.info);
+    delete p;
+
+    // Neither list holds the deleted target (a resolve would reach it).
+    first.list.resolvePending (readmode::hostState, nullptr);
+    second.list.resolvePending (readmode::hostState, nullptr);
+    EXPECT_EQ (first.list.getNumPendingTargets(), 0);
+    EXPECT_EQ (second.list.getNumPendingTargets(), 0);
+}
