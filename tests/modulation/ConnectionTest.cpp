@@ -240,3 +240,36 @@ TEST (ModulationConnection, DeletingASourceOrATargetLeavesNothingBehind)
     EXPECT_EQ (back->getMonoConnections().size(), 1);
     EXPECT_EQ (g.list.getNumItems(), 1);
 }
+
+TEST (ModulationConnection, UndoingTheCreationOfASourceAndItsConnectionLeavesNothingBound)
+{
+    VEXOHistory history;
+    Graph g;
+    auto& p = g.makeTarget<SimpleParameter> ("p", 0.0, 1.0, 0.0);
+
+    history.beginNewTransaction ("add modulation");
+    auto* s = new TestSource();
+    s->moveToList (&g.sources, -1, &history);
+    auto* c = p.connectToSource (s, 0, &history);
+    ASSERT_NE (c, nullptr);
+    s->setConstant (1.0, 4);
+    EXPECT_TRUE (p.processModulation (4));
+
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (g.sources.getNumSources(), 0);
+    EXPECT_EQ (g.list.getNumItems(), 0);
+    EXPECT_FALSE (p.hasConnections());
+    EXPECT_TRUE (p.getBlockConnections().isEmpty());
+    EXPECT_FALSE (p.processModulation (4));
+
+    ASSERT_TRUE (history.redo());
+    ASSERT_EQ (p.getNumConnections(), 1);
+    EXPECT_TRUE (p.getConnections().getFirst()->isBound());
+
+    ASSERT_TRUE (history.undo());
+    history.clearHistory();
+    EXPECT_FALSE (p.hasConnections());
+    EXPECT_TRUE (p.getBlockConnections().isEmpty());
+    EXPECT_EQ (p.getNumPendingConnections(), 0);
+    EXPECT_FALSE (p.processModulation (4));
+}
