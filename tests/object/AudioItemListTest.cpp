@@ -616,7 +616,7 @@ TEST (AudioItemLists, AudioThreadNeverWalksAFreedOrTrashedItem)
             return count > 0 ? list.getTypedItem ((int) (random() % (unsigned) count)) : nullptr;
         };
 
-        switch (random() % 9)
+        switch (random() % 11)
         {
             case 0:
                 history.beginNewTransaction ("add");
@@ -652,6 +652,27 @@ TEST (AudioItemLists, AudioThreadNeverWalksAFreedOrTrashedItem)
                     history.clearHistory();
                 else if (auto* item = pick())
                     item->setSoloed (! item->isSoloed());
+                break;
+            case 9:
+                // Flags of an item in the trash must not bring it back into the array.
+                if (auto& trash = history.getTrashList(); trash.getNumItems() > 0)
+                    if (auto* item = dynamic_cast<CountingAudioItem*> (trash.getItem ((int) (random() % (unsigned) trash.getNumItems()))))
+                    {
+                        item->setActive (! item->isActive());
+                        item->setMuted (! item->isMuted());
+                    }
+                break;
+            case 10:
+                if (auto* target = pick(); target != nullptr && count > 1)
+                    if (auto* dragged = pick(); dragged != target)
+                    {
+                        auto tag = tagFor (*dragged);
+                        DrovankTreeItemDragAndDropComponent drag;
+                        drag.addDraggedItem (dragged);
+                        drag.addDraggedItem (tag.get());
+                        drag.setHistory (&history);
+                        target->itemDropped (&drag);
+                    }
                 break;
             default: break;
         }
