@@ -7,7 +7,7 @@ using namespace pallvenor::test;
 
 namespace
 {
-struct ConnectionSpec
+struct LinkCase
 {
     double depth;
     std::vector<double> source;
@@ -19,7 +19,7 @@ struct FoldCase
     const char* name;
     bool additive;
     double value;
-    std::vector<ConnectionSpec> connections;
+    std::vector<LinkCase> connections;
 };
 
 /** The fold written out independently: connections from last to first, additive adds depth times
@@ -30,16 +30,16 @@ std::vector<double> expectedFold (const FoldCase& c, int n, float range)
 
     for (int k = (int) c.connections.size(); --k >= 0;)
     {
-        const auto& spec = c.connections[(size_t) k];
+        const auto& link = c.connections[(size_t) k];
 
-        if (spec.muted || spec.depth == 0.0)
+        if (link.muted || link.depth == 0.0)
             continue;
 
-        const float d = (float) spec.depth;
+        const float d = (float) link.depth;
 
         for (int i = 0; i < n; ++i)
         {
-            const double x = spec.source[(size_t) std::min (i, (int) spec.source.size() - 1)];
+            const double x = link.source[(size_t) std::min (i, (int) link.source.size() - 1)];
 
             if (c.additive)
                 out[(size_t) i] = out[(size_t) i] + d * x;
@@ -88,14 +88,14 @@ TEST (ModulationFold, MatchesTheRuleForEveryKindOfConnection)
                                   : static_cast<Parameter*> (&g.makeTarget<MultiplyingParameter> ("p", 0.0, 1.0, 0.0));
         p->setValue (c.value);
 
-        for (const auto& spec : c.connections)
+        for (const auto& link : c.connections)
         {
             auto* s = g.sources.add();
-            s->setBlock (spec.source);
+            s->setBlock (link.source);
             auto* connection = p->connectToSource (s, 0, nullptr);
             ASSERT_NE (connection, nullptr);
-            connection->getDepthParameter().setValue (spec.depth);
-            s->setMuted (spec.muted);
+            connection->getDepthParameter().setValue (link.depth);
+            s->setMuted (link.muted);
 
             // Connecting a source twice with the same index is refused.
             EXPECT_EQ (p->connectToSource (s, 0, nullptr), nullptr);
@@ -112,8 +112,8 @@ TEST (ModulationFold, MatchesTheRuleForEveryKindOfConnection)
 
         bool anyAudible = false;
 
-        for (const auto& spec : c.connections)
-            anyAudible = anyAudible || ! spec.muted;
+        for (const auto& link : c.connections)
+            anyAudible = anyAudible || ! link.muted;
 
         EXPECT_EQ (contributed, anyAudible);
     }
