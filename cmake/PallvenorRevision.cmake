@@ -45,8 +45,15 @@ function(pallvenor_source_revision source_dir out_var)
                     COMMAND ${GIT_EXECUTABLE} -C ${source_dir} rev-parse --path-format=absolute --git-path ${ref}
                     RESULT_VARIABLE path_result OUTPUT_VARIABLE ref_path
                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-                if(path_result EQUAL 0 AND EXISTS "${ref_path}" AND NOT CMAKE_SCRIPT_MODE_FILE)
-                    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ref_path}")
+                if(path_result EQUAL 0 AND NOT CMAKE_SCRIPT_MODE_FILE)
+                    # a packed branch has no file of its own until its next commit writes one
+                    # into its folder
+                    if(NOT EXISTS "${ref_path}")
+                        get_filename_component(ref_path "${ref_path}" DIRECTORY)
+                    endif()
+                    if(EXISTS "${ref_path}")
+                        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ref_path}")
+                    endif()
                 endif()
             endforeach()
         endif()

@@ -4,6 +4,24 @@
 
 namespace pallvenor
 {
+namespace
+{
+/** The stored flag; text that is no flag (juce would read most of it as false and hide the
+    component) keeps the current visibility. */
+bool readVisible (const juce::XmlElement& state, bool current)
+{
+    const auto text = state.getStringAttribute ("visible").trim();
+
+    if (text == "1" || text.equalsIgnoreCase ("true"))
+        return true;
+
+    if (text == "0" || text.equalsIgnoreCase ("false"))
+        return false;
+
+    return current;
+}
+} // namespace
+
 UIStateComponentManager::UIStateComponentManager (juce::Component& component) : watched (&component)
 {
     component.addComponentListener (this);
@@ -41,7 +59,7 @@ void UIStateComponentManager::componentParentHierarchyChanged (juce::Component& 
     if (auto* state = source->getStateElement (id))
     {
         restored = true;
-        component.setVisible (state->getBoolAttribute ("visible", component.isVisible()));
+        component.setVisible (readVisible (*state, component.isVisible()));
     }
 }
 } // namespace pallvenor

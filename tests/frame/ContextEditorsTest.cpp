@@ -122,6 +122,32 @@ TEST (ContextEditorsTest, RememberedHiddenComponentStartsHiddenOnceAndIsNotReset
     EXPECT_EQ (countStates (fresh.uistate, "other"), 1);
 }
 
+TEST (ContextEditorsTest, OnlyAStoredFlagChangesTheStartingVisibility)
+{
+    struct Case { const char* stored; bool visibleBefore; bool expected; };
+    const Case cases[] = {
+        { "0", true, false }, { "1", false, true }, { " 0 ", true, false }, { "false", true, false }, { "true", false, true },
+        // not a flag: the component stays as it is
+        { "", true, true }, { "", false, false }, { "x", true, true }, { "no", true, true }, { "2", false, false },
+        { "nan", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.stored + "\" visible before: " + (c.visibleBefore ? "yes" : "no"));
+        StateHolder holder;
+        holder.getStateElement ("panel")->setAttribute ("visible", c.stored);
+
+        juce::Component panel;
+        panel.setComponentID ("panel");
+        panel.setVisible (c.visibleBefore);
+        UIStateComponentManager manager (panel);
+        holder.addChildComponent (panel);
+        EXPECT_TRUE (manager.hasRestored());
+        EXPECT_EQ (panel.isVisible(), c.expected);
+    }
+}
+
 TEST (ContextEditorsTest, ManagerOutlivingItsComponentIsHarmless)
 {
     auto panel = std::make_unique<juce::Component>();
