@@ -1,6 +1,7 @@
 #include "chain/MultiFXChainElement.h"
 
 #include "chain/MultiFXChain.h"
+#include "frame/PresetList.h"
 #include "modulation/ModulationConnection.h"
 #include "modulation/ModulationTarget.h"
 #include "object/Translate.h"
@@ -74,6 +75,9 @@ MultiFXChainElement::MultiFXChainElement (int count)
 MultiFXChainElement::~MultiFXChainElement()
 {
     masterReference.clear();
+    if (presetList != nullptr)
+        presetList->removeListener (this);
+    presetList.reset();
     mono.removeParameterListener (&layoutWatcher);
     offlineOversampler.getSyncParameter().removeParameterListener (&layoutWatcher);
     realtimeOversampler.removeListener (this);
@@ -619,6 +623,21 @@ MultiFXChain* MultiFXChainElement::getOwner() const
 void MultiFXChainElement::setOwner (MultiFXChain* chain)
 {
     owner = chain;
+}
+
+PresetListBase* MultiFXChainElement::getPresetList()
+{
+    if (presetList == nullptr)
+    {
+        auto* factory = getFactory();
+        if (factory == nullptr)
+            return nullptr;
+
+        presetList = std::make_unique<PresetList<Preset>> (factory->getName(), factory->getName() + "/presets");
+        presetList->addListener (this);
+        presetList->setPresetSource (this);
+    }
+    return presetList.get();
 }
 
 void MultiFXChainElement::toggleExpanded()

@@ -6,6 +6,7 @@
 #include "modulation/ModulationInfo.h"
 #include "modulation/ModulationSource.h"
 #include "object/AudioItem.h"
+#include "object/PresetListListener.h"
 #include "object/PropertySource.h"
 #include "parameters/ParameterKinds.h"
 #include "parameters/ParameterList.h"
@@ -17,6 +18,7 @@ namespace pallvenor
 {
 class MultiFXChain;
 class ModulationTarget;
+class PresetListBase;
 
 /** The base of every processing element. It packs the host's float channels into pairs of
     doubles, up-samples them with its own oversampler, lets the subclass process them at the
@@ -32,7 +34,8 @@ class MultiFXChainElement : public AudioItem,
                             public ModulationInfo,
                             public MultiOverSampler::Listener,
                             public virtual PropertySource,
-                            public ModulationConnectionSource
+                            public ModulationConnectionSource,
+                            public PresetListListener
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("MultiFXChainElement")
@@ -110,6 +113,9 @@ public:
     void setOwner (MultiFXChain* chain);
     double getSampleRate() const noexcept { return sampleRate; }
     void toggleExpanded();
+    /** The presets of this element's kind, made on first request: named after the element's
+        factory, in the folder "<factory name>/presets". Null for an element without a factory. */
+    PresetListBase* getPresetList();
     bool isExpanded() const noexcept { return expanded; }
 
     int getStateCount() const noexcept { return stateCount; }
@@ -150,6 +156,10 @@ public:
     juce::String getDisplayName() const { return getName(); }
     void ownerListChanged (List* newOwner) override;
     void aboutToBeTrashed (juce::UndoManager* history) override;
+
+    /** An inactive element is left out of processing and takes no presets. */
+    bool isActive() const override { return AudioItem::isActive(); }
+    bool isActive() override { return AudioItem::isActive(); }
 
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
@@ -199,6 +209,7 @@ private:
     void processChunkLocked (juce::AudioBuffer<float>& buffer);
 
     LayoutWatcher layoutWatcher { *this };
+    std::unique_ptr<PresetListBase> presetList;
     juce::OwnedArray<MultiOverSampler::Renderer> renderers;
     SSE2Buffer state;
     std::vector<float> offsets;

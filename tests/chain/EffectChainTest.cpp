@@ -1,4 +1,5 @@
 #include "ChainTestSupport.h"
+#include "frame/PresetList.h"
 
 using namespace pallvenor;
 using namespace pallvenor::test;
@@ -69,6 +70,20 @@ TEST (ChainFactories, ElementsAreMadeOnlyByTheFactoryOfTheirTypename)
     EXPECT_EQ (scope.manager().getFactory (0)->getIconName(), "fx");
     MultiFXChainElementFactory::setIconLookup (nullptr);
     EXPECT_EQ (scope.manager().getFactory (1)->getIconName(), "fx");
+
+    // Presets of an element kind live in the factory's folder.
+    {
+        DelayElement loose;
+        EXPECT_EQ (loose.getPresetList(), nullptr);
+        std::unique_ptr<MultiFXChainElement> made (dynamic_cast<MultiFXChainElement*> (scope.manager().getFactory (0)->createProduct (nullptr)));
+        ASSERT_NE (made, nullptr);
+        auto* presets = made->getPresetList();
+        ASSERT_NE (presets, nullptr);
+        EXPECT_EQ (made->getPresetList(), presets);
+        EXPECT_EQ (presets->getName(), "Delay");
+        EXPECT_EQ (presets->getFolderName(), "Delay/presets");
+        EXPECT_EQ (presets->getPresetSource(), made.get());
+    }
 
     // "typename" is the factory's name in the element's stored form.
     MultiFXChain chain;
