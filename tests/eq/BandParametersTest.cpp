@@ -9,7 +9,9 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace pallvenor;
 
@@ -512,4 +514,56 @@ TEST (BandParameters, DescriptionsComeFromTheTextTable)
     EXPECT_EQ (band.getTypeParameter().getHelpText(), "t");
 
     texts->setTable (saved);
+}
+
+TEST (BandParameters, AutomationOnTheAudioThreadWhileTheEditorChangesTheBand)
+{
+    EQBand band;
+    band.prepareToPlay (48000.0, 32);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        SSE2Buffer state (EQBand::numStatePairs), block (32);
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            band.getGainParameter().setValueFromAudioThread (std::sin (0.01 * i));
+            band.getWidthParameter().setValueFromAudioThread (2.0 * std::cos (0.013 * i));
+            for (int k = 0; k < 32; ++k)
+                block[k] = splat (std::sin (0.2 * k));
+            band.processOversampled (block, state.getData());
+            for (int k = 0; k < 32; ++k)
+                if (! std::isfinite (block[k][0]) || ! std::isfinite (block[k][1]))
+                    ADD_FAILURE() << "block " << i;
+            blocks.fetch_add (1);
+        }
+    });
+
+    for (int i = 0; i < 400; ++i)
+    {
+        band.getFrequencyParameter().setValue (0.5 + 0.5 * std::sin (0.07 * i));
+        if (i % 23 == 0)
+            band.setType (i / 23 % 11);
+        test::pumpMessages (1);
+    }
+    while (blocks.load() < 100)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    test::pumpMessages (20);
+
+    // Settled: the coefficients are those of the values the parameters hold.
+    EQBand fresh;
+    fresh.prepareToPlay (48000.0, 32);
+    fresh.setType (band.getTypeIndex());
+    fresh.getFrequencyParameter().setValue (band.getFrequencyParameter().getValue());
+    fresh.getGainParameter().setValue (band.getGainParameter().getValue());
+    fresh.getWidthParameter().setValue (band.getWidthParameter().getValue());
+    if (! bandtype::usesButterworth (band.getTypeIndex()))
+    {
+        EXPECT_EQ (fresh.getCoefficients().b0, band.getCoefficients().b0);
+        EXPECT_EQ (fresh.getCoefficients().a1, band.getCoefficients().a1);
+        EXPECT_EQ (fresh.getCoefficients().a2, band.getCoefficients().a2);
+    }
 }
