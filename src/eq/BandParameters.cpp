@@ -154,7 +154,7 @@ double BiquadGainParameter::parseText (Parameter& parameter, const juce::String&
     const double scale = getGainScale();
 
     if (! std::isfinite (scale) || scale == 0.0)
-        return 0.0;
+        return parameter.getValue();
 
     return *db / scale;
 }
