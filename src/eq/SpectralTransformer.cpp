@@ -243,9 +243,11 @@ void SpectralTransformer::updateResponse (Source& source)
     // audio thread); the new response is swapped in afterwards.
     const juce::ScopedLock render (renderLock);
 
+    // Rendered for the order the pipeline runs, so that a worker never meets gains of another
+    // size while an order change is on its way.
     for (;;)
     {
-        const int n = getSize();
+        const int n = 1 << orderInUse.load();
         fillWithOnes (spareLaneGains, n);
         fillWithOnes (spareMidSideGains, n);
         source.renderResponse (spareLaneGains, spareMidSideGains);
@@ -262,7 +264,7 @@ void SpectralTransformer::updateResponse (Source& source)
 
         const juce::ScopedLock rl (responseLock);
 
-        if (n == getSize()) // else the order changed meanwhile: render again for the new one
+        if (n == 1 << orderInUse.load()) // else the order changed meanwhile: render again
         {
             laneGains.swapWith (spareLaneGains);
             midSideGains.swapWith (spareMidSideGains);
