@@ -23,12 +23,11 @@ inline double step (double perFrameAt44k, double b) noexcept { return std::min (
 } // namespace
 
 Saturation::Saturation()
-    : threshold (new DBParameter ("threshold", -128.0, 128.0, defaultThresholdDb)),
+    : MultiFXChainElement (0),
+      threshold (new DBParameter ("threshold", -128.0, 128.0, defaultThresholdDb)),
       type (new SimpleParameter ("type", 0.0, 3.0, defaultType)),
       mix (new PercentageParameter ("mix", defaultMix, 0.0, 1.0))
 {
-    parameters.setName ("parameters");
-
     type->addOption (new ParameterOption ("Off", off));
     type->addOption (new ParameterOption ("Soft", soft));
     type->addOption (new ParameterOption ("Agressive", agressive));
@@ -42,12 +41,21 @@ Saturation::Saturation()
 
 Saturation::~Saturation() = default;
 
-void Saturation::sampleRateChanged (double rate) noexcept
+void Saturation::sampleRateChanged (double rate)
+{
+    MultiFXChainElement::sampleRateChanged (rate);
+
+    // Both oversamplers announce; the transfer follows the one in force, not the last to speak.
+    const double inForce = getActiveOversampler().getOversampledRate();
+    setProcessingRate (std::isfinite (inForce) && inForce > 0 ? inForce : rate);
+}
+
+void Saturation::setProcessingRate (double rate) noexcept
 {
     if (! std::isfinite (rate) || rate <= 0)
         return;
 
-    sampleRate = rate;
+    processingRate = rate;
     dcCoefficient = std::max (0.0, 1.0 - 44.1 / rate);
     s1 = s2 = s3 = s4 = splat (0.0);
 }
@@ -59,7 +67,7 @@ void Saturation::processOversampled (SSE2Buffer& pairs) noexcept
 
 void Saturation::process (pair* frames, int numFrames, double typeValue, double mixValue) noexcept
 {
-    if (numFrames <= 0 || sampleRate <= 0)
+    if (numFrames <= 0 || processingRate <= 0)
         return;
     if (! std::isfinite (typeValue) || ! std::isfinite (mixValue))
         return;
@@ -68,7 +76,7 @@ void Saturation::process (pair* frames, int numFrames, double typeValue, double 
     if (typeValue == off || m == 0)
         return;
 
-    const double b = 44100.0 / sampleRate;
+    const double b = 44100.0 / processingRate;
 
     if (typeValue == full)
         processFull (frames, numFrames, m * m);
@@ -113,7 +121,7 @@ void Saturation::processSoftOrAgressive (pair* frames, int numFrames, double k, 
 
 void Saturation::processFull (pair* frames, int numFrames, double drive) noexcept
 {
-    const double b = 44100.0 / sampleRate;
+    const double b = 44100.0 / processingRate;
     const double k1 = step (0.01, b), k2 = step (0.5, b), k3 = step (0.001, b);
     const pair a1 = splat (k1), a2 = splat (k2), a3 = splat (k3);
     const pair r1 = splat (1.0 - k1), r2 = splat (1.0 - k2), r3 = splat (1.0 - k3);

@@ -1,19 +1,17 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "chain/MultiOverSampler.h"
-#include "chain/SSE2Buffer.h"
-#include "parameters/ParameterKinds.h"
-#include "parameters/ParameterList.h"
+#include "chain/MultiFXChainElement.h"
 
 namespace pallvenor
 {
-/** Adds harmonics to a stereo signal of pairs: the EQ's input and output stages.
+/** Adds harmonics to a stereo signal of pairs: the EQ's input and output stages, each a chain
+    element with its own oversampling and dry/wet mix.
 
-    Its parameters "threshold", "type" and "mix" sit in its parameter list in that order; the
+    It appends "threshold", "type" and "mix" to the element's parameters in that order; the
     transfer reads "type" and "mix" at each block. `process` is the transfer itself with the
     values passed in. Each lane keeps its own state. */
-class Saturation : public MultiOverSampler::Listener
+class Saturation : public MultiFXChainElement
 {
 public:
     enum Type { off = 0, soft = 1, agressive = 2, full = 3 };
@@ -23,8 +21,6 @@ public:
     Saturation();
     ~Saturation() override;
 
-    /** "threshold", "type", "mix". */
-    ParameterList& getParameterList() noexcept { return parameters; }
     SimpleParameter& getTypeParameter() noexcept   { return *type; }
     PercentageParameter& getMixParameter() noexcept { return *mix; }
     DBParameter& getThresholdParameter() noexcept  { return *threshold; }
@@ -38,15 +34,20 @@ public:
     double getMix() const noexcept       { return mix->getValue(); }
     double getThreshold() const noexcept { return threshold->getValue(); }
 
-    /** The oversampler's rate notification: new DC-blocker coefficient, smoothing restarts
-        from 0, the DC blockers keep their memory. Non-finite or non-positive rates are ignored. */
-    void sampleRateChanged (double rate) noexcept override;
-    double getSampleRate() const noexcept { return sampleRate; }
+    /** The oversamplers' rate notification: the rate of the oversampler in force, a new
+        DC-blocker coefficient, smoothing restarts from 0, the DC blockers keep their memory.
+        Non-finite or non-positive rates are ignored. */
+    void sampleRateChanged (double rate) override;
+    /** The rate the transfer runs at (0 until an oversampler has told one). */
+    double getProcessingRate() const noexcept { return processingRate; }
 
     /** In place on every pair of the buffer, with the current type and mix. */
     void processOversampled (SSE2Buffer& pairs) noexcept;
     /** The element road's form; the stage keeps no filter state there. */
-    void processOversampled (SSE2Buffer& pairs, pair* /*state*/) noexcept { processOversampled (pairs); }
+    void processOversampled (SSE2Buffer& pairs, pair* /*state*/) override { processOversampled (pairs); }
+
+    /** Sets the rate the transfer runs at, as a notification does. */
+    void setProcessingRate (double rate) noexcept;
 
     /** The transfer with explicit type and mix. Type 0 or mix 0 leaves the frames untouched,
         and so does an unknown rate, so a stage never outputs garbage before it is prepared.
@@ -63,12 +64,11 @@ private:
         pair output {};
     };
 
-    ParameterList parameters;
     DBParameter* threshold;
     SimpleParameter* type;
     PercentageParameter* mix;
 
-    double sampleRate = 0;
+    double processingRate = 0;
     double dcCoefficient = 0;
     pair s1 {}, s2 {}, s3 {}, s4 {};
     DCBlocker d1, d2;

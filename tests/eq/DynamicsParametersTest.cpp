@@ -307,19 +307,71 @@ TEST (SaturationParameters, HostileStoredValuesStaySafe)
     EXPECT_EQ (std::memcmp (x.getData(), y.getData(), sizeof (pair) * 128), 0) << "a stored mix above 1 acts as 1";
 }
 
-TEST (SaturationParameters, HearsTheOversampledRateFromItsOversampler)
+TEST (SaturationParameters, RunsAtTheRateOfTheOversamplerInForce)
 {
-    MultiOverSampler o;
     Saturation s;
-    o.addListener (&s);
-    o.setSampleRate (44100);
-    o.setRatioExponent (3);
-    EXPECT_EQ (s.getSampleRate(), o.getOversampledRate());
-    EXPECT_EQ (s.getSampleRate(), 8 * 44100.0);
+    EXPECT_EQ (s.getProcessingRate(), 0);
+    s.getRealtimeOversampler().setRatioExponent (3);
+    s.prepareToPlay (44100, 256);
+    EXPECT_EQ (s.getProcessingRate(), 8 * 44100.0);
 
-    o.setSampleRate (48000);
-    EXPECT_EQ (s.getSampleRate(), 8 * 48000.0);
-    o.removeListener (&s);
+    // The offline settings, not in force while playing, announce another rate: it is not taken.
+    s.getOfflineOversampler().setSync (false);
+    s.getOfflineOversampler().setRatioExponent (1);
+    EXPECT_EQ (s.getProcessingRate(), 8 * 44100.0);
+
+    s.setNonRealtime (true);
+    EXPECT_EQ (s.getProcessingRate(), 2 * 44100.0) << "rendering offline";
+    s.setNonRealtime (false);
+    EXPECT_EQ (s.getProcessingRate(), 8 * 44100.0);
+
+    s.prepareToPlay (48000, 256);
+    EXPECT_EQ (s.getProcessingRate(), 8 * 48000.0);
+}
+
+TEST (SaturationParameters, AStageThroughTheElementRoad)
+{
+    // A new stage ("Full", mix 0) passes the signal; with mix it adds its one-sided part.
+    for (double mixValue : { 0.0, 1.0 })
+    {
+        Saturation s;
+        s.setMix (mixValue);
+        s.prepareToPlay (48000, 128);
+        juce::AudioBuffer<float> block (2, 128);
+        for (int i = 0; i < 128; ++i)
+        {
+            block.setSample (0, i, (float) (0.5 * std::sin (0.05 * i)));
+            block.setSample (1, i, (float) (0.25 * std::cos (0.03 * i)));
+        }
+        const juce::AudioBuffer<float> in (block);
+        s.processBlockLocked (block);
+        for (int i = 0; i < 128; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                if (mixValue == 0)
+                    ASSERT_EQ (block.getSample (ch, i), in.getSample (ch, i)) << ch << " " << i;
+                else
+                    ASSERT_GE (block.getSample (ch, i), in.getSample (ch, i) - 1e-6f) << ch << " " << i;
+            }
+    }
+}
+
+TEST (SaturationParameters, StoredElementRoundTrip)
+{
+    Saturation a, b;
+    a.setType (Saturation::agressive);
+    a.setMix (0.4);
+    a.setThreshold (7);
+    a.getWetParameter().setValue (0.5);
+
+    juce::XmlElement scene ("scene");
+    a.writeXml (scene, readmode::hostState);
+    ASSERT_EQ (scene.getNumChildElements(), 1);
+    b.readXml (scene, readmode::preset, nullptr);
+    EXPECT_EQ (b.getType(), Saturation::agressive);
+    EXPECT_EQ (b.getMix(), 0.4);
+    EXPECT_EQ (b.getThreshold(), 7);
+    EXPECT_EQ (b.getWetParameter().getValue(), 0.5);
 }
 
 //==============================================================================

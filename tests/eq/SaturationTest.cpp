@@ -348,7 +348,7 @@ TEST (SaturationTest, SettingsAreClampedAndUnknownTypesActAgressive)
     EXPECT_EQ (s.getThreshold(), 128);
     s.sampleRateChanged (0);
     s.sampleRateChanged (std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ (s.getSampleRate(), 0);
+    EXPECT_EQ (s.getProcessingRate(), 0);
 
     Saturation odd, agressive;
     odd.sampleRateChanged (44100);
