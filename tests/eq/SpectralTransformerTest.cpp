@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -593,14 +594,20 @@ TEST (SpectralTransformer, ResponseChangeWhileRunningFadesOverOneHop)
             lr[k] = splat (after);
     });
 
-    const auto in = noise (60000, 41);
+    // However late the updater thread runs under load, audio keeps coming until the new response
+    // has had a few hops to arrive.
+    const auto in = noise (1u << 20, 41);
     std::vector<Frame> out (in.size());
     SSE2Buffer frames (block);
     std::thread updater;
-    for (size_t pos = 0; pos + block <= in.size(); pos += block)
+    std::atomic<bool> updated { false };
+    size_t end = in.size();
+    for (size_t pos = 0; pos + block <= end; pos += block)
     {
         if (pos == 20000)
-            updater = std::thread ([&] { filter.updateResponse (quieter); });
+            updater = std::thread ([&] { filter.updateResponse (quieter); updated = true; });
+        if (pos > 20000 && end == in.size() && updated)
+            end = std::min (in.size(), pos + (size_t) (latency + 4 * h) / block * block);
         for (int i = 0; i < block; ++i)
             frames[i] = _mm_set_pd (in[pos + (size_t) i].lane1, in[pos + (size_t) i].lane0);
         filter.pushBlock (frames);
@@ -609,10 +616,11 @@ TEST (SpectralTransformer, ResponseChangeWhileRunningFadesOverOneHop)
     }
     updater.join();
 
+    ASSERT_LT (end, in.size()) << "the new response never arrived while audio ran";
     double last = before;
     long lastAt = latency;
     bool reachedNew = false;
-    for (size_t t = (size_t) latency; t < out.size(); ++t)
+    for (size_t t = (size_t) latency; t < end; ++t)
     {
         const Frame x = in[t - (size_t) latency];
         for (const auto& [y, v] : { std::pair { out[t].lane0, x.lane0 }, std::pair { out[t].lane1, x.lane1 } })
