@@ -164,13 +164,15 @@ public:
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
-protected:
-    /** Both oversampler locks, realtime first. */
+    /** Both oversampler locks, realtime first: what a caller of preProcess, processOversampled
+        and postProcess one by one holds around them. */
     struct RoadLock
     {
         explicit RoadLock (MultiFXChainElement& e) : realtime (e.realtimeOversampler.getLock()), offline (e.offlineOversampler.getLock()) {}
         juce::ScopedLock realtime, offline;
     };
+
+protected:
 
     /** The dry and wet gains in force for one block, read once. */
     struct BlockMix
