@@ -8,7 +8,7 @@ export CCACHE_SLOPPINESS = time_macros
 export CCACHE_BASEDIR    = $(CURDIR)
 CMAKE_GEN  = -G Ninja
 
-.PHONY: run test setup release debug-sanitize bench clean
+.PHONY: run test setup release debug-sanitize thread-sanitize bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -22,10 +22,15 @@ debug-sanitize: setup
 	      -DPALLVENOR_SANITIZE=address,undefined -DPALLVENOR_APPS=OFF -DPALLVENOR_BENCH=OFF
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
+thread-sanitize: setup
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	      -DPALLVENOR_SANITIZE=thread -DPALLVENOR_APPS=OFF -DPALLVENOR_BENCH=OFF
+	cmake --build $(BUILD)/tsan -j $(JOBS)
+
 run: release
 	@bash scripts/run-standalone.sh $(BUILD)/release
 
-test: debug-sanitize release
+test: debug-sanitize thread-sanitize release
 	@bash scripts/run-tests.sh $(BUILD)
 
 bench: release
