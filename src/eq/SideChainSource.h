@@ -1,0 +1,47 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "chain/SSE2Buffer.h"
+
+namespace pallvenor
+{
+/** The most recent input frames of one EQ instance, published on its audio thread so that bands
+    of other instances can take them as their side chain.
+
+    Writer and readers run on different audio threads. They share one spin lock that each holds
+    only for one block copy: the owner waits at most for a reader's copy, a reader never waits (it
+    tries the lock and falls back to its own input). Storage is swapped in under the lock, never
+    allocated there, so no audio thread ever waits on an allocation. */
+class SideChainSource
+{
+public:
+    SideChainSource() = default;
+
+    /** Message thread: sizes the ring for blocks of up to maxFrames at the given rate and forgets
+        what was published before. */
+    void prepare (int maxFrames, double sampleRate);
+
+    /** Message thread: frees the storage; readers then find nothing to copy. */
+    void release();
+
+    /** Owner's audio thread: appends a block; a block longer than the ring keeps its tail. */
+    void publish (const pair* frames, int numFrames) noexcept;
+
+    /** Reader's audio thread: copies the newest numFrames frames into dest when the source runs at
+        the reader's rate and has published that many; false (dest untouched) otherwise, also while
+        the owner is mid-copy. */
+    bool copyLatest (pair* dest, int numFrames, double readerSampleRate) const noexcept;
+
+    double getSampleRate() const noexcept;
+
+private:
+    mutable juce::SpinLock lock;
+    SSE2Buffer ring;
+    int capacity = 0;
+    int writePosition = 0;
+    int filled = 0;
+    double rate = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (SideChainSource)
+};
+} // namespace pallvenor
