@@ -21,14 +21,21 @@ extern "C" __m128d _ZGVbN2v_expm1 (__m128d);
 
 namespace pallvenor::vmath
 {
-inline pair tanh (pair x) noexcept
-{
 #if PALLVENOR_HAS_LIBMVEC
-    return _ZGVbN2v_tanh (x);
+ #define PALLVENOR_VMATH_UNARY(name) \
+    inline pair name (pair x) noexcept { return _ZGVbN2v_##name (x); }
 #else
-    return _mm_set_pd (std::tanh (x[1]), std::tanh (x[0]));
+ #define PALLVENOR_VMATH_UNARY(name) \
+    inline pair name (pair x) noexcept { return _mm_set_pd (std::name (x[1]), std::name (x[0])); }
 #endif
-}
+
+PALLVENOR_VMATH_UNARY (tanh)
+PALLVENOR_VMATH_UNARY (log10)
+PALLVENOR_VMATH_UNARY (exp)
+PALLVENOR_VMATH_UNARY (log)
+PALLVENOR_VMATH_UNARY (expm1)
+
+#undef PALLVENOR_VMATH_UNARY
 
 inline pair pow (pair x, pair y) noexcept
 {
@@ -36,42 +43,6 @@ inline pair pow (pair x, pair y) noexcept
     return _ZGVbN2vv_pow (x, y);
 #else
     return _mm_set_pd (std::pow (x[1], y[1]), std::pow (x[0], y[0]));
-#endif
-}
-
-inline pair log10 (pair x) noexcept
-{
-#if PALLVENOR_HAS_LIBMVEC
-    return _ZGVbN2v_log10 (x);
-#else
-    return _mm_set_pd (std::log10 (x[1]), std::log10 (x[0]));
-#endif
-}
-
-inline pair exp (pair x) noexcept
-{
-#if PALLVENOR_HAS_LIBMVEC
-    return _ZGVbN2v_exp (x);
-#else
-    return _mm_set_pd (std::exp (x[1]), std::exp (x[0]));
-#endif
-}
-
-inline pair log (pair x) noexcept
-{
-#if PALLVENOR_HAS_LIBMVEC
-    return _ZGVbN2v_log (x);
-#else
-    return _mm_set_pd (std::log (x[1]), std::log (x[0]));
-#endif
-}
-
-inline pair expm1 (pair x) noexcept
-{
-#if PALLVENOR_HAS_LIBMVEC
-    return _ZGVbN2v_expm1 (x);
-#else
-    return _mm_set_pd (std::expm1 (x[1]), std::expm1 (x[0]));
 #endif
 }
 
