@@ -34,26 +34,46 @@ const char* skipPast (const char* p, const char* end, const char* terminator) no
     return end;
 }
 
+/** Follows a scan through quoted values, so that markup inside them is passed over. */
+struct QuotedValues
+{
+    char quote = 0;
+
+    /** True where c opens, closes or stands inside a quoted value. */
+    bool take (char c) noexcept
+    {
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+            return true;
+        }
+
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+            return true;
+        }
+
+        return false;
+    }
+};
+
 /** Skips a tag body up to and past its closing '>', honouring quoted values; tells whether the
     tag closed itself with "/>". */
 const char* skipTag (const char* p, const char* end, bool& selfClosing) noexcept
 {
-    char quote = 0;
+    QuotedValues quoted;
     char lastSignificant = 0;
 
     for (; p < end; ++p)
     {
         const char c = *p;
 
-        if (quote != 0)
+        if (quoted.take (c))
         {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-            lastSignificant = c;
+            // a quoted value counts as significant, and is never the '/' of "/>"
+            lastSignificant = '"';
         }
         else if (c == '>')
         {
@@ -74,20 +94,16 @@ const char* skipTag (const char* p, const char* end, bool& selfClosing) noexcept
 const char* skipDeclaration (const char* p, const char* end) noexcept
 {
     int nesting = 0;
-    char quote = 0;
+    QuotedValues quoted;
 
     for (; p < end; ++p)
     {
         const char c = *p;
 
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '<' || c == '[')
+        if (quoted.take (c))
+            continue;
+
+        if (c == '<' || c == '[')
             ++nesting;
         else if (c == ']')
             --nesting;
