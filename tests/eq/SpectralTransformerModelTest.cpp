@@ -5,6 +5,7 @@
 // sample whatever the block lengths.
 
 #include "eq/SpectralTransformer.h"
+#include "SpectralStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,10 @@ namespace
 using Complex = std::complex<double>;
 constexpr double pi = 3.14159265358979323846264338327950288;
 
-struct Frame
-{
-    double lane0 = 0, lane1 = 0;
-};
+using test::activate;
+using test::Frame;
+using test::noise;
+using test::runStream;
 
 struct Gains
 {
@@ -170,16 +171,6 @@ struct GainSource : SpectralTransformer::Source
     }
 };
 
-std::vector<Frame> noise (size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<double> d (-1.0, 1.0);
-    std::vector<Frame> v (n);
-    for (auto& f : v)
-        f = { d (rng), d (rng) };
-    return v;
-}
-
 std::vector<int> randomLengths (unsigned seed, int longest)
 {
     std::mt19937 rng (seed);
@@ -193,28 +184,12 @@ std::vector<int> randomLengths (unsigned seed, int longest)
 std::vector<Frame> runFilter (int order, int offset, const Gains& g, const std::vector<Frame>& in, const std::vector<int>& lengths)
 {
     SpectralTransformer filter;
-    filter.setOrder (order);
-    filter.setOffset (offset);
-    filter.setActive (true);
+    activate (filter, order, offset);
     GainSource source (g);
     filter.updateResponse (source);
     EXPECT_EQ (filter.getLatencySamples(), 3 * (1 << (order - 1)) - std::clamp (offset, 0, 1 << (order - 1)));
 
-    std::vector<Frame> out (in.size());
-    SSE2Buffer block;
-    size_t pos = 0, which = 0;
-    while (pos < in.size())
-    {
-        const int n = (int) std::min<size_t> ((size_t) lengths[which++ % lengths.size()], in.size() - pos);
-        block.setSize (n);
-        for (int i = 0; i < n; ++i)
-            block[i] = _mm_set_pd (in[pos + (size_t) i].lane1, in[pos + (size_t) i].lane0);
-        filter.pushBlock (block);
-        for (int i = 0; i < n; ++i)
-            out[pos + (size_t) i] = { block[i][0], block[i][1] };
-        pos += (size_t) n;
-    }
-    return out;
+    return runStream (filter, in, lengths);
 }
 
 /** First frame where the two differ by more than the tolerance, or -1. */

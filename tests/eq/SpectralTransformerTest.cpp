@@ -1,4 +1,5 @@
 #include "eq/SpectralTransformer.h"
+#include "SpectralStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,10 @@ struct FunctionSource : SpectralTransformer::Source
     void renderResponse (SSE2Buffer& lr, SSE2Buffer& ms) override { fn (lr, ms); }
 };
 
-struct Frame
-{
-    double lane0 = 0, lane1 = 0;
-};
+using test::activate;
+using test::Frame;
+using test::noise;
+using test::runStream;
 
 /** Block lengths a host might use; a pattern repeats until the stream ends. */
 struct BlockPattern
@@ -72,36 +73,6 @@ const std::vector<BlockPattern>& hostPatterns()
         { "varying", varyingLengths() },
     };
     return p;
-}
-
-/** Pushes the whole stream through the filter in blocks of the pattern and returns the output. */
-std::vector<Frame> runStream (SpectralTransformer& filter, const std::vector<Frame>& in, const std::vector<int>& lengths)
-{
-    std::vector<Frame> out (in.size());
-    SSE2Buffer block;
-    size_t pos = 0, which = 0;
-    while (pos < in.size())
-    {
-        const int n = (int) std::min<size_t> ((size_t) lengths[which++ % lengths.size()], in.size() - pos);
-        block.setSize (n);
-        for (int i = 0; i < n; ++i)
-            block[i] = _mm_set_pd (in[pos + (size_t) i].lane1, in[pos + (size_t) i].lane0);
-        filter.pushBlock (block);
-        for (int i = 0; i < n; ++i)
-            out[pos + (size_t) i] = { block[i][0], block[i][1] };
-        pos += (size_t) n;
-    }
-    return out;
-}
-
-std::vector<Frame> noise (size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<double> d (-1.0, 1.0);
-    std::vector<Frame> v (n);
-    for (auto& f : v)
-        f = { d (rng), d (rng) };
-    return v;
 }
 
 /** Largest |out[t] - scale * in[t - delay]| over the stream, input silent before 0. */
@@ -220,9 +191,7 @@ TEST (SpectralTransformer, DelayIsTheReportedLatencyAndBinSinesTakeTheirGain)
             SCOPED_TRACE (testing::Message() << "order " << order << ", blocks " << pattern.name);
 
             SpectralTransformer filter;
-            filter.setOrder (order);
-            filter.setOffset (pattern.maxLength());
-            filter.setActive (true);
+            activate (filter, order, pattern.maxLength());
             FunctionSource source ([&] (SSE2Buffer& lr, SSE2Buffer&) {
                 ASSERT_EQ (lr.getSize(), n);
                 for (int k = 0; k < n; ++k)
@@ -277,9 +246,7 @@ TEST (SpectralTransformer, DelayStaysConstantWhenBlocksDifferFromTheOffset)
         {
             SCOPED_TRACE (testing::Message() << "offset " << offset << ", first block " << lengths[0]);
             SpectralTransformer filter;
-            filter.setOrder (order);
-            filter.setOffset (offset);
-            filter.setActive (true);
+            activate (filter, order, offset);
             const auto in = noise (20000, 3);
             const auto out = runStream (filter, in, lengths);
             EXPECT_LT (delayedError (in, out, filter.getLatencySamples(), 1.0, 1.0), 1e-9);
@@ -292,9 +259,7 @@ TEST (SpectralTransformer, MidSideAndLaneGainsCombineAsSumAndDifference)
     const double gd = 0.25, gm = 1.5, b0 = 0.8, b1 = 1.1;
 
     SpectralTransformer filter;
-    filter.setOrder (order);
-    filter.setOffset (441);
-    filter.setActive (true);
+    activate (filter, order, 441);
     FunctionSource source ([&] (SSE2Buffer& lr, SSE2Buffer& ms) {
         for (int k : { bin, h + bin })
         {
@@ -329,9 +294,7 @@ TEST (SpectralTransformer, MidSideAndLaneGainsCombineAsSumAndDifference)
 TEST (SpectralTransformer, EqualLaneGainsScaleTheSignal)
 {
     SpectralTransformer filter;
-    filter.setOrder (10);
-    filter.setOffset (64);
-    filter.setActive (true);
+    activate (filter, 10, 64);
     FunctionSource source ([] (SSE2Buffer& lr, SSE2Buffer&) {
         for (int k = 0; k < lr.getSize(); ++k)
             lr[k] = splat (0.5);
@@ -345,9 +308,7 @@ TEST (SpectralTransformer, EqualLaneGainsScaleTheSignal)
 TEST (SpectralTransformer, NonFiniteGainsCountAsZero)
 {
     SpectralTransformer filter;
-    filter.setOrder (10);
-    filter.setOffset (64);
-    filter.setActive (true);
+    activate (filter, 10, 64);
     FunctionSource source ([] (SSE2Buffer& lr, SSE2Buffer& ms) {
         lr[3] = splat (std::nan (""));
         ms[700] = splat (INFINITY);
@@ -361,9 +322,7 @@ TEST (SpectralTransformer, NonFiniteGainsCountAsZero)
 TEST (SpectralTransformer, ResizeRestartsFromSilence)
 {
     SpectralTransformer filter;
-    filter.setOrder (10);
-    filter.setOffset (100);
-    filter.setActive (true);
+    activate (filter, 10, 100);
     runStream (filter, noise (7000, 7), { 100 });
 
     filter.resize();
@@ -387,9 +346,7 @@ TEST (SpectralTransformer, ResizeRestartsFromSilence)
 TEST (SpectralTransformer, LateWorkersAreWaitedForAndNeverGlitch)
 {
     SpectralTransformer filter;
-    filter.setOrder (16);
-    filter.setOffset (64);
-    filter.setActive (true);
+    activate (filter, 16, 64);
 
     std::atomic<bool> stop { false };
     std::atomic<int> updates { 0 };
@@ -429,9 +386,7 @@ TEST (SpectralTransformer, LateWorkersAreWaitedForAndNeverGlitch)
 TEST (SpectralTransformer, SlowSourceNeverHoldsUpTheAudio)
 {
     SpectralTransformer filter;
-    filter.setOrder (10);
-    filter.setOffset (64);
-    filter.setActive (true);
+    activate (filter, 10, 64);
 
     std::atomic<bool> release { false };
     FunctionSource blocking ([&] (SSE2Buffer& lr, SSE2Buffer&) {
@@ -457,9 +412,7 @@ TEST (SpectralTransformer, ChangesFromAnotherThreadNeverDeadlock)
 {
     auto result = std::async (std::launch::async, [] {
         SpectralTransformer filter;
-        filter.setOrder (10);
-        filter.setOffset (128);
-        filter.setActive (true);
+        activate (filter, 10, 128);
 
         std::atomic<bool> stop { false };
         std::atomic<bool> finite { true };
@@ -511,9 +464,7 @@ TEST (SpectralTransformer, DestroyingWhileWorkersAreBusyIsSafe)
     for (int i = 0; i < 5; ++i)
     {
         SpectralTransformer filter;
-        filter.setOrder (16);
-        filter.setOffset (512);
-        filter.setActive (true);
+        activate (filter, 16, 512);
         runStream (filter, noise (40000, 13), { 512 }); // leaves jobs in flight
     }
 }
@@ -521,9 +472,7 @@ TEST (SpectralTransformer, DestroyingWhileWorkersAreBusyIsSafe)
 TEST (SpectralTransformer, LaneGainsAloneNeverMixTheLanes)
 {
     SpectralTransformer filter;
-    filter.setOrder (10);
-    filter.setOffset (64);
-    filter.setActive (true);
+    activate (filter, 10, 64);
     FunctionSource source ([] (SSE2Buffer& lr, SSE2Buffer&) {
         for (int k = 0; k < lr.getSize(); ++k)
             lr[k] = _mm_set_pd (0.3 + (k % 7) * 0.1, 0.9);
@@ -544,9 +493,7 @@ TEST (SpectralTransformer, SymmetricResponseHasZeroPhase)
 {
     const int order = 12, n = 1 << order, h = n / 2;
     SpectralTransformer filter;
-    filter.setOrder (order);
-    filter.setOffset (256);
-    filter.setActive (true);
+    activate (filter, order, 256);
     FunctionSource source ([&] (SSE2Buffer& lr, SSE2Buffer&) {
         for (int k = 0; k < h; ++k)
         {
@@ -584,9 +531,7 @@ TEST (SpectralTransformer, ResponseChangeWhileRunningFadesOverOneHop)
     const double before = 1.0, after = 0.4;
 
     SpectralTransformer filter;
-    filter.setOrder (order);
-    filter.setOffset (block);
-    filter.setActive (true);
+    activate (filter, order, block);
     const int latency = filter.getLatencySamples();
 
     FunctionSource quieter ([&] (SSE2Buffer& lr, SSE2Buffer&) {
@@ -650,9 +595,7 @@ TEST (SpectralTransformer, OrderChangeWhileRunningRestartsCleanly)
         SCOPED_TRACE (testing::Message() << "order " << from << " to " << to);
         const int block = 64;
         SpectralTransformer filter;
-        filter.setOrder (from);
-        filter.setOffset (block);
-        filter.setActive (true);
+        activate (filter, from, block);
         const int oldLatency = filter.getLatencySamples();
         const int newLatency = 3 * (1 << (to - 1)) - block;
 
@@ -778,9 +721,7 @@ TEST (SpectralTransformer, WorkersAreRealtimeWhereAllowedAndRunEitherWay)
 TEST (SpectralTransformer, WorkersFlushDenormalsToZero)
 {
     SpectralTransformer filter;
-    filter.setOrder (10);
-    filter.setOffset (64);
-    filter.setActive (true);
+    activate (filter, 10, 64);
     std::vector<Frame> in (8000);
     for (size_t t = 0; t < in.size(); ++t)
         in[t] = { 1e-310 * (double) (1 + t % 7), -3e-312 };
