@@ -173,7 +173,8 @@ void polyviewSettings::writeXmlContent (juce::XmlElement& element, int mode) con
 
 void polyviewSettings::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
 {
-    instanceName->setName (element.getStringAttribute ("name"));
+    // A state without a name keeps the one the instance has.
+    instanceName->setName (element.getStringAttribute ("name", instanceName->getName()));
     settings->readXmlContent (element, mode, history);
 }
 } // namespace pallvenor
