@@ -2,6 +2,7 @@
 // down-sample, unpack) at 1x, 8x and 64x, as a ratio to a plain copy of the same float buffers
 // measured in the same run.
 
+#include "BenchSupport.h"
 #include "chain/MultiFXChainElement.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 using namespace pallvenor;
@@ -67,41 +67,28 @@ void elementRoad (benchmark::State& state)
 }
 
 /** Prints the usual table, then every run's time per frame as a multiple of the copy's. */
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public bench::PerIterationReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto base = perIteration.find ("copy");
-        if (base == perIteration.end() || base->second <= 0)
+        const double base = timeOf ("copy");
+        if (base <= 0)
             return;
         std::printf ("\nelement road per base-rate frame, as a multiple of a plain copy (%.2f ns per frame):\n",
-                     base->second / blockFrames);
+                     base / blockFrames);
         std::printf ("%-8s %10s %10s %14s %14s\n", "factor", "poly", "linear", "poly+dry", "linear+dry");
         for (int stages : { 0, 3, 6 })
         {
-            auto ratio = [&] (int type, int dry) {
-                const auto it = perIteration.find ("road/" + std::to_string (type) + "/" + std::to_string (stages) + "/"
-                                                   + std::to_string (dry));
-                return it == perIteration.end() ? 0.0 : it->second / base->second;
+            auto road = [&] (int type, int dry) {
+                return ratio ("road/" + std::to_string (type) + "/" + std::to_string (stages) + "/" + std::to_string (dry), base);
             };
             std::printf ("%-8s %10.1f %10.1f %14.1f %14.1f\n", (std::to_string (1 << stages) + "x").c_str(),
-                         ratio (oversampling::polyphase, 0), ratio (oversampling::linearPhase, 0),
-                         ratio (oversampling::polyphase, 1), ratio (oversampling::linearPhase, 1));
+                         road (oversampling::polyphase, 0), road (oversampling::linearPhase, 0),
+                         road (oversampling::polyphase, 1), road (oversampling::linearPhase, 1));
         }
     }
-
-private:
-    std::map<std::string, double> perIteration;
 };
 } // namespace
 
@@ -116,9 +103,6 @@ int main (int argc, char** argv)
     // The host frame runs the DSP with flush-to-zero and denormals-are-zero.
     _mm_setcsr (_mm_getcsr() | 0x8040);
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks (argc, argv, reporter);
 }

@@ -2,6 +2,7 @@
 // and at 8x oversampling, reported against a plain biquad on the same pairs measured in the same
 // run. Costs are per base-rate frame: at 8x a stage works through eight frames for each one.
 
+#include "BenchSupport.h"
 #include "eq/Saturation.h"
 #include "eq/StripComp.h"
 
@@ -167,9 +168,6 @@ private:
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks (argc, argv, reporter);
 }

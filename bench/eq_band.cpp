@@ -96,26 +96,10 @@ void BM_NaiveScalarBiquad (benchmark::State& state)
     setFrames (state, n);
 }
 
-void BM_EQBand (benchmark::State& state)
-{
-    const int n = (int) state.range (0);
-    EQBand band;
-    band.setGainValue (0.5);
-    band.prepareToPlay (48000.0, n);
-    SSE2Buffer b, st (EQBand::numStatePairs);
-    fillNoise (b, n);
-    for (auto _ : state)
-    {
-        band.processOversampled (b, st.getData());
-        benchmark::DoNotOptimize (b.getData());
-        benchmark::ClobberMemory();
-    }
-    setFrames (state, n);
-}
-
-/** Host automation of the gain before every block: the value change publishes new coefficients
-    on the audio thread, and the block runs with them. */
-void BM_EQBandAutomated (benchmark::State& state)
+/** One band at +6 dB; automated, the host moves the gain before every block: the value change
+    publishes new coefficients on the audio thread, and the block runs with them. */
+template <bool automated>
+void bandBlocks (benchmark::State& state)
 {
     const int n = (int) state.range (0);
     EQBand band;
@@ -126,14 +110,20 @@ void BM_EQBandAutomated (benchmark::State& state)
     bool up = false;
     for (auto _ : state)
     {
-        band.getGainParameter().setValueFromAudioThread (up ? 0.5 : 0.25);
-        up = ! up;
+        if constexpr (automated)
+        {
+            band.getGainParameter().setValueFromAudioThread (up ? 0.5 : 0.25);
+            up = ! up;
+        }
         band.processOversampled (b, st.getData());
         benchmark::DoNotOptimize (b.getData());
         benchmark::ClobberMemory();
     }
     setFrames (state, n);
 }
+
+void BM_EQBand (benchmark::State& state)          { bandBlocks<false> (state); }
+void BM_EQBandAutomated (benchmark::State& state) { bandBlocks<true> (state); }
 
 void butterworthSteady (benchmark::State& state, int bandType)
 {

@@ -1,6 +1,7 @@
 // Cost of an up- and down-sampling round trip per base-rate frame, for every factor and filter
 // type, as a ratio to copying the same block of pairs in the same run.
 
+#include "BenchSupport.h"
 #include "chain/MultiOverSampler.h"
 
 #include <benchmark/benchmark.h>
@@ -8,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 using namespace pallvenor;
@@ -68,39 +68,27 @@ void roundTrip (benchmark::State& state)
 }
 
 /** Prints the usual table, then every run's time per frame as a multiple of the copy's. */
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public bench::PerIterationReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto base = perIteration.find ("copy");
-        if (base == perIteration.end() || base->second <= 0)
+        const double base = timeOf ("copy");
+        if (base <= 0)
             return;
         std::printf ("\nup + down per base-rate frame, as a multiple of a plain copy (%.2f ns per frame):\n",
-                     base->second / blockFrames);
+                     base / blockFrames);
         std::printf ("%-12s %8s %8s\n", "factor", "poly", "linear");
         for (int stages = 0; stages <= oversampling::maxStages; ++stages)
         {
-            auto ratio = [&] (int type) {
-                const auto it = perIteration.find ("roundTrip/" + std::to_string (type) + "/" + std::to_string (stages));
-                return it == perIteration.end() ? 0.0 : it->second / base->second;
+            auto trip = [&] (int type) {
+                return ratio ("roundTrip/" + std::to_string (type) + "/" + std::to_string (stages), base);
             };
             std::printf ("%-12s %8.1f %8.1f\n", (std::to_string (1 << stages) + "x").c_str(),
-                         ratio (oversampling::polyphase), ratio (oversampling::linearPhase));
+                         trip (oversampling::polyphase), trip (oversampling::linearPhase));
         }
     }
-
-private:
-    std::map<std::string, double> perIteration;
 };
 } // namespace
 
@@ -113,9 +101,6 @@ int main (int argc, char** argv)
 {
     // The host frame runs the DSP with flush-to-zero and denormals-are-zero.
     _mm_setcsr (_mm_getcsr() | 0x8040);
-    benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks (argc, argv, reporter);
 }
