@@ -1,6 +1,9 @@
 #include "chain/MultiFXChain.h"
 
+#include "frame/Preset.h"
+#include "frame/PresetList.h"
 #include "modulation/ModulationConnection.h"
+#include "modulation/ModulationList.h"
 #include "ui/DrovankTreeItemDragAndDropComponent.h"
 
 namespace pallvenor
@@ -61,13 +64,20 @@ MultiFXSubChain* MultiFXChainElemtentManager::createSubChain() const
 
 //==============================================================================
 MultiFXChain::MultiFXChain (bool restrictedChain)
-    : restricted (restrictedChain)
+    : AudioItem ("chain"),
+      restricted (restrictedChain)
 {
+    presetList = std::make_unique<PresetList<Preset>> (getXmlTagName(), getXmlTagName() + "/presets");
+    presetList->addListener (this);
+    presetList->setPresetSource (this);
 }
 
 MultiFXChain::~MultiFXChain()
 {
-    masterReference.clear();
+    MultiFXChain::masterReference.clear();
+    for (auto* e : getTypedItems())
+        e->removeChangeListener (this);
+    presetList.reset();
 }
 
 AudioItem* MultiFXChain::createItem (const juce::XmlElement* xml)
@@ -75,8 +85,8 @@ AudioItem* MultiFXChain::createItem (const juce::XmlElement* xml)
     if (xml == nullptr)
         return nullptr;
 
-    auto* manager = MultiFXChainElemtentManager::getInstance();
-    auto* factory = manager->findFactoryFor (*xml);
+    auto* factories = MultiFXChainElemtentManager::getInstance();
+    auto* factory = factories->findFactoryFor (*xml);
     if (factory == nullptr)
         return nullptr;
 
@@ -137,7 +147,8 @@ void MultiFXChain::itemInserted (MultiFXChainElement* element)
         recomputeTotals();
     }
 
-    element->assign (modulationInfo);
+    element->addChangeListener (this);
+    element->assign (*this);
     element->setOwner (this);
     element->setChannelCounts (2, 2);
     sendChangeMessage();
@@ -147,6 +158,7 @@ void MultiFXChain::itemRemoved (MultiFXChainElement* element)
 {
     if (element != nullptr)
     {
+        element->removeChangeListener (this);
         for (int i = element->getParameterList().getNumParameters(); --i >= 0;)
             if (auto* p = element->getParameterList().getParameter (i))
                 p->removeChangeListener (element);
@@ -205,11 +217,38 @@ void MultiFXChain::setEnabled (bool shouldBeEnabled)
     sendChangeMessage();
 }
 
-void MultiFXChain::setModulationInfo (const ModulationInfo& info)
+void MultiFXChain::infoChanged()
 {
-    modulationInfo.assign (info);
     for (int i = getTypedItems().size(); --i >= 0;)
-        getTypedItems().getUnchecked (i)->assign (modulationInfo);
+        getTypedItems().getUnchecked (i)->assign (*this);
+}
+
+void MultiFXChain::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    // Elements announce every parameter change; only the modulation graph's changes are the chain's.
+    if (source != nullptr && source == dynamic_cast<juce::ChangeBroadcaster*> (getModulationList()))
+        sendChangeMessage();
+}
+
+Preset* MultiFXChain::createPreset (PresetListBase*, int mode)
+{
+    const juce::XmlElement holder (getXmlTagName());
+    auto* preset = new Preset (holder);
+    writeXml (*preset, mode);
+    return preset;
+}
+
+void MultiFXChain::presetChosen (PresetListBase* presets, const juce::XmlElement& element, juce::UndoManager* history, int mode)
+{
+    auto* stored = findXmlChild (element);
+    if (stored == nullptr)
+        return;
+
+    // A preset loaded into two chains must not make them one: name and identity stay.
+    juce::XmlElement content (*stored);
+    content.setAttribute ("name", getName());
+    content.setAttribute ("id", getIdText());
+    PresetListListener::presetChosen (presets, content, history, mode);
 }
 
 void MultiFXChain::recomputeTotals()
@@ -249,9 +288,22 @@ bool MultiFXChain::isInterestedInDrop (DrovankTreeItemDragAndDropComponent* sour
     return canTakeElement (element);
 }
 
+void MultiFXChain::itemDropped (DrovankTreeItemDragAndDropComponent* source)
+{
+    // Only elements this chain may take; preset files and other objects are not a chain's drop.
+    if (isInterestedInDrop (source))
+        TypedAudioItemList<MultiFXChainElement>::itemDropped (source);
+}
+
+bool MultiFXChain::acceptsTaggedItem (const TaggedItemBase& tag)
+{
+    return TypedAudioItemList<MultiFXChainElement>::acceptsTaggedItem (tag);
+}
+
 void MultiFXChain::writeXmlContent (juce::XmlElement& element, int mode) const
 {
     TypedAudioItemList<MultiFXChainElement>::writeXmlContent (element, mode);
+    AudioItem::writeXmlContent (element, mode);
     element.setAttribute ("enabled", enabled ? 1 : 0);
 }
 
@@ -261,6 +313,7 @@ void MultiFXChain::readXmlContent (const juce::XmlElement& element, int mode, ju
                                                          : ! element.getBoolAttribute ("muted", false);
     setEnabled (stored);
     TypedAudioItemList<MultiFXChainElement>::readXmlContent (element, mode, history);
+    AudioItem::readXmlContent (element, mode, history);
 }
 
 //==============================================================================

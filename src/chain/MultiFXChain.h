@@ -2,7 +2,9 @@
 
 #include "JuceHeader.h"
 #include "chain/MultiFXChainElement.h"
+#include "object/AudioItem.h"
 #include "object/AudioItemList.h"
+#include "object/PresetListListener.h"
 #include "object/Singleton.h"
 #include "object/XmlAbleFactory.h"
 
@@ -49,11 +51,15 @@ public:
     restricted mode, in which only elements whose factory allows it are offered and kept audible. */
 class MultiFXChain : public TypedAudioItemList<MultiFXChainElement>,
                      public ParameterSource,
-                     public ModulationConnectionSource
+                     public ModulationInfo,
+                     public AudioItem,
+                     public ModulationConnectionSource,
+                     public PresetListListener
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("MultiFXChain")
 
+    /** A chain named "chain", enabled, with its presets in "multifxchain/presets". */
     explicit MultiFXChain (bool restrictedChain = false);
     ~MultiFXChain() override;
 
@@ -83,13 +89,33 @@ public:
     int getTotalParameterCount() const noexcept { return totalParameterCount; }
 
     /** The modulation graph the elements' parameters connect through. */
-    void setModulationInfo (const ModulationInfo& info);
-    const ModulationInfo& getModulationInfo() const noexcept { return modulationInfo; }
+    void setModulationInfo (const ModulationInfo& info) { assign (info); }
+    const ModulationInfo& getModulationInfo() const noexcept { return *this; }
+    void infoChanged() override;
+
+    /** Changes of the modulation graph are the chain's own changes. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** The answer of mute and solo: the enabled flag. */
+    bool isMuteSoloEnabled() const override { return enabled; }
+
+    /** The chain's own presets. */
+    PresetListBase* getPresetList() noexcept { return presetList.get(); }
+    /** The chain's element inside an element of the chain's tag. */
+    Preset* createPreset (PresetListBase* list, int mode) override;
+    /** Reads the chain from the preset, keeping its own name and identity (undoably with a
+        history). A preset without a chain changes nothing. */
+    void presetChosen (PresetListBase* list, const juce::XmlElement& element, juce::UndoManager* history, int mode) override;
+    bool isActive() const override { return AudioItem::isActive(); }
+    bool isActive() override { return AudioItem::isActive(); }
 
     /** Accepted when the list takes it, it is a chain element, the restricted rule allows it and
         this chain is not inside the element. */
     bool canTakeElement (MultiFXChainElement* element);
     bool isInterestedInDrop (DrovankTreeItemDragAndDropComponent* source) override;
+    void itemDropped (DrovankTreeItemDragAndDropComponent* source) override;
+    bool acceptsTaggedItem (const TaggedItemBase& tag) override;
+    void receiveTaggedItems (const juce::Array<TaggedItemBase*>&) override {}
 
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     /** "enabled", or in older files not "muted"; then the elements by their "typename". */
@@ -102,7 +128,7 @@ private:
     int totalParameterCount = 0;
     const bool restricted;
     bool enabled = true;
-    ModulationInfo modulationInfo;
+    std::unique_ptr<PresetListBase> presetList;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChain)
     JUCE_DECLARE_NON_COPYABLE (MultiFXChain)

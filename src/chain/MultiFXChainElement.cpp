@@ -684,6 +684,26 @@ void MultiFXChainElement::aboutToBeTrashed (juce::UndoManager* history)
         p->removeAllConnections (history);
 }
 
+bool MultiFXChainElement::isInterestedInDrop (DrovankTreeItemDragAndDropComponent* source)
+{
+    if (AudioItem::isInterestedInDrop (source))
+        return true;
+    auto* chain = getOwner();
+    return chain != nullptr && chain->isInterestedInDrop (source);
+}
+
+void MultiFXChainElement::itemDropped (DrovankTreeItemDragAndDropComponent* source)
+{
+    if (AudioItem::isInterestedInDrop (source))
+    {
+        AudioItem::itemDropped (source);
+        return;
+    }
+
+    if (auto* chain = getOwner(); chain != nullptr && chain->isInterestedInDrop (source))
+        chain->itemDropped (source);
+}
+
 //==============================================================================
 void MultiFXChainElement::writeXmlContent (juce::XmlElement& element, int mode) const
 {

@@ -157,6 +157,10 @@ public:
     void ownerListChanged (List* newOwner) override;
     void aboutToBeTrashed (juce::UndoManager* history) override;
 
+    /** Tags of this element's kind are the element's; any other drop goes to the owning chain. */
+    bool isInterestedInDrop (DrovankTreeItemDragAndDropComponent* source) override;
+    void itemDropped (DrovankTreeItemDragAndDropComponent* source) override;
+
     /** An inactive element is left out of processing and takes no presets. */
     bool isActive() const override { return AudioItem::isActive(); }
     bool isActive() override { return AudioItem::isActive(); }
