@@ -37,6 +37,10 @@ public:
     virtual void writeInstanceState (juce::XmlElement& element) const = 0;
     virtual void readInstanceState (const juce::XmlElement& element, juce::UndoManager* history) = 0;
 
+    /** The instance's colour, which references to it show and set. */
+    virtual juce::Colour getInstanceColour() const { return {}; }
+    virtual void setInstanceColour (juce::Colour) {}
+
     /** What besides other instances this one depends on (its bands). */
     virtual juce::Array<Dependency*> getOwnDependencies() { return {}; }
 

@@ -41,6 +41,15 @@ public:
         stateValue = element.getIntAttribute ("value", stateValue);
     }
 
+    juce::Colour getInstanceColour() const override { return colour; }
+
+    void setInstanceColour (juce::Colour c) override
+    {
+        colour = c;
+        sendChangeMessage();
+    }
+
+    juce::Colour colour { 0xff112233 };
     double referenceGroup;
     bool locked = false;
     int stateValue = 0;

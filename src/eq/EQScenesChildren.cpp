@@ -1,0 +1,394 @@
+#include "eq/EQScenesChildren.h"
+
+namespace pallvenor
+{
+//==============================================================================
+EQScenesInstanceReference::EQScenesInstanceReference (const juce::Uuid& instanceId, EQInstance* ownerInstance)
+    : owner (ownerInstance)
+{
+    setId (instanceId);
+    update();
+}
+
+EQScenesInstanceReference::EQScenesInstanceReference (EQInstance& instance, EQInstance* ownerInstance)
+    : EQScenesInstanceReference (instance.getId(), ownerInstance)
+{
+}
+
+EQScenesInstanceReference::~EQScenesInstanceReference()
+{
+    masterReference.clear();
+    detach();
+    leaveOwnerList();
+}
+
+EQInstance* EQScenesInstanceReference::findReferencedScenes() const
+{
+    auto* ownerInstance = owner.get();
+    auto* registry = EQInstanceList::getInstanceWithoutCreating();
+
+    if (ownerInstance == nullptr || registry == nullptr)
+        return nullptr;
+
+    auto* found = registry->findById (getId());
+
+    if (found != nullptr && found->getReferenceGroup() == ownerInstance->getReferenceGroup())
+        return found;
+
+    return nullptr;
+}
+
+void EQScenesInstanceReference::update()
+{
+    auto* resolved = findReferencedScenes();
+
+    if (resolved != nullptr && resolved != target.get())
+    {
+        detach();
+        target = resolved;
+        ownColour = resolved->getInstanceColour();
+        resolved->addChangeListener (this);
+        setName (resolved->getName());
+        sendChangeToOwnerList();
+    }
+
+    sendChangeMessage();
+}
+
+void EQScenesInstanceReference::detach()
+{
+    if (auto* old = target.get())
+        old->removeChangeListener (this);
+}
+
+void EQScenesInstanceReference::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (auto* resolved = findReferencedScenes())
+    {
+        setName (resolved->getName());
+        ownColour = resolved->getInstanceColour();
+    }
+}
+
+juce::Colour EQScenesInstanceReference::getColour() const
+{
+    if (auto* resolved = findReferencedScenes())
+        return resolved->getInstanceColour();
+
+    return ownColour;
+}
+
+void EQScenesInstanceReference::setColour (juce::Colour newColour)
+{
+    if (auto* resolved = findReferencedScenes())
+        resolved->setInstanceColour (newColour);
+
+    ownColour = newColour;
+    sendChangeMessage();
+}
+
+void EQScenesInstanceReference::setCurveVisible (int mode)
+{
+    curveMode = mode;
+    sendChangeToOwnerList();
+    sendChangeMessage();
+}
+
+void EQScenesInstanceReference::setAnalyserVisible (int mode)
+{
+    analyserMode = mode;
+    sendChangeToOwnerList();
+    sendChangeMessage();
+}
+
+std::unique_ptr<juce::XmlElement> EQScenesInstanceReference::createStateXml() const
+{
+    auto* resolved = findReferencedScenes();
+
+    if (resolved == nullptr)
+        return nullptr;
+
+    auto state = std::make_unique<juce::XmlElement> ("state");
+    resolved->writeInstanceState (*state);
+    return state;
+}
+
+void EQScenesInstanceReference::applyState (const juce::XmlElement& state, juce::UndoManager* history)
+{
+    if (auto* resolved = findReferencedScenes())
+        if (! resolved->isLockedAgainstStates())
+            resolved->readInstanceState (state, history);
+}
+
+void EQScenesInstanceReference::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    element.setAttribute ("analyser", analyserMode);
+    element.setAttribute ("curve", curveMode);
+    AudioItem::writeXmlContent (element, mode);
+}
+
+void EQScenesInstanceReference::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    // The reference names its instance: a stored id is applied only by the list that makes it.
+    const auto keptId = getId();
+    AudioItem::readXmlContent (element, mode, history);
+    setId (keptId);
+
+    // Modes are small whole numbers; anything else keeps the current one.
+    auto readMode = [&element] (const char* name, int current)
+    {
+        const auto text = element.getStringAttribute (name).trim();
+        return text.containsOnly ("0123456789") && text.length() > 0 && text.length() < 3 ? text.getIntValue() : current;
+    };
+
+    setAnalyserVisible (readMode ("analyser", analyserMode));
+    setCurveVisible (readMode ("curve", curveMode));
+}
+
+void EQScenesInstanceReference::sendChangeToOwnerList()
+{
+    if (auto* list = getOwnerList())
+        list->sendChangeMessage();
+}
+
+//==============================================================================
+EQScenesChildren::EQScenesChildren (EQInstance& ownerInstance) : owner (&ownerInstance)
+{
+    if (auto* registry = getEQInstanceList())
+    {
+        registry->addChangeListener (this);
+        registry->addInstanceListener (this);
+    }
+}
+
+EQScenesChildren::~EQScenesChildren()
+{
+    if (auto* registry = EQInstanceList::getInstanceWithoutCreating())
+    {
+        registry->removeChangeListener (this);
+        registry->removeInstanceListener (this);
+    }
+
+    children.clear();
+    family.clear();
+}
+
+EQScenesInstanceReference* EQScenesChildren::createItem (const juce::XmlElement* xml)
+{
+    juce::Uuid id = juce::Uuid::null();
+
+    if (xml != nullptr)
+        IdObject::parseIdText (xml->getStringAttribute ("id"), id);
+
+    return new EQScenesInstanceReference (id, owner.get());
+}
+
+EQScenesInstanceReference* EQScenesChildren::findReference (const juce::Uuid& id) const
+{
+    for (auto* reference : getTypedItems())
+        if (reference->getId() == id)
+            return reference;
+
+    return nullptr;
+}
+
+EQScenesInstanceReference* EQScenesChildren::findReference (const EQInstance* instance) const
+{
+    return instance != nullptr ? findReference (instance->getId()) : nullptr;
+}
+
+EQScenesInstanceReference* EQScenesChildren::findReferenceByName (const juce::String& name) const
+{
+    for (auto* reference : getTypedItems())
+        if (reference->getName() == name)
+            return reference;
+
+    return nullptr;
+}
+
+EQScenesInstanceReference* EQScenesChildren::getOrCreateReference (EQInstance* instance)
+{
+    if (instance == nullptr)
+        return nullptr;
+
+    if (auto* existing = findReference (instance))
+        return existing;
+
+    auto* reference = new EQScenesInstanceReference (*instance, owner.get());
+
+    if (! reference->moveToList (this, -1, nullptr))
+    {
+        delete reference;
+        return nullptr;
+    }
+
+    return reference;
+}
+
+EQInstance* EQScenesChildren::getCurrentScenes() const
+{
+    auto& chosen = const_cast<EQScenesChildren*> (this)->getSelection();
+
+    for (int i = chosen.getNumSelected(); --i >= 0;)
+        if (auto* reference = dynamic_cast<EQScenesInstanceReference*> (chosen.getSelectedItem (i)))
+        {
+            if (auto* resolved = reference->findReferencedScenes())
+                return resolved;
+
+            break;
+        }
+
+    return owner.get();
+}
+
+juce::Array<EQScenesInstanceReference*> EQScenesChildren::getReferencesInGroup() const
+{
+    juce::Array<EQScenesInstanceReference*> result;
+
+    if (auto* ownerInstance = owner.get())
+        for (auto* reference : getTypedItems())
+            if (auto* resolved = reference->findReferencedScenes())
+                if ((int) resolved->getReferenceGroup() == (int) ownerInstance->getReferenceGroup())
+                    result.add (reference);
+
+    return result;
+}
+
+void EQScenesChildren::purgeUnresolved (juce::UndoManager* history)
+{
+    const auto references = getTypedItems();
+
+    for (int i = references.size(); --i >= 0;)
+    {
+        auto* reference = references.getUnchecked (i);
+        reference->update();
+
+        if (reference->findReferencedScenes() == nullptr)
+        {
+            if (! reference->moveToTrash (history))
+            {
+                removeItem (reference);
+                delete reference;
+            }
+        }
+    }
+}
+
+void EQScenesChildren::reconcile()
+{
+    auto* ownerInstance = owner.get();
+    auto* registry = EQInstanceList::getInstanceWithoutCreating();
+
+    if (ownerInstance == nullptr || registry == nullptr)
+        return;
+
+    juce::Array<EQScenesInstanceReference*> newChildren, newFamily;
+
+    {
+        const juce::ScopedLock sl (getLock());
+        const auto instances = registry->getAllItems();
+
+        for (int i = instances.size(); --i >= 0;)
+            if (instances.getUnchecked (i)->getReferenceGroup() == ownerInstance->getReferenceGroup())
+                getOrCreateReference (instances.getUnchecked (i));
+
+        auto* ownerParent = ownerInstance->getParentInstance();
+
+        for (auto* reference : getTypedItems())
+        {
+            reference->update();
+
+            if (auto* resolved = reference->findReferencedScenes())
+            {
+                auto* parent = resolved->getParentInstance();
+
+                if (parent == ownerParent)
+                    newFamily.addIfNotAlreadyThere (reference);
+
+                if (parent == ownerInstance)
+                {
+                    newFamily.addIfNotAlreadyThere (reference);
+                    newChildren.addIfNotAlreadyThere (reference);
+                }
+            }
+        }
+
+        children.swapWith (newChildren);
+        family.swapWith (newFamily);
+    }
+
+    sendChangeMessage();
+}
+
+std::unique_ptr<juce::XmlElement> EQScenesChildren::createMixPresetXml() const
+{
+    auto preset = std::make_unique<juce::XmlElement> ("mixpreset");
+    const auto& references = getTypedItems();
+
+    for (int i = references.size(); --i >= 0;)
+    {
+        auto* reference = references.getUnchecked (i);
+        auto* entry = preset->createNewChildElement ("state");
+        entry->setAttribute ("id", reference->getIdText());
+        entry->setAttribute ("name", reference->getName());
+
+        if (auto state = reference->createStateXml())
+            entry->addChildElement (state.release());
+    }
+
+    return preset;
+}
+
+void EQScenesChildren::applyMixPreset (const juce::XmlElement& preset, juce::UndoManager* history)
+{
+    auto& chosen = getSelection();
+
+    for (auto* entry : preset.getChildIterator())
+    {
+        EQScenesInstanceReference* reference = nullptr;
+        juce::Uuid id;
+
+        if (IdObject::parseIdText (entry->getStringAttribute ("id"), id))
+            reference = findReference (id);
+
+        if (reference == nullptr)
+            reference = findReferenceByName (entry->getStringAttribute ("name"));
+
+        if (reference == nullptr || (chosen.getNumSelected() > 0 && ! chosen.isSelected (reference)))
+            continue;
+
+        if (auto* state = entry->getFirstChildElement())
+            reference->applyState (*state, history);
+    }
+}
+
+void EQScenesChildren::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    {
+        const juce::ScopedLock sl (getLock());
+        TypedAudioItemList<EQScenesInstanceReference>::readXmlContent (element, mode, history);
+    }
+
+    reconcile();
+}
+
+void EQScenesChildren::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    reconcile();
+}
+
+void EQScenesChildren::instanceRemoved (EQInstanceList&, EQInstance& instance)
+{
+    for (auto* reference : getTypedItems())
+        if (reference->getCachedTarget() == &instance)
+            reference->detach();
+
+    reconcile();
+}
+
+void EQScenesChildren::itemRemoved (EQScenesInstanceReference* reference)
+{
+    children.removeAllInstancesOf (reference);
+    family.removeAllInstancesOf (reference);
+}
+} // namespace pallvenor

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "eq/EQInstanceList.h"
+#include "object/AudioItem.h"
+#include "object/AudioItemList.h"
+
+#include <memory>
+
+namespace pallvenor
+{
+/** One other (or the own) instance as an EQ instance shows it: named by the instance's id, so it
+    survives the instance going away and resolves again when an instance with that id registers.
+    It resolves only while both instances are in the same reference group. */
+class EQScenesInstanceReference : public AudioItem,
+                                  public juce::ChangeListener
+{
+    PALLVENOR_XMLABLE_TYPE ("EQScenesInstanceReference")
+
+public:
+    EQScenesInstanceReference (const juce::Uuid& instanceId, EQInstance* owner);
+    EQScenesInstanceReference (EQInstance& instance, EQInstance* owner);
+    ~EQScenesInstanceReference() override;
+
+    /** The registered instance with this id when it shares the owner's group; else null. */
+    EQInstance* findReferencedScenes() const;
+
+    /** Follows the instance the reference resolves to now; a change message in every case. */
+    void update();
+
+    /** Stops listening to the last resolved instance. */
+    void detach();
+
+    /** The last resolved instance while it is alive, whether it still resolves or not. */
+    EQInstance* getCachedTarget() const { return target.get(); }
+    EQInstance* getOwner() const { return owner.get(); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    juce::Colour getColour() const;
+    void setColour (juce::Colour newColour);
+
+    void setCurveVisible (int mode);
+    void setAnalyserVisible (int mode);
+    int getCurveMode() const noexcept { return curveMode; }
+    int getAnalyserMode() const noexcept { return analyserMode; }
+
+    /** The resolved instance's content in an element "state"; null when it does not resolve. */
+    std::unique_ptr<juce::XmlElement> createStateXml() const;
+
+    /** Lets the resolved instance read the state unless it is locked. */
+    void applyState (const juce::XmlElement& state, juce::UndoManager* history);
+
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+
+private:
+    void sendChangeToOwnerList();
+
+    juce::WeakReference<EQInstance> owner;
+    juce::WeakReference<EQInstance> target;
+    juce::Colour ownColour { 0xff808080 };
+    int curveMode = 1;
+    int analyserMode = 1;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (EQScenesInstanceReference)
+};
+
+//==============================================================================
+/** The references an EQ instance holds to the instances of its reference group (its own
+    included), with the two family views that the parent links give, and mix presets: the states
+    of all referenced instances in one element. */
+class EQScenesChildren : public TypedAudioItemList<EQScenesInstanceReference>,
+                         public juce::ChangeListener,
+                         public EQInstanceList::Listener
+{
+public:
+    explicit EQScenesChildren (EQInstance& owner);
+    ~EQScenesChildren() override;
+
+    EQScenesInstanceReference* createItem (const juce::XmlElement* xml) override;
+
+    /** The first reference in the list with that id; null when none. */
+    EQScenesInstanceReference* findReference (const juce::Uuid& id) const;
+    EQScenesInstanceReference* findReference (const EQInstance* instance) const;
+    EQScenesInstanceReference* findReferenceByName (const juce::String& name) const;
+
+    /** The reference to the instance, made or brought back from the trash into the list. */
+    EQScenesInstanceReference* getOrCreateReference (EQInstance* instance);
+
+    /** The instance of the last selected reference when it resolves, else the owner. */
+    EQInstance* getCurrentScenes() const;
+
+    /** The references whose instance resolves into the owner's group, in list order. */
+    juce::Array<EQScenesInstanceReference*> getReferencesInGroup() const;
+
+    /** Updates every reference; those that do not resolve go to the trash (undoably). */
+    void purgeUnresolved (juce::UndoManager* history);
+
+    /** Makes sure every instance of the group has a reference, then rebuilds the views. */
+    void reconcile();
+
+    const juce::Array<EQScenesInstanceReference*>& getChildrenView() const noexcept { return children; }
+    const juce::Array<EQScenesInstanceReference*>& getFamilyView() const noexcept { return family; }
+
+    /** A mix preset: one "state" per reference, last first, with "id", "name" and its state. */
+    std::unique_ptr<juce::XmlElement> createMixPresetXml() const;
+
+    /** Applies each "state" to the reference with its "id", else its "name"; with a selection only
+        to the selected references. */
+    void applyMixPreset (const juce::XmlElement& preset, juce::UndoManager* history);
+
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void instanceRemoved (EQInstanceList& registry, EQInstance& instance) override;
+
+protected:
+    void itemRemoved (EQScenesInstanceReference* reference) override;
+
+private:
+    juce::WeakReference<EQInstance> owner;
+    juce::Array<EQScenesInstanceReference*> children, family;
+
+    JUCE_DECLARE_NON_COPYABLE (EQScenesChildren)
+};
+} // namespace pallvenor

@@ -1,0 +1,225 @@
+#include "common/TestSupport.h"
+#include "eq/EQScenesChildren.h"
+#include "eq/InstanceTestSupport.h"
+#include "object/VEXOHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pallvenor;
+using pallvenor::test::FakeInstance;
+
+namespace
+{
+/** An instance with its reference list, as the EQ element holds one. */
+struct Holder
+{
+    explicit Holder (double group = 1.0) : instance (std::make_unique<FakeInstance> ("EQ", group)),
+                                           references (std::make_unique<EQScenesChildren> (*instance)) {}
+
+    ~Holder()
+    {
+        instance->unregisterInstance();
+        references.reset();
+    }
+
+    std::unique_ptr<FakeInstance> instance;
+    std::unique_ptr<EQScenesChildren> references;
+};
+
+bool resolvesTo (EQScenesChildren& list, const EQInstance& instance)
+{
+    auto* reference = list.findReference (&instance);
+    return reference != nullptr && reference->findReferencedScenes() == &instance;
+}
+} // namespace
+
+TEST (EQReferences, InstancesOfOneGroupReferenceEachOtherAndThemselves)
+{
+    Holder a, b;
+    a.references->reconcile();
+    b.references->reconcile();
+
+    for (auto* h : { &a, &b })
+    {
+        EXPECT_EQ (h->references->getNumItems(), 2);
+        EXPECT_TRUE (resolvesTo (*h->references, *a.instance));
+        EXPECT_TRUE (resolvesTo (*h->references, *b.instance));
+    }
+
+    // b moves to group 2: its reference in a's list stays, unresolved, until the groups match.
+    b.instance->referenceGroup = 2.0;
+    a.references->reconcile();
+    EXPECT_EQ (a.references->getNumItems(), 2);
+    ASSERT_NE (a.references->findReference (b.instance.get()), nullptr);
+    EXPECT_EQ (a.references->findReference (b.instance.get())->findReferencedScenes(), nullptr);
+    EXPECT_EQ (a.references->getReferencesInGroup().size(), 1);
+
+    b.instance->referenceGroup = 1.0;
+    a.references->reconcile();
+    EXPECT_TRUE (resolvesTo (*a.references, *b.instance));
+    EXPECT_EQ (a.references->getReferencesInGroup().size(), 2);
+}
+
+TEST (EQReferences, AVanishedInstanceReadsAsGoneAndComesBackWithItsId)
+{
+    Holder a;
+    auto b = std::make_unique<FakeInstance>();
+    b->setName ("Bass");
+    a.references->reconcile();
+
+    auto* reference = a.references->findReference (b.get());
+    ASSERT_NE (reference, nullptr);
+    EXPECT_EQ (reference->getName(), "Bass");
+    const auto id = b->getId();
+    const auto colour = b->getInstanceColour();
+
+    b.reset();
+    EXPECT_EQ (reference->findReferencedScenes(), nullptr);
+    EXPECT_EQ (reference->getCachedTarget(), nullptr);
+    EXPECT_EQ (reference->createStateXml(), nullptr);
+    EXPECT_EQ (reference->getName(), "Bass") << "its own last values";
+    EXPECT_EQ (reference->getColour(), colour);
+    juce::XmlElement state ("state");
+    reference->applyState (state, nullptr);
+    reference->setColour (juce::Colours::red);
+    EXPECT_EQ (reference->getColour(), juce::Colours::red);
+
+    FakeInstance revived ("Bass");
+    revived.setId (id);
+    a.references->reconcile();
+    EXPECT_EQ (a.references->findReference (id), reference);
+    EXPECT_EQ (reference->findReferencedScenes(), &revived);
+    reference->setColour (juce::Colours::blue);
+    EXPECT_EQ (revived.getInstanceColour(), juce::Colours::blue);
+
+    // Purging keeps what resolves and removes what does not.
+    auto gone = std::make_unique<FakeInstance>();
+    a.references->reconcile();
+    EXPECT_EQ (a.references->getNumItems(), 3);
+    gone.reset();
+    a.references->purgeUnresolved (nullptr);
+    EXPECT_EQ (a.references->getNumItems(), 2);
+}
+
+TEST (EQReferences, FamilyAndChildrenViewsFollowParentLinksEvenInCycles)
+{
+    Holder owner, child, sibling, other;
+    child.instance->setParent (owner.instance.get());
+    // owner and sibling have no parent, other's parent is not registered: no parent either.
+    juce::Uuid stray;
+    other.instance->setParentId (stray);
+    owner.references->reconcile();
+
+    auto names = [] (const juce::Array<EQScenesInstanceReference*>& view)
+    {
+        juce::StringArray result;
+        for (auto* r : view)
+            result.add (r->getName());
+        result.sort (false);
+        return result.joinIntoString (",");
+    };
+
+    EXPECT_EQ (names (owner.references->getChildrenView()), child.instance->getName());
+    EXPECT_EQ (owner.references->getFamilyView().size(), 4);
+    sibling.instance->setParent (other.instance.get());
+    owner.references->reconcile();
+    EXPECT_EQ (owner.references->getFamilyView().size(), 3);
+    EXPECT_EQ (owner.references->findReference (sibling.instance.get())->findReferencedScenes(), sibling.instance.get());
+
+    // Two stored states naming each other as parent: reconcile still ends.
+    owner.instance->setParent (child.instance.get());
+    owner.references->reconcile();
+    child.references->reconcile();
+    EXPECT_EQ (owner.references->getChildrenView().size(), 1);
+    EXPECT_EQ (child.references->getChildrenView().size(), 1);
+}
+
+TEST (EQReferences, MixPresetsApplyByIdThenNameOnlyToTheSelection)
+{
+    Holder a;
+    FakeInstance b, c;
+    b.setName ("B");
+    c.setName ("C");
+    a.references->reconcile();
+    a.instance->stateValue = 1;
+    b.stateValue = 2;
+    c.stateValue = 3;
+
+    auto preset = a.references->createMixPresetXml();
+    ASSERT_EQ (preset->getNumChildElements(), 3);
+
+    a.instance->stateValue = b.stateValue = c.stateValue = 0;
+    a.references->applyMixPreset (*preset, nullptr);
+    EXPECT_EQ (a.instance->stateValue, 1);
+    EXPECT_EQ (b.stateValue, 2);
+    EXPECT_EQ (c.stateValue, 3);
+
+    // With a selection only the selected references' instances change; a locked one never does.
+    a.instance->stateValue = b.stateValue = c.stateValue = 0;
+    a.references->getSelection().selectOnly (a.references->findReference (&b));
+    a.references->applyMixPreset (*preset, nullptr);
+    EXPECT_EQ (a.instance->stateValue, 0);
+    EXPECT_EQ (b.stateValue, 2);
+    EXPECT_EQ (c.stateValue, 0);
+    EXPECT_EQ (a.references->getCurrentScenes(), &b);
+
+    b.stateValue = 0;
+    b.locked = true;
+    a.references->applyMixPreset (*preset, nullptr);
+    EXPECT_EQ (b.stateValue, 0);
+    a.references->getSelection().deselectAll();
+    EXPECT_EQ (a.references->getCurrentScenes(), a.instance.get());
+
+    // An entry whose id matches nothing is applied by name; one matching neither is skipped.
+    juce::XmlElement byName ("mixpreset");
+    auto* entry = byName.createNewChildElement ("state");
+    entry->setAttribute ("id", juce::Uuid().toString());
+    entry->setAttribute ("name", "C");
+    entry->createNewChildElement ("state")->setAttribute ("value", 9);
+    auto* stray = byName.createNewChildElement ("state");
+    stray->setAttribute ("id", "garbage");
+    stray->setAttribute ("name", "nobody");
+    stray->createNewChildElement ("state")->setAttribute ("value", 5);
+    a.references->applyMixPreset (byName, nullptr);
+    EXPECT_EQ (c.stateValue, 9);
+    EXPECT_EQ (a.instance->stateValue, 0);
+}
+
+TEST (EQReferences, StoredModesRoundTripAndHostileValuesKeepTheCurrentOnes)
+{
+    Holder a;
+    a.references->reconcile();
+    auto* reference = a.references->findReference (a.instance.get());
+    ASSERT_NE (reference, nullptr);
+    reference->setCurveVisible (0);
+    reference->setAnalyserVisible (2);
+
+    juce::XmlElement element (reference->getXmlTagName());
+    EXPECT_EQ (element.getTagName(), "eqscenesinstancereference");
+    reference->writeXmlContent (element, 0);
+
+    EQScenesInstanceReference copy (a.instance->getId(), a.instance.get());
+    copy.readXmlContent (element, 0, nullptr);
+    EXPECT_EQ (copy.getCurveMode(), 0);
+    EXPECT_EQ (copy.getAnalyserMode(), 2);
+    EXPECT_EQ (copy.getId(), a.instance->getId());
+
+    juce::XmlElement hostile ("eqscenesinstancereference");
+    hostile.setAttribute ("curve", "1e309");
+    hostile.setAttribute ("analyser", "-4");
+    hostile.setAttribute ("id", juce::Uuid().toString());
+    copy.readXmlContent (hostile, 0, nullptr);
+    EXPECT_EQ (copy.getCurveMode(), 0);
+    EXPECT_EQ (copy.getAnalyserMode(), 2);
+    EXPECT_EQ (copy.getId(), a.instance->getId());
+
+    // The list makes stored references for the id they carry; a damaged id names nothing.
+    std::unique_ptr<EQScenesInstanceReference> made (a.references->createItem (&element));
+    EXPECT_EQ (made->findReferencedScenes(), a.instance.get());
+    element.setAttribute ("id", "not an id");
+    made.reset (a.references->createItem (&element));
+    EXPECT_TRUE (made->getId().isNull());
+    EXPECT_EQ (made->findReferencedScenes(), nullptr);
+}
