@@ -14,17 +14,17 @@ inline const char* const category = "Fx|EQ";
 inline const char* const formatName = "VST3";
 
 /** Main-bus layouts (input/output channels) a host must be able to set. */
-inline const std::vector<MainLayout> acceptedLayouts { { 2, 2 }, { 1, 1 } };
+inline const std::vector<MainLayout> acceptedLayouts { { 4, 2 }, { 2, 1 }, { 2, 2 }, { 1, 1 } };
 
 /** Main-bus layouts the processor must refuse. */
-inline const std::vector<MainLayout> refusedLayouts {};
+inline const std::vector<MainLayout> refusedLayouts { { 1, 2 }, { 2, 4 }, { 4, 4 }, { 1, 4 } };
 
 /** Layouts tried on top of the tables above; whichever the processor accepts must also process correctly. */
 inline const std::vector<MainLayout> probedLayouts { { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 4, 2 }, { 2, 4 } };
 
 /** Names of the main buses and the ones after them, in order; buses past a table are not checked. */
-inline const std::vector<const char*> inputBusNames {};
-inline const std::vector<const char*> outputBusNames {};
+inline const std::vector<const char*> inputBusNames { "input1", "input2" };
+inline const std::vector<const char*> outputBusNames { "output1" };
 
 /** Program names as a host lists them; every program needs a non-empty name either way. */
 inline const std::vector<const char*> programNames {};

@@ -185,11 +185,13 @@ std::unique_ptr<juce::XmlElement> parseXmlFromBinaryBounded (const void* data, i
 
     const auto storedLength = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
 
-    if (storedLength <= 0)
+    // a chunk shorter than its header says was cut off: what is left may still parse, but it is
+    // not the state that was saved
+    if (storedLength <= 0 || storedLength > (juce::int64) sizeInBytes - 8)
         return {};
 
-    const auto length = (size_t) juce::jmin ((juce::int64) sizeInBytes - 8, storedLength);
-    return parseXmlBounded (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) length), maxDepth);
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) storedLength);
+    return parseXmlBounded (text, maxDepth);
 }
 
 //==============================================================================

@@ -426,6 +426,8 @@ TEST (XmlPersistence, BoundedParsingOfBinaryChunks)
 
     EXPECT_EQ (parseXmlFromBinaryBounded (block.getData(), 8), nullptr);
     EXPECT_EQ (parseXmlFromBinaryBounded (block.getData(), (int) block.getSize() / 2), nullptr);
+    // cut just before the closing '>': the rest would still parse, but it is not what was saved
+    EXPECT_EQ (parseXmlFromBinaryBounded (block.getData(), (int) block.getSize() - 2), nullptr);
     EXPECT_EQ (parseXmlFromBinaryBounded (nullptr, 100), nullptr);
 
     const char garbage[] = "0123456789abcdef";

@@ -1,0 +1,639 @@
+#include "frame/PluginFrame.h"
+
+#include "frame/Product.h"
+#include "frame/Version.h"
+#include "object/XmlHelpers.h"
+
+#include <cmath>
+
+namespace pallvenor
+{
+//==============================================================================
+void LatencyDelayBuffer::reserve (int capacity)
+{
+    if (capacity > ring.getNumSamples())
+    {
+        ring.setSize (2, capacity, true, true, false);
+        clear();
+    }
+}
+
+void LatencyDelayBuffer::setLength (int newLength) noexcept
+{
+    newLength = juce::jlimit (0, ring.getNumSamples(), newLength);
+
+    if (newLength == length)
+        return;
+
+    length = newLength;
+    clear();
+}
+
+void LatencyDelayBuffer::clear() noexcept
+{
+    if (length > 0)
+        for (int c = 0; c < 2; ++c)
+            ring.clear (c, 0, length);
+
+    index = 0;
+}
+
+void LatencyDelayBuffer::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (length <= 0)
+        return;
+
+    const int channels = juce::jmin (2, buffer.getNumChannels());
+    const int n = buffer.getNumSamples();
+    int start = index;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* data = buffer.getWritePointer (c);
+        auto* store = ring.getWritePointer (c);
+        int i = start;
+
+        for (int s = 0; s < n; ++s)
+        {
+            std::swap (data[s], store[i]);
+
+            if (++i == length)
+                i = 0;
+        }
+    }
+
+    index = (int) ((start + (juce::int64) n) % length);
+}
+
+//==============================================================================
+HostParameter::HostParameter (Parameter* p, bool invert) : target (p), inverted (invert) {}
+
+float HostParameter::getValue() const
+{
+    auto* p = target.get();
+
+    if (p == nullptr)
+        return 0.0f;
+
+    const auto v = (float) p->getNormalisedValue();
+    return inverted ? 1.0f - v : v;
+}
+
+double HostParameter::toPlain (float normalised) const
+{
+    auto* p = target.get();
+    const double x = juce::jlimit (0.0, 1.0, std::isfinite (normalised) ? (double) normalised : 0.0);
+    const double n = inverted ? 1.0 - x : x;
+    return p->getMinimum() + n * p->getRange();
+}
+
+void HostParameter::setValue (float newValue)
+{
+    auto* p = target.get();
+
+    if (p == nullptr || ! std::isfinite (newValue))
+        return;
+
+    double plain = toPlain (newValue);
+
+    // a switch takes only its two states, whatever the host sends in between
+    if (isBoolean())
+        plain = inverted ? (newValue >= 0.5f ? p->getMinimum() : p->getMaximum())
+                         : (newValue >= 0.5f ? p->getMaximum() : p->getMinimum());
+
+    p->setValueFromAudioThread (plain);
+}
+
+float HostParameter::getDefaultValue() const
+{
+    auto* p = target.get();
+
+    if (p == nullptr)
+        return 0.0f;
+
+    const auto v = (float) p->getDefaultNormalisedValue();
+    return inverted ? 1.0f - v : v;
+}
+
+juce::String HostParameter::getName (int maximumStringLength) const
+{
+    auto* p = target.get();
+
+    if (p == nullptr)
+        return "-";
+
+    const auto text = inverted ? juce::String ("bypass") : p->getLongName();
+    return text.substring (0, juce::jmax (0, maximumStringLength));
+}
+
+juce::String HostParameter::getText (float normalisedValue, int maximumStringLength) const
+{
+    auto* p = target.get();
+
+    if (p == nullptr)
+        return "-";
+
+    const double plain = toPlain (normalisedValue);
+    juce::String text;
+
+    if (std::abs (plain - p->getValue()) < 1.0e-9 * juce::jmax (1.0, std::abs (plain)))
+        text = p->getValueText();
+    else if (p->getNumOptions() > 0)
+    {
+        const ParameterOption* nearest = nullptr;
+
+        for (auto* option : p->getOptions())
+            if (nearest == nullptr || std::abs (option->value - plain) < std::abs (nearest->value - plain))
+                nearest = option;
+
+        text = nearest->getName();
+    }
+    else
+        text = juce::String (plain, 3);
+
+    if (text.trim().isEmpty())
+        text = juce::String (plain, 3);
+
+    return text.substring (0, juce::jmax (0, maximumStringLength));
+}
+
+float HostParameter::getValueForText (const juce::String& text) const
+{
+    auto* p = target.get();
+
+    if (p == nullptr || p->getRange() <= 0.0)
+        return 0.0f;
+
+    const double plain = text.getDoubleValue();
+    const auto n = (float) juce::jlimit (0.0, 1.0, (plain - p->getMinimum()) / p->getRange());
+    return inverted ? 1.0f - n : n;
+}
+
+int HostParameter::getNumSteps() const
+{
+    auto* p = target.get();
+    return p != nullptr && p->getNumOptions() > 1 ? p->getNumOptions() : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool HostParameter::isDiscrete() const
+{
+    auto* p = target.get();
+    return p != nullptr && p->getNumOptions() > 1;
+}
+
+bool HostParameter::isBoolean() const
+{
+    auto* p = target.get();
+    return p != nullptr && p->getNumOptions() == 2 && p->getMinimum() == 0.0 && p->getMaximum() == 1.0;
+}
+
+//==============================================================================
+AudioProcessorLight::AudioProcessorLight (const BusesProperties& buses) : AudioProcessor (buses)
+{
+    pluginParameters.setName ("pluginParameters");
+}
+
+AudioProcessorLight::~AudioProcessorLight() = default;
+
+void AudioProcessorLight::addHostParameter (Parameter* parameter)
+{
+    if (parameter == nullptr || parameter->isNotAutomatable())
+        return;
+
+    pluginParameters.addParameter (parameter);
+    addParameter (new HostParameter (parameter));
+}
+
+void AudioProcessorLight::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (std::unique_ptr<juce::XmlElement> state { createStateXml() })
+        copyXmlToBinary (*state, destData);
+}
+
+void AudioProcessorLight::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (auto state = parseXmlFromBinaryBounded (data, sizeInBytes))
+        restoreStateXml (*state);
+}
+
+juce::String AudioProcessorLight::channelName (const char* prefix, int channel)
+{
+    return juce::String (prefix) + juce::String (channel / 2 + 1) + ((channel % 2) == 0 ? " L" : " R");
+}
+
+//==============================================================================
+namespace
+{
+struct LayoutPair
+{
+    int inputs, outputs;
+};
+
+juce::Array<LayoutPair> parseLayouts (const juce::String& text)
+{
+    juce::Array<LayoutPair> pairs;
+    auto items = juce::StringArray::fromTokens (text.replace ("__", ";"), ";", {});
+
+    for (const auto& item : items)
+        pairs.add ({ item.upToFirstOccurrenceOf ("_", false, false).getIntValue(),
+                     item.fromFirstOccurrenceOf ("_", false, false).getIntValue() });
+
+    return pairs;
+}
+
+} // namespace
+
+juce::AudioProcessor::BusesProperties VEXOFrame::defaultBuses()
+{
+    const auto first = parseLayouts (VEXOFrame::layoutString).getFirst();
+    BusesProperties buses;
+
+    for (int i = 0; i < first.inputs / 2; ++i)
+        buses.addBus (true, "input" + juce::String (i + 1), juce::AudioChannelSet::stereo(), i == 0);
+
+    for (int i = 0; i < first.outputs / 2; ++i)
+        buses.addBus (false, "output" + juce::String (i + 1), juce::AudioChannelSet::stereo(), true);
+
+    return buses;
+}
+
+namespace
+{
+juce::CriticalSection& liveFramesLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+juce::Array<const VEXOFrame*>& liveFrames()
+{
+    static juce::Array<const VEXOFrame*> frames;
+    return frames;
+}
+
+/** An integer attribute that is present, a plain number and inside the bounds; else nothing. */
+std::optional<int> boundedInt (const juce::XmlElement& element, const char* attribute, int lowest, int highest)
+{
+    if (! element.hasAttribute (attribute))
+        return {};
+
+    const auto text = element.getStringAttribute (attribute).trim();
+    const double v = text.getDoubleValue();
+
+    if (text.isEmpty() || ! text.containsOnly ("-+0123456789.eE") || ! std::isfinite (v) || v < lowest || v > highest)
+        return {};
+
+    return (int) v;
+}
+} // namespace
+
+const char* const VEXOFrame::layoutString = "4_2__2_1__2_2__1_1";
+
+VEXOFrame::VEXOFrame() : AudioProcessorLight (defaultBuses())
+{
+    history = std::make_unique<VEXOHistory> (&frameLock);
+    power = std::make_unique<OnOffParameter> ("power", true);
+    power->setIconName ("power");
+    power->disableUndo();
+    showHelp = std::make_unique<OnOffParameter> ("showHelp", false);
+    showHelp->setIconName ("help");
+    bypassSlot = std::make_unique<HostParameter> (power.get(), true);
+
+    {
+        const juce::ScopedLock sl (liveFramesLock());
+        liveFrames().add (this);
+    }
+
+    history->clearHistory();
+}
+
+VEXOFrame::~VEXOFrame()
+{
+    {
+        const juce::ScopedLock sl (liveFramesLock());
+        liveFrames().removeFirstMatchingValue (this);
+    }
+
+    releaseProduct();
+    masterReference.clear();
+    history.reset();
+}
+
+void VEXOFrame::releaseProduct()
+{
+    // the host table holds the model's parameters weakly, so it reads them as gone from here on
+    product.reset();
+}
+
+bool VEXOFrame::isIdInUseByOtherFrame (const juce::Uuid& id, const VEXOFrame* asker)
+{
+    const juce::ScopedLock sl (liveFramesLock());
+
+    for (auto* frame : liveFrames())
+        if (frame != asker && frame->getId() == id)
+            return true;
+
+    return false;
+}
+
+void VEXOFrame::setProduct (Product* newProduct)
+{
+    if (product.get() != newProduct)
+        product.reset (newProduct);
+}
+
+void VEXOFrame::setBypassed (bool bypassed)
+{
+    if ((power->getValue() != 0.0) == ! bypassed)
+        return;
+
+    power->setValue (bypassed ? 0.0 : 1.0);
+    sendChangeMessage();
+}
+
+bool VEXOFrame::clearHistory()
+{
+    clearing = true;
+    sendSynchronousChangeMessage();
+
+    if (product != nullptr)
+        product->aboutToClearHistory();
+
+    history->clearHistory();
+    clearing = false;
+    sendSynchronousChangeMessage();
+    return true;
+}
+
+void VEXOFrame::setEditorSize (int width, int height)
+{
+    editorWidth = width;
+    editorHeight = height;
+}
+
+void VEXOFrame::applyKeptKeyMappings()
+{
+    if (keptKeyMappings != nullptr && commandManager.getNumCommands() > 0)
+    {
+        commandManager.getKeyMappings()->restoreFromXml (*keptKeyMappings);
+        keptKeyMappings.reset();
+    }
+}
+
+const juce::String VEXOFrame::getName() const
+{
+    return product != nullptr ? product->getName() : juce::String (productName);
+}
+
+bool VEXOFrame::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const int inputs = layouts.inputBuses.isEmpty() ? 0 : layouts.getMainInputChannels();
+    const int outputs = layouts.outputBuses.isEmpty() ? 0 : layouts.getMainOutputChannels();
+    const auto pairs = parseLayouts (layoutString);
+
+    for (int i = pairs.size(); --i >= 0;)
+        if (pairs[i].inputs == inputs && pairs[i].outputs == outputs)
+            return true;
+
+    return false;
+}
+
+juce::AudioProcessorEditor* VEXOFrame::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::XmlElement* VEXOFrame::createStateXml()
+{
+    auto state = std::make_unique<juce::XmlElement> (getName());
+
+    // the commands exist only while an editor has registered them: until then the mappings a
+    // restore brought are kept as they came, so a save made before the editor opens keeps them
+    if (commandManager.getNumCommands() == 0 && keptKeyMappings != nullptr)
+        state->addChildElement (new juce::XmlElement (*keptKeyMappings));
+    else if (auto mappings = commandManager.getKeyMappings()->createXml (true))
+        state->addChildElement (mappings.release());
+
+    state->setAttribute ("instanceid", getIdText());
+    state->setAttribute ("guiw", editorWidth);
+    state->setAttribute ("guih", editorHeight);
+    state->setAttribute ("bypassed", isBypassed() ? 1 : 0);
+    state->addChildElement (showHelp->createParameterXml ({}, readmode::hostState));
+
+    if (product != nullptr)
+        state->addChildElement (product->getHelpDelay().createParameterXml ({}, readmode::hostState));
+
+    state->setAttribute ("version", Product::getVersion());
+
+    if (product != nullptr)
+    {
+        if (auto* presets = product->getPresetList())
+            presets->writeXml (*state, readmode::hostState);
+        else
+            pluginParameters.writeXml (*state, readmode::hostState);
+
+        product->writeXmlContent (*state, readmode::hostState);
+    }
+
+    return state.release();
+}
+
+void VEXOFrame::restoreStateXml (const juce::XmlElement& state)
+{
+    // a state of another product is refused as a whole
+    if (! state.hasTagName (getName()) || state.getTagName() != getName())
+        return;
+
+    if (auto w = boundedInt (state, "guiw", 1, 16384))
+        editorWidth = *w;
+
+    if (auto h = boundedInt (state, "guih", 1, 16384))
+        editorHeight = *h;
+
+    showHelp->restoreFromParameterXml (state, readmode::hostState, nullptr, {});
+
+    if (product != nullptr)
+        product->getHelpDelay().restoreFromParameterXml (state, readmode::hostState, nullptr, {});
+
+    setBypassed (state.getBoolAttribute ("bypassed", isBypassed()));
+
+    juce::Uuid storedId = getId();
+
+    if (IdObject::parseIdText (state.getStringAttribute ("instanceid"), storedId) && storedId != getId())
+    {
+        // a pasted or duplicated state must not give two live instances one identity
+        if (isIdInUseByOtherFrame (storedId, this))
+            renewId();
+        else
+            setId (storedId);
+    }
+
+    suspendProcessing (true);
+
+    if (auto* first = state.getFirstChildElement(); first != nullptr && first->getTagName() == "KEYMAPPINGS")
+    {
+        if (commandManager.getNumCommands() > 0)
+        {
+            commandManager.getKeyMappings()->restoreFromXml (*first);
+            keptKeyMappings.reset();
+        }
+        else
+            keptKeyMappings = std::make_unique<juce::XmlElement> (*first);
+    }
+
+    if (product != nullptr)
+    {
+        if (auto* presets = product->getPresetList())
+            presets->readXml (state, readmode::hostState, nullptr);
+        else
+        {
+            pluginParameters.restoreFromXml (state, readmode::hostState, nullptr);
+            product->readXmlContent (state, readmode::hostState, nullptr);
+        }
+    }
+
+    suspendProcessing (false);
+    history->clearHistory();
+    sendChangeMessage();
+}
+
+//==============================================================================
+MultiFxFrame::MultiFxFrame()
+{
+    compensate = std::make_unique<OnOffParameter> ("compensate", true);
+    compensate->setLongName ("compensate latency on bypass");
+    compensate->disableUndo();
+}
+
+MultiFxFrame::~MultiFxFrame()
+{
+    cancelPendingUpdate();
+    masterReference.clear();
+    multiFxProduct = nullptr;
+    releaseProduct();
+}
+
+void MultiFxFrame::setLatency (int latency)
+{
+    latency = juce::jmax (0, latency);
+
+    if (latency == reportedLatency.load())
+        return;
+
+    reportedLatency.store (latency);
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    pendingDelayLength.store (latency);
+
+    // prepareToPlay never runs beside processBlock, so the ring may grow at once; from anywhere
+    // else it grows on the message thread under the frame lock, and the audio thread keeps the
+    // old delay until then
+    if (latency > delay.getCapacity())
+    {
+        if (preparing)
+            delay.reserve (latency);
+        else
+            triggerAsyncUpdate();
+    }
+}
+
+void MultiFxFrame::handleAsyncUpdate()
+{
+    const int wanted = pendingDelayLength.load();
+
+    if (wanted > delay.getCapacity())
+    {
+        const juce::ScopedLock sl (frameLock);
+        delay.reserve (wanted);
+    }
+}
+
+void MultiFxFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    preparing = true;
+
+    if (product != nullptr)
+    {
+        product->setChannelCounts (getTotalNumInputChannels(), getTotalNumOutputChannels());
+        product->prepareToPlay (sampleRate, maximumBlockSize);
+    }
+
+    const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    copy.setSize (channels, juce::jmax (1, maximumBlockSize), false, true, false);
+    delay.reserve (juce::jmax (pendingDelayLength.load(), 1));
+    delay.setLength (pendingDelayLength.load());
+    preparing = false;
+}
+
+void MultiFxFrame::releaseResources()
+{
+    if (product != nullptr)
+        product->releaseResources();
+}
+
+void MultiFxFrame::setNonRealtime (bool isNonRealtime) noexcept
+{
+    if (product != nullptr)
+        product->setNonRealtime (isNonRealtime);
+}
+
+void MultiFxFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    road (buffer, isBypassed());
+}
+
+void MultiFxFrame::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    road (buffer, true);
+}
+
+void MultiFxFrame::road (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    const double compensateValue = compensate->getValue();
+    const bool compensating = ! (compensateValue == 0.0);
+    const int outputs = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
+
+    {
+        const juce::ScopedLock sl (frameLock);
+        const int wanted = pendingDelayLength.load();
+
+        if (wanted != delay.getLength() && wanted <= delay.getCapacity())
+            delay.setLength (wanted);
+
+        // what the ring held from an earlier stretch of compensation is stale
+        if (compensating && ! wasCompensating)
+            delay.clear();
+
+        wasCompensating = compensating;
+    }
+
+    if (compensating)
+    {
+        const juce::ScopedLock sl (frameLock);
+        copy.makeCopyOf (buffer, true);
+        delay.process (copy);
+    }
+
+    if (! (bypassed && ! compensating))
+    {
+        const juce::ScopedLock sl (frameLock);
+        const juce::ScopedNoDenormals noDenormals;
+
+        if (product != nullptr)
+            product->processBlock (buffer);
+    }
+
+    if (bypassed && compensating)
+    {
+        const juce::ScopedLock sl (frameLock);
+
+        for (int c = 0; c < outputs; ++c)
+            buffer.copyFrom (c, 0, copy, c, 0, buffer.getNumSamples());
+    }
+}
+} // namespace pallvenor

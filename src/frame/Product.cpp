@@ -1,0 +1,279 @@
+#include "frame/Product.h"
+
+#include "frame/PluginFrame.h"
+#include "frame/Version.h"
+#include "object/DataFolders.h"
+#include "object/SafeFileWrite.h"
+#include "object/XmlHelpers.h"
+#include "ui/DialogSeam.h"
+#include "ui/MenuSeam.h"
+
+namespace pallvenor
+{
+const char* const productName = "Pallvenor";
+
+//==============================================================================
+Product::Product (VEXOFrame& owner, const juce::String& productNameToUse)
+    : XmlAble ({}),
+      frame (&owner),
+      name (productNameToUse),
+      uistate (std::make_unique<juce::XmlElement> ("uistate"))
+{
+    helpDelay.setLongName ("help delay");
+    helpDelay.disableUndo();
+    openGL.setLongName ("openGL");
+
+    const auto configFile = getConfigFile();
+
+    if (Preset::isReadableFile (configFile))
+        config = Preset::readFile (configFile);
+
+    openGL.setValue (config != nullptr && config->getBoolAttribute ("openGL") ? 1.0 : 0.0);
+    owner.setProduct (this);
+}
+
+Product::~Product()
+{
+    masterReference.clear();
+}
+
+double Product::getVersion()
+{
+    return (double) (float) getVersionNumber();
+}
+
+juce::File Product::getDefaultFile() const
+{
+    return DataFolders::getUserDataFolder().getChildFile (name).getChildFile ("default.xml");
+}
+
+juce::File Product::getConfigFile()
+{
+    return DataFolders::getCommonDataFolder().getChildFile ("config.xml");
+}
+
+juce::File Product::getProductFolder() const
+{
+    return DataFolders::getProductFolder (name);
+}
+
+bool Product::offersOpenGL() const
+{
+    return config == nullptr || config->getBoolAttribute ("openGL");
+}
+
+void Product::loadDefault()
+{
+    const auto file = getDefaultFile();
+
+    if (! Preset::isReadableFile (file))
+        return;
+
+    auto document = Preset::readFile (file);
+
+    // a default of another product is no default of this one
+    if (document == nullptr || (document->hasAttribute ("type") && document->getStringAttribute ("type") != name))
+        return;
+
+    presetChosen (nullptr, *document, nullptr, readmode::hostState);
+}
+
+std::unique_ptr<juce::XmlElement> Product::createDefaultDocument()
+{
+    std::unique_ptr<juce::XmlElement> preset (createPreset (nullptr, readmode::preset));
+    writeXml (*preset, readmode::preset);
+    return preset;
+}
+
+void Product::saveAsDefault (std::function<void (bool)> onDone)
+{
+    const auto file = getDefaultFile();
+    juce::WeakReference<Product> self (this);
+
+    auto write = [self, file, onDone]
+    {
+        if (self == nullptr)
+            return;
+
+        const auto document = self->createDefaultDocument();
+        const bool written = file.getParentDirectory().createDirectory().wasOk() && replaceFileWithXml (file, *document);
+
+        if (! written)
+            DialogSeam::inform ("save current state as default", "Could not write " + file.getFullPathName());
+
+        if (onDone)
+            onDone (written);
+    };
+
+    if (! file.existsAsFile())
+    {
+        write();
+        return;
+    }
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "overwrite current settings?");
+    MenuSeam::show (menu, juce::PopupMenu::Options(), [write, onDone] (int chosen)
+    {
+        if (chosen == 1)
+            write();
+        else if (onDone)
+            onDone (false);
+    });
+}
+
+Preset* Product::createPreset (PresetListBase*, int mode)
+{
+    auto* preset = new Preset (name, getVersion());
+
+    if (getPresetList() == nullptr)
+        if (auto* f = frame.get())
+            f->getPluginParameters().writeXml (*preset, mode);
+
+    writePresetContent (*preset, mode);
+    preset->addChildElement (helpDelay.createParameterXml ({}, mode));
+    preset->addChildElement (new juce::XmlElement (*uistate));
+    return preset;
+}
+
+void Product::presetChosen (PresetListBase*, const juce::XmlElement& element, juce::UndoManager* undoManager, int mode)
+{
+    if (getPresetList() == nullptr)
+        if (auto* f = frame.get())
+            f->getPluginParameters().restoreFromXml (element, mode, undoManager);
+
+    if (auto* stored = findChildExact (element, "uistate"))
+        uistate = std::make_unique<juce::XmlElement> (*stored);
+
+    helpDelay.restoreFromParameterXml (element, mode, nullptr, {});
+    readXmlContent (element, mode, undoManager);
+}
+
+//==============================================================================
+SimpleProduct::SimpleProduct (VEXOFrame& owner, const juce::String& productNameToUse)
+    : Product (owner, productNameToUse),
+      presets (productNameToUse, productNameToUse + "/presets")
+{
+    presets.setPresetSource (this);
+    presets.addListener (this);
+}
+
+SimpleProduct::~SimpleProduct()
+{
+    presets.removeListener (this);
+    presets.setPresetSource (nullptr);
+}
+
+//==============================================================================
+MultiFxProduct::MultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory* factoryToUse)
+    : SimpleProduct (owner, factoryToUse->getName()),
+      multiFxFrame (&owner),
+      factory (factoryToUse)
+{
+    owner.setMultiFxProduct (this);
+    root.reset (dynamic_cast<MultiFXChainElement*> (factory->create (nullptr)));
+    jassert (root != nullptr);
+
+    if (! root->getModulationTargets().isEmpty())
+        owner.addHostParameter (dynamic_cast<Parameter*> (root->getModulationTargets().getFirst()));
+
+    const auto rootParameters = root->getParameterList().getParameters();
+
+    for (int i = rootParameters.size(); --i >= 0;)
+        owner.addHostParameter (rootParameters[i]);
+
+    root->addListener (this);
+    root->getRealtimeOversampler().addListener (this);
+    root->getOfflineOversampler().addListener (this);
+    root->setFactory (factory.get());
+
+    loadDefault();
+    updateLatency();
+}
+
+MultiFxProduct::~MultiFxProduct()
+{
+    if (auto* f = multiFxFrame.get())
+        f->setMultiFxProduct (nullptr);
+
+    root->getOfflineOversampler().removeListener (this);
+    root->getRealtimeOversampler().removeListener (this);
+    root->removeListener (this);
+    root.reset();
+}
+
+void MultiFxProduct::prepareToPlay (double sampleRate, int blockSize)
+{
+    root->prepareToPlay (sampleRate, blockSize);
+    updateLatency();
+}
+
+void MultiFxProduct::processBlock (juce::AudioBuffer<float>& block)
+{
+    root->processBlockLocked (block);
+}
+
+void MultiFxProduct::setNonRealtime (bool isNonRealtime)
+{
+    // hosts say this before every block; only a change is news to the root
+    if (root->isNonRealtime() != isNonRealtime)
+        root->setNonRealtime (isNonRealtime);
+}
+
+void MultiFxProduct::setChannelCounts (int inputs, int outputs)
+{
+    root->setChannelCounts (inputs, outputs);
+}
+
+void MultiFxProduct::updateLatency()
+{
+    if (auto* f = multiFxFrame.get())
+        f->setLatency (root->getLatencySamples());
+}
+
+void MultiFxProduct::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    root->writeXmlContent (element, mode);
+    element.setAttribute ("skin", skinPath);
+}
+
+void MultiFxProduct::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    root->readXmlContent (element, mode, history);
+}
+
+void MultiFxProduct::writePresetContent (juce::XmlElement& element, int mode) const
+{
+    writeXmlContent (element, mode);
+}
+
+void MultiFxProduct::presetChosen (PresetListBase* list, const juce::XmlElement& element, juce::UndoManager* undoManager,
+                                   int mode)
+{
+    Product::presetChosen (list, element, undoManager, mode);
+    updateLatency();
+}
+
+//==============================================================================
+ModulatableMultiFxProduct::ModulatableMultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory* factoryToUse)
+    : MultiFxProduct (owner, factoryToUse)
+{
+    loadDefault();
+}
+
+//==============================================================================
+PassThroughElement::PassThroughElement()
+{
+    setName (productName);
+}
+
+XmlAbleFactoryProduct* PassThroughElement::Factory::create (const juce::XmlElement* xml)
+{
+    auto* element = new PassThroughElement();
+
+    if (xml != nullptr)
+        element->readXmlContent (*xml, readmode::preset, nullptr);
+
+    return element;
+}
+} // namespace pallvenor

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "chain/MultiFXChain.h"
+#include "chain/MultiFXChainElement.h"
+#include "frame/PresetList.h"
+#include "object/PresetListListener.h"
+#include "object/PresetSource.h"
+#include "object/PropertySource.h"
+#include "object/XmlAble.h"
+#include "parameters/ParameterKinds.h"
+#include "parameters/SimpleParameter.h"
+
+#include <functional>
+#include <memory>
+
+namespace pallvenor
+{
+class VEXOFrame;
+class MultiFxFrame;
+
+/** The root of one instance's model: name and version, the help and OpenGL switches, the
+    machine-wide settings, the remembered UI state, the default-state file and the preset
+    interfaces. The frame owns it. */
+class Product : public XmlAble,
+                public PresetSource,
+                public PresetListListener,
+                public virtual PropertySource
+{
+public:
+    PALLVENOR_XMLABLE_TYPE ("Product")
+
+    /** Registers with the frame, which owns the product from then on. */
+    Product (VEXOFrame& frame, const juce::String& productName);
+    ~Product() override;
+
+    juce::String getName() const { return name; }
+    /** The version number as a single-precision value widened to double, as stored. */
+    static double getVersion();
+
+    VEXOFrame* getFrame() const { return frame.get(); }
+    SimpleParameter& getHelpDelay() noexcept { return helpDelay; }
+    OnOffParameter& getOpenGL() noexcept { return openGL; }
+    juce::XmlElement& getUIState() noexcept { return *uistate; }
+    const juce::XmlElement* getConfig() const noexcept { return config.get(); }
+
+    virtual void prepareToPlay (double, int) {}
+    virtual void releaseResources() {}
+    virtual void processBlock (juce::AudioBuffer<float>&) {}
+    virtual void setNonRealtime (bool) {}
+    virtual void setChannelCounts (int, int) {}
+    virtual void aboutToClearHistory() {}
+    virtual PresetListBase* getPresetList() { return nullptr; }
+
+    /** "default.xml" in the user's folder of the product. */
+    juce::File getDefaultFile() const;
+    /** "config.xml" in the machine-wide folder of the maker. */
+    static juce::File getConfigFile();
+    /** The machine-wide folder of the product. */
+    juce::File getProductFolder() const;
+
+    /** Applies "default.xml" as a chosen preset; a missing or unreadable file changes nothing. */
+    virtual void loadDefault();
+    /** Writes the current state to "default.xml", asking first when it exists; a failed write is
+        reported and keeps the old file. onDone tells whether it was written. */
+    virtual void saveAsDefault (std::function<void (bool written)> onDone = {});
+    /** The document written as "default.xml" (owned by the caller). */
+    std::unique_ptr<juce::XmlElement> createDefaultDocument();
+
+    /** Whether the settings page offers the OpenGL switch: not when "config.xml" turns it off. */
+    bool offersOpenGL() const;
+
+    Preset* createPreset (PresetListBase* list, int mode) override;
+    void presetChosen (PresetListBase* list, const juce::XmlElement& element, juce::UndoManager* undoManager,
+                       int mode) override;
+    juce::String getPropertySectionName() override { return "global settings"; }
+
+protected:
+    /** Content written into presets beside the help delay and the UI state. */
+    virtual void writePresetContent (juce::XmlElement&, int) const {}
+
+    juce::WeakReference<VEXOFrame> frame;
+    const juce::String name;
+    SimpleParameter helpDelay { "helpDelay", 0.0, 2.0, 0.2 };
+    OnOffParameter openGL { "openGL", false };
+    std::unique_ptr<juce::XmlElement> uistate;
+    std::unique_ptr<juce::XmlElement> config;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Product)
+};
+
+/** A product with its own preset list. */
+class SimpleProduct : public Product
+{
+public:
+    SimpleProduct (VEXOFrame& frame, const juce::String& productName);
+    ~SimpleProduct() override;
+
+    PresetListBase* getPresetList() override { return &presets; }
+
+protected:
+    PresetList<Preset> presets;
+};
+
+/** A product whose audio is one root chain element made by an element factory. */
+class MultiFxProduct : public SimpleProduct,
+                       public MultiFXChainElement::Listener,
+                       public MultiOverSampler::Listener
+{
+public:
+    PALLVENOR_XMLABLE_TYPE ("MultiFxProduct")
+
+    /** Takes the factory; fills the host table from the root and loads "default.xml". */
+    MultiFxProduct (MultiFxFrame& frame, MultiFXChainElementFactory* factory);
+    ~MultiFxProduct() override;
+
+    MultiFXChainElement& getRoot() noexcept { return *root; }
+    MultiFXChainElementFactory& getFactory() noexcept { return *factory; }
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void processBlock (juce::AudioBuffer<float>& block) override;
+    void setNonRealtime (bool isNonRealtime) override;
+    void setChannelCounts (int inputs, int outputs) override;
+
+    /** Tells the frame the root's latency. */
+    void updateLatency();
+    void latencyChanged() override { updateLatency(); }
+    void sampleRateChanged (double) override { updateLatency(); }
+
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+    void presetChosen (PresetListBase* list, const juce::XmlElement& element, juce::UndoManager* undoManager,
+                       int mode) override;
+
+protected:
+    void writePresetContent (juce::XmlElement& element, int mode) const override;
+
+    juce::WeakReference<MultiFxFrame> multiFxFrame;
+    std::unique_ptr<MultiFXChainElementFactory> factory;
+    std::unique_ptr<MultiFXChainElement> root;
+    juce::String skinPath;
+};
+
+/** The product the plug-in entry makes; modulation sources join it in a later stage, which is why
+    the default state is loaded a second time once the product is complete. */
+class ModulatableMultiFxProduct : public MultiFxProduct
+{
+public:
+    ModulatableMultiFxProduct (MultiFxFrame& frame, MultiFXChainElementFactory* factory);
+};
+
+//==============================================================================
+/** A chain element that passes its input through; the product's root until the equaliser exists. */
+class PassThroughElement : public MultiFXChainElement
+{
+public:
+    PALLVENOR_XMLABLE_TYPE ("PassThroughElement")
+    PassThroughElement();
+
+    class Factory : public MultiFXChainElementFactory
+    {
+    public:
+        explicit Factory (const juce::String& productName) : MultiFXChainElementFactory (productName) {}
+        XmlAbleFactoryProduct* create (const juce::XmlElement* xml) override;
+    };
+};
+
+/** The product's name, which is also the tag of its state element. */
+extern const char* const productName;
+} // namespace pallvenor
