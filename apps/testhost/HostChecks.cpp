@@ -527,6 +527,74 @@ TEST (HostState, SavingTwiceGivesTheSameState)
 }
 
 //==============================================================================
+/** The user's default state of the product, as a new instance finds it. */
+juce::File defaultStateFile()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("PALLVENOR_USER_DATA_DIR", {}))
+        .getChildFile ("VEXO").getChildFile (expected::name).getChildFile ("default.xml");
+}
+
+std::unique_ptr<juce::XmlElement> processorStateOf (juce::AudioPluginInstance& plugin)
+{
+    const auto chunk = processorChunk (componentChunk (stateOf (plugin)));
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+TEST (HostDefaults, DefaultFileIsLoadedAtStart)
+{
+    const auto file = defaultStateFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preset type=\"Pallvenor\" version=\"2.2\">"
+                                       "<parameter name=\"helpDelay\" value=\"1.75\"/><uistate marker=\"from default\"/></preset>\n"));
+
+    auto instance = makePrepared();
+    file.deleteFile();
+    ASSERT_TRUE (instance);
+
+    const auto state = processorStateOf (*instance);
+    ASSERT_NE (state, nullptr);
+    const juce::XmlElement* helpDelay = nullptr;
+
+    for (auto* child : state->getChildWithTagNameIterator ("parameter"))
+        if (child->getStringAttribute ("name") == "helpDelay")
+            helpDelay = child;
+
+    ASSERT_NE (helpDelay, nullptr);
+    EXPECT_DOUBLE_EQ (helpDelay->getDoubleAttribute ("value"), 1.75);
+    EXPECT_TRUE (state->toString().contains ("from default"));
+
+    // without the file a new instance starts from the product's own defaults
+    auto plain = makePrepared();
+    ASSERT_TRUE (plain);
+    EXPECT_FALSE (processorStateOf (*plain)->toString().contains ("from default"));
+}
+
+TEST (HostState, RestoredStateKeepsBypassAndEditorSize)
+{
+    juce::MemoryBlock saved;
+    {
+        auto first = makePrepared();
+        ASSERT_TRUE (first);
+        first->getBypassParameter()->setValueNotifyingHost (1.0f);
+        settle (*first, first.blockSize);
+        saved = stateOf (*first);
+    }
+
+    auto second = makePrepared();
+    ASSERT_TRUE (second);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    settle (*second, second.blockSize);
+
+    EXPECT_GE (second->getBypassParameter()->getValue(), 0.5f);
+    const auto state = processorStateOf (*second);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("bypassed"), 1);
+    EXPECT_EQ (state->getIntAttribute ("guiw"), 900);
+    EXPECT_EQ (state->getIntAttribute ("guih"), 556);
+    expectImpulseDelayedByLatency (second, { second.blockSize });
+}
+
+//==============================================================================
 struct HostileCase
 {
     const char* name;

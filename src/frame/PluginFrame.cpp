@@ -444,7 +444,7 @@ juce::XmlElement* VEXOFrame::createStateXml()
 void VEXOFrame::restoreStateXml (const juce::XmlElement& state)
 {
     // a state of another product is refused as a whole
-    if (! state.hasTagName (getName()) || state.getTagName() != getName())
+    if (state.getTagName() != getName())
         return;
 
     if (auto w = boundedInt (state, "guiw", 1, 16384))
@@ -565,7 +565,9 @@ void MultiFxFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
     copy.setSize (channels, juce::jmax (1, maximumBlockSize), false, true, false);
-    delay.reserve (juce::jmax (pendingDelayLength.load(), 1));
+    // room for a second of delay beyond today's, so that latency changes while playing rarely
+    // have to wait for the ring to grow
+    delay.reserve (juce::jmax (2 * pendingDelayLength.load(), pendingDelayLength.load() + (int) sampleRate, 1));
     delay.setLength (pendingDelayLength.load());
     preparing = false;
 }

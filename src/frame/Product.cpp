@@ -78,9 +78,9 @@ void Product::loadDefault()
     presetChosen (nullptr, *document, nullptr, readmode::hostState);
 }
 
-std::unique_ptr<juce::XmlElement> Product::createDefaultDocument()
+std::unique_ptr<Preset> Product::createDefaultDocument()
 {
-    std::unique_ptr<juce::XmlElement> preset (createPreset (nullptr, readmode::preset));
+    std::unique_ptr<Preset> preset (createPreset (nullptr, readmode::preset));
     writeXml (*preset, readmode::preset);
     return preset;
 }

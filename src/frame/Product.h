@@ -65,7 +65,7 @@ public:
         reported and keeps the old file. onDone tells whether it was written. */
     virtual void saveAsDefault (std::function<void (bool written)> onDone = {});
     /** The document written as "default.xml" (owned by the caller). */
-    std::unique_ptr<juce::XmlElement> createDefaultDocument();
+    std::unique_ptr<Preset> createDefaultDocument();
 
     /** Whether the settings page offers the OpenGL switch: not when "config.xml" turns it off. */
     bool offersOpenGL() const;

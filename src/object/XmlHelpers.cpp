@@ -169,7 +169,8 @@ int scanXmlDepth (const juce::String& text, int limit)
 
 std::unique_ptr<juce::XmlElement> parseXmlBounded (const juce::String& text, int maxDepth)
 {
-    if (text.isEmpty() || scanXmlDepth (text, maxDepth) > maxDepth)
+    // juce's parser accepts a document cut off inside its root's start tag; a whole one ends with '>'
+    if (text.isEmpty() || ! text.trimEnd().endsWithChar ('>') || scanXmlDepth (text, maxDepth) > maxDepth)
         return {};
 
     return juce::parseXML (text);
