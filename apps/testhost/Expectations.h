@@ -45,4 +45,24 @@ struct ParameterChange
 };
 
 inline const std::vector<ParameterChange> latencyChanges {};
+
+/** The host automation slots that follow every other host parameter, each named "parameter-" and its
+    index while free. */
+inline const int hostSlots = 64;
+
+/** Stored identities of some slot sources (by their place among the slots), fixed for all time. */
+struct SlotIdentity
+{
+    int slot;
+    const char* id;
+};
+
+inline const std::vector<SlotIdentity> slotIdentities { { 3, "ee8b435e78b53bb1a8d1798f908fd790" },
+                                                         { 30, "52436b1675613021a89b329f69cae5be" } };
+
+/** A parameter of the product's state that a slot can be connected to: its stored name, its host name
+    once in a slot, and its range (the plain value is min + normalised * (max - min)). */
+inline const char* const slotTargetStoredName = "wet";
+inline const char* const slotTargetHostName = "wet through";
+inline const double slotTargetMinimum = 0.0, slotTargetMaximum = 1.0;
 } // namespace pallvenor::host::expected

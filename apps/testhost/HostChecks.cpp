@@ -476,6 +476,16 @@ TEST (HostParameters, ListedWithNamesAndTexts)
 }
 
 //==============================================================================
+int firstSlot (juce::AudioPluginInstance& plugin);
+
+/** A host automation slot that stands for no parameter: its value drives nothing and is not stored. */
+bool isFreeSlot (juce::AudioPluginInstance& plugin, int index)
+{
+    const int first = firstSlot (plugin);
+    return index >= first && index < first + expected::hostSlots
+        && plugin.getParameters()[index]->getName (100) == "parameter-" + juce::String (index);
+}
+
 TEST (HostState, RestoresIntoAFreshInstance)
 {
     juce::MemoryBlock saved;
@@ -506,12 +516,18 @@ TEST (HostState, RestoresIntoAFreshInstance)
 
     // read back from the fresh instance: a state it ignored could otherwise pass for restored, and the
     // values it reports are the plug-in's own, so this also shows that the host's changes reached it
-    expectSameValues (savedValues, parameterValues (*second), *second);
+    auto restoredValues = parameterValues (*second);
+
+    for (int i = 0; i < (int) restoredValues.size(); ++i)
+        if (isFreeSlot (*second, i))
+            restoredValues[(size_t) i] = savedValues[(size_t) i];
+
+    expectSameValues (savedValues, restoredValues, *second);
     EXPECT_EQ (compareStates (saved, stateOf (*second)), juce::String()) << "state read back differs";
 
     bool anyChanged = false;
     for (size_t i = 0; i < defaults.size(); ++i)
-        anyChanged = anyChanged || std::abs (defaults[i] - savedValues[i]) > 1.0e-6f;
+        anyChanged = anyChanged || (! isFreeSlot (*second, (int) i) && std::abs (defaults[i] - savedValues[i]) > 1.0e-6f);
     EXPECT_TRUE (anyChanged || defaults.empty()) << "the saved state was no different from a fresh one";
 
     expectImpulseDelayedByLatency (second, { second.blockSize });
@@ -735,5 +751,176 @@ TEST (HostHostileTrailer, DISABLED_TrailerClaimingMoreThanThereChangesNothing)
                                 out << "JUCEPrivateData";
                                 return out.getMemoryBlock();
                             } });
+}
+
+//==============================================================================
+/** The first element "parameter" named name, searched depth first. */
+juce::XmlElement* findStoredParameter (juce::XmlElement& element, const juce::String& name)
+{
+    if (element.hasTagName ("parameter") && element.getStringAttribute ("name") == name)
+        return &element;
+
+    for (auto* child : element.getChildIterator())
+        if (auto* found = findStoredParameter (*child, name))
+            return found;
+
+    return nullptr;
+}
+
+/** The plug-in's state with the slot target connected to the slot source whose stored id is given. */
+juce::MemoryBlock stateWithSlotConnection (juce::AudioPluginInstance& plugin, const char* sourceId)
+{
+    auto state = processorStateOf (plugin);
+
+    if (state == nullptr)
+        return {};
+
+    auto* target = findStoredParameter (*state, expected::slotTargetStoredName);
+
+    if (target == nullptr)
+        return {};
+
+    if (auto* old = target->getChildByName ("modulations"))
+        target->removeChildElement (old, true);
+
+    auto* connection = target->createNewChildElement ("modulations")->createNewChildElement ("modulationconnection");
+    connection->setAttribute ("sourceid", sourceId);
+    connection->setAttribute ("active", 1);
+
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*state, chunk);
+    return hostStateWithComponentChunk (chunk);
+}
+
+/** The slot target's plain value as the plug-in stores it; NaN when it is not there. */
+double storedTargetValue (juce::AudioPluginInstance& plugin)
+{
+    auto state = processorStateOf (plugin);
+    auto* target = state != nullptr ? findStoredParameter (*state, expected::slotTargetStoredName) : nullptr;
+    return target != nullptr ? target->getDoubleAttribute ("value", std::nan ("")) : std::nan ("");
+}
+
+juce::String storedTargetSourceId (juce::AudioPluginInstance& plugin)
+{
+    auto state = processorStateOf (plugin);
+    auto* target = state != nullptr ? findStoredParameter (*state, expected::slotTargetStoredName) : nullptr;
+    auto* modulations = target != nullptr ? target->getChildByName ("modulations") : nullptr;
+    auto* connection = modulations != nullptr ? modulations->getChildByName ("modulationconnection") : nullptr;
+    return connection != nullptr ? connection->getStringAttribute ("sourceid") : juce::String();
+}
+
+/** The slots come last, before the bypass entry the host adds when it is not among the parameters. */
+int firstSlot (juce::AudioPluginInstance& plugin)
+{
+    int end = plugin.getParameters().size();
+
+    if (auto* bypass = plugin.getBypassParameter(); bypass != nullptr && bypass->getParameterIndex() == end - 1)
+        --end;
+
+    return end - expected::hostSlots;
+}
+
+/** Automates one host parameter as a host does, then lets the change reach the plug-in. */
+void automate (Instance& instance, int index, float value)
+{
+    auto* parameter = instance->getParameters()[index];
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (value);
+    parameter->endChangeGesture();
+    settle (*instance, instance.blockSize);
+    pumpMessages();
+}
+
+void expectFreeSlotsExcept (juce::AudioPluginInstance& plugin, int connectedSlot)
+{
+    const int first = firstSlot (plugin);
+
+    for (int k = 0; k < expected::hostSlots; ++k)
+    {
+        if (first + k == connectedSlot)
+            continue;
+
+        EXPECT_EQ (plugin.getParameters()[first + k]->getName (100), "parameter-" + juce::String (first + k));
+    }
+}
+
+TEST (HostSlots, SixtyFourFreeSlotsFollowTheOtherParameters)
+{
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+    ASSERT_GE (firstSlot (*instance), 0);
+    expectFreeSlotsExcept (*instance, -1);
+}
+
+TEST (HostSlots, AutomatingAConnectedSlotMovesItsParameter)
+{
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+    const auto& identity = expected::slotIdentities.front();
+    const int slot = firstSlot (*instance) + identity.slot;
+
+    const auto state = stateWithSlotConnection (*instance, identity.id);
+    ASSERT_GT (state.getSize(), 0u) << "no stored parameter " << expected::slotTargetStoredName;
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*instance, instance.blockSize);
+    pumpMessages();
+
+    auto* slotParameter = instance->getParameters()[slot];
+    EXPECT_EQ (slotParameter->getName (100), expected::slotTargetHostName) << "the host was not told the slot's new name";
+    expectFreeSlotsExcept (*instance, slot);
+
+    for (auto v : { 0.25f, 0.75f })
+    {
+        automate (instance, slot, v);
+        EXPECT_NEAR (storedTargetValue (*instance),
+                     expected::slotTargetMinimum + v * (expected::slotTargetMaximum - expected::slotTargetMinimum), 1.0e-6)
+            << "the slot set to " << v;
+        EXPECT_NEAR (slotParameter->getValue(), v, 1.0e-6f);
+    }
+
+    // the parameter's own value text reaches the host through the slot
+    EXPECT_FALSE (slotParameter->getCurrentValueAsText().trim().isEmpty());
+
+    // a free slot moves nothing
+    automate (instance, firstSlot (*instance) + expected::slotIdentities.back().slot, 0.0f);
+    EXPECT_NEAR (storedTargetValue (*instance), expected::slotTargetMinimum + 0.75 * (expected::slotTargetMaximum - expected::slotTargetMinimum), 1.0e-6);
+}
+
+TEST (HostSlots, ConnectionsComeBackOnTheSameSlotsAfterRestoring)
+{
+    const auto& identity = expected::slotIdentities.back();
+    juce::MemoryBlock saved;
+    int slot = -1;
+
+    {
+        auto first = makePrepared();
+        ASSERT_TRUE (first);
+        slot = firstSlot (*first) + identity.slot;
+        const auto state = stateWithSlotConnection (*first, identity.id);
+        ASSERT_GT (state.getSize(), 0u);
+        first->setStateInformation (state.getData(), (int) state.getSize());
+        settle (*first, first.blockSize);
+        automate (first, slot, 0.25f);
+        saved = stateOf (*first);
+        first->releaseResources();
+    }
+
+    auto second = makePrepared();
+    ASSERT_TRUE (second);
+    ASSERT_EQ (firstSlot (*second) + identity.slot, slot);
+    expectFreeSlotsExcept (*second, -1);
+
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    settle (*second, second.blockSize);
+    pumpMessages();
+
+    EXPECT_EQ (second->getParameters()[slot]->getName (100), expected::slotTargetHostName);
+    expectFreeSlotsExcept (*second, slot);
+    EXPECT_EQ (storedTargetSourceId (*second), identity.id);
+    EXPECT_NEAR (storedTargetValue (*second), expected::slotTargetMinimum + 0.25 * (expected::slotTargetMaximum - expected::slotTargetMinimum), 1.0e-6);
+
+    automate (second, slot, 0.75f);
+    EXPECT_NEAR (storedTargetValue (*second), expected::slotTargetMinimum + 0.75 * (expected::slotTargetMaximum - expected::slotTargetMinimum), 1.0e-6);
+    EXPECT_EQ (compareStates (stateOf (*second), stateOf (*second)), juce::String());
 }
 } // namespace pallvenor::host

@@ -68,9 +68,22 @@ void LatencyDelayBuffer::process (juce::AudioBuffer<float>& buffer) noexcept
 //==============================================================================
 HostParameter::HostParameter (Parameter* p, bool invert) : target (p), inverted (invert) {}
 
+HostParameter::HostParameter (ParameterList& list, int index) : entries (&list), entry (index), inverted (false) {}
+
+Parameter* HostParameter::current() const
+{
+    if (entry >= 0)
+    {
+        auto* list = entries.get();
+        return list != nullptr ? list->getParameter (entry) : nullptr;
+    }
+
+    return target.get();
+}
+
 float HostParameter::getValue() const
 {
-    auto* p = target.get();
+    auto* p = current();
 
     if (p == nullptr)
         return 0.0f;
@@ -81,7 +94,7 @@ float HostParameter::getValue() const
 
 double HostParameter::toPlain (float normalised) const
 {
-    auto* p = target.get();
+    auto* p = current();
     const double x = juce::jlimit (0.0, 1.0, std::isfinite (normalised) ? (double) normalised : 0.0);
     const double n = inverted ? 1.0 - x : x;
     return p->getMinimum() + n * p->getRange();
@@ -89,7 +102,7 @@ double HostParameter::toPlain (float normalised) const
 
 void HostParameter::setValue (float newValue)
 {
-    auto* p = target.get();
+    auto* p = current();
 
     if (p == nullptr || ! std::isfinite (newValue))
         return;
@@ -106,7 +119,7 @@ void HostParameter::setValue (float newValue)
 
 float HostParameter::getDefaultValue() const
 {
-    auto* p = target.get();
+    auto* p = current();
 
     if (p == nullptr)
         return 0.0f;
@@ -117,7 +130,7 @@ float HostParameter::getDefaultValue() const
 
 juce::String HostParameter::getName (int maximumStringLength) const
 {
-    auto* p = target.get();
+    auto* p = current();
 
     if (p == nullptr)
         return "-";
@@ -128,7 +141,7 @@ juce::String HostParameter::getName (int maximumStringLength) const
 
 juce::String HostParameter::getText (float normalisedValue, int maximumStringLength) const
 {
-    auto* p = target.get();
+    auto* p = current();
 
     if (p == nullptr)
         return "-";
@@ -159,7 +172,7 @@ juce::String HostParameter::getText (float normalisedValue, int maximumStringLen
 
 float HostParameter::getValueForText (const juce::String& text) const
 {
-    auto* p = target.get();
+    auto* p = current();
 
     if (p == nullptr || p->getRange() <= 0.0)
         return 0.0f;
@@ -171,19 +184,19 @@ float HostParameter::getValueForText (const juce::String& text) const
 
 int HostParameter::getNumSteps() const
 {
-    auto* p = target.get();
+    auto* p = current();
     return p != nullptr && p->getNumOptions() > 1 ? p->getNumOptions() : juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
 bool HostParameter::isDiscrete() const
 {
-    auto* p = target.get();
+    auto* p = current();
     return p != nullptr && p->getNumOptions() > 1;
 }
 
 bool HostParameter::isBoolean() const
 {
-    auto* p = target.get();
+    auto* p = current();
     return p != nullptr && p->getNumOptions() == 2 && p->getMinimum() == 0.0 && p->getMaximum() == 1.0;
 }
 
@@ -200,8 +213,35 @@ void AudioProcessorLight::addHostParameter (Parameter* parameter)
     if (parameter == nullptr || parameter->isNotAutomatable())
         return;
 
+    appendHostParameter (parameter);
+}
+
+void AudioProcessorLight::appendHostParameter (Parameter* parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    // the host's entry reads whatever the table holds at its index, so a host automation slot
+    // follows the parameter put into it
     pluginParameters.addParameter (parameter);
-    addParameter (new HostParameter (parameter));
+    addParameter (new HostParameter (pluginParameters, pluginParameters.getNumParameters() - 1));
+}
+
+void AudioProcessorLight::replaceHostParameter (int index, Parameter* parameter)
+{
+    if (parameter == nullptr || index < 0 || index >= pluginParameters.getNumParameters())
+        return;
+
+    pluginParameters.setParameter (index, parameter);
+    updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+}
+
+void AudioProcessorLight::reportHostValue (int index, float normalised)
+{
+    const auto& hostParameters = getParameters();
+
+    if (index >= 0 && index < hostParameters.size() && index < pluginParameters.getNumParameters())
+        hostParameters.getUnchecked (index)->sendValueChangedMessageToListeners (normalised);
 }
 
 void AudioProcessorLight::getStateInformation (juce::MemoryBlock& destData)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "modulation/HostModulation.h"
 #include "object/Object.h"
 #include "object/VEXOHistory.h"
 #include "parameters/ParameterKinds.h"
@@ -44,8 +45,10 @@ class HostParameter : public juce::AudioProcessorParameter
 {
 public:
     explicit HostParameter (Parameter* target, bool inverted = false);
+    /** The entry at index of a host table, whichever parameter it holds at the time. */
+    HostParameter (ParameterList& list, int index);
 
-    Parameter* getTarget() const { return target.get(); }
+    Parameter* getTarget() const { return current(); }
 
     float getValue() const override;
     void setValue (float newValue) override;
@@ -60,14 +63,19 @@ public:
 
 private:
     double toPlain (float normalised) const;
+    Parameter* current() const;
+
     juce::WeakReference<Parameter> target;
+    juce::WeakReference<ParameterList> entries;
+    const int entry = -1;
     const bool inverted;
 };
 
 //==============================================================================
 /** The framework's processor adapted to the object model: host parameters come from the
     "pluginParameters" list, programs and channel names have fixed answers. */
-class AudioProcessorLight : public juce::AudioProcessor
+class AudioProcessorLight : public juce::AudioProcessor,
+                            public HostParameterTable
 {
 public:
     explicit AudioProcessorLight (const BusesProperties& buses);
@@ -77,6 +85,13 @@ public:
 
     /** Appends a model parameter to the host table. Only before a wrapper takes the table. */
     void addHostParameter (Parameter* parameter);
+
+    int getNumHostParameters() override { return pluginParameters.getNumParameters(); }
+    Parameter* getHostParameter (int index) override { return pluginParameters.getParameter (index); }
+    void appendHostParameter (Parameter* parameter) override;
+    /** Message thread; the host is told that the entry's name and texts changed. */
+    void replaceHostParameter (int index, Parameter* parameter) override;
+    void reportHostValue (int index, float normalised) override;
 
     virtual void restoreStateXml (const juce::XmlElement&) {}
     /** A new element owned by the caller, or null. */

@@ -258,7 +258,21 @@ void MultiFxProduct::presetChosen (PresetListBase* list, const juce::XmlElement&
 ModulatableMultiFxProduct::ModulatableMultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory* factoryToUse)
     : MultiFxProduct (owner, factoryToUse)
 {
+    // the slots follow every parameter the frame and the product have given the host
+    hostSources = std::make_unique<HostModulationSources> (owner);
+    modulationInfo.setModulationList (&modulationList);
+    modulationInfo.addProvider (hostSources.get());
+    getRoot().ModulationInfo::copyFrom (modulationInfo);
     loadDefault();
+}
+
+ModulatableMultiFxProduct::~ModulatableMultiFxProduct()
+{
+    // the root outlives the graph it was given: it lets go of it first, then the connections go
+    // (each hands its slot back to its placeholder), then the slots
+    getRoot().ModulationInfo::release (modulationInfo);
+    modulationList.deleteAllItems (nullptr);
+    hostSources.reset();
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 #include "chain/MultiFXChain.h"
 #include "chain/MultiFXChainElement.h"
 #include "frame/PresetList.h"
+#include "modulation/HostModulation.h"
+#include "modulation/ModulationList.h"
 #include "object/PresetListListener.h"
 #include "object/PresetSource.h"
 #include "object/PropertySource.h"
@@ -141,12 +143,21 @@ protected:
     juce::String skinPath;
 };
 
-/** The product the plug-in entry makes; modulation sources join it in a later stage, which is why
-    the default state is loaded a second time once the product is complete. */
+/** The product the plug-in entry makes: the root's parameters connect to the host automation
+    slots, which is why the default state is loaded a second time once the slots exist. */
 class ModulatableMultiFxProduct : public MultiFxProduct
 {
 public:
     ModulatableMultiFxProduct (MultiFxFrame& frame, MultiFXChainElementFactory* factory);
+    ~ModulatableMultiFxProduct() override;
+
+    ModulationList& getModulationList() noexcept { return modulationList; }
+    HostModulationSources& getHostSources() noexcept { return *hostSources; }
+
+private:
+    ModulationList modulationList;
+    ModulationInfo modulationInfo;
+    std::unique_ptr<HostModulationSources> hostSources;
 };
 
 //==============================================================================
