@@ -9,14 +9,20 @@
 
 using namespace pallvenor;
 using pallvenor::test::FakeInstance;
+using pallvenor::test::pumpMessages;
+using pallvenor::test::pumpUntil;
 
 namespace
 {
-/** An instance with its reference list, as the EQ element holds one. */
+/** An instance with its reference list, as the EQ element holds one: the list exists before the
+    instance registers at the end of its construction. */
 struct Holder
 {
-    explicit Holder (double group = 1.0) : instance (std::make_unique<FakeInstance> ("EQ", group)),
-                                           references (std::make_unique<EQScenesChildren> (*instance)) {}
+    explicit Holder (double group = 1.0) : instance (std::make_unique<FakeInstance> ("EQ", group, false)),
+                                           references (std::make_unique<EQScenesChildren> (*instance))
+    {
+        instance->registerInstance();
+    }
 
     ~Holder()
     {
@@ -222,4 +228,26 @@ TEST (EQReferences, StoredModesRoundTripAndHostileValuesKeepTheCurrentOnes)
     made.reset (a.references->createItem (&element));
     EXPECT_TRUE (made->getId().isNull());
     EXPECT_EQ (made->findReferencedScenes(), nullptr);
+}
+
+TEST (EQReferences, ListsFollowTheRegistryWithoutBeingAsked)
+{
+    Holder a;
+    pumpMessages (50);
+    EXPECT_TRUE (resolvesTo (*a.references, *a.instance));
+
+    auto b = std::make_unique<Holder>();
+    EXPECT_TRUE (pumpUntil ([&] { return resolvesTo (*a.references, *b->instance); }));
+
+    // A group change is told through the registry's change message.
+    b->instance->referenceGroup = 3.0;
+    getEQInstanceList()->sendChangeMessage();
+    EXPECT_TRUE (pumpUntil ([&] { return a.references->getReferencesInGroup().size() == 1; }));
+
+    auto* reference = a.references->findReference (b->instance.get());
+    b.reset();
+    pumpMessages (50);
+    ASSERT_EQ (a.references->findReference (reference->getId()), reference);
+    EXPECT_EQ (reference->getCachedTarget(), nullptr);
+    EXPECT_EQ (reference->findReferencedScenes(), nullptr);
 }

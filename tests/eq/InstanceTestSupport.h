@@ -11,11 +11,13 @@ namespace pallvenor::test
 class FakeInstance : public EQInstance, public SimpleNamableObject
 {
 public:
-    explicit FakeInstance (const juce::String& wantedName = "EQ", double group = 1.0)
+    explicit FakeInstance (const juce::String& wantedName = "EQ", double group = 1.0, bool registerNow = true)
         : referenceGroup (group)
     {
         setName (wantedName);
-        registerInstance();
+
+        if (registerNow)
+            registerInstance();
     }
 
     ~FakeInstance() override { unregisterInstance(); }
