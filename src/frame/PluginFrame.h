@@ -219,7 +219,7 @@ private:
     std::atomic<int> reportedLatency { 0 };
     std::atomic<int> pendingDelayLength { 0 };
     bool wasCompensating = true;
-    bool preparing = false;
+    std::atomic<bool> preparing { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFxFrame)
 };
