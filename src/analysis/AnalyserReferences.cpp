@@ -342,8 +342,12 @@ void AnalyserReferences::readXmlContent (const juce::XmlElement& element, int, j
 
     int count = 0;
 
-    for (auto* child : element.getChildWithTagNameIterator ("ref"))
+    for (auto* child : element.getChildIterator())
     {
+        // Exactly "ref": juce's tag iterator ignores case.
+        if (child->getTagName() != "ref")
+            continue;
+
         if (++count > maxStoredReferences)
             break;
 

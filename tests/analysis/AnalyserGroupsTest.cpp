@@ -170,3 +170,22 @@ TEST (AnalyserNames, AnAnalyserWithoutInstanceNameObjectStandsInItself)
     name.reset();
     EXPECT_EQ (&analyser.getInstanceNameObject(), static_cast<NamableObject*> (&analyser)) << "never dangles";
 }
+
+TEST (AnalyserChannels, AnAttachedMirrorFollowsTheChannels)
+{
+    AnalyserSettings settings;
+    StereoAnalyzer analyser (settings);
+    AnalyzerChannelList mirror;
+    analyser.setChannelMirror (&mirror);
+
+    auto* a = analyser.createItemFromXml (nullptr, test::parseXml ("<analyserchannel name=\"left\"/>").get(), 0);
+    analyser.createItemFromXml (nullptr, test::parseXml ("<analyserchannel name=\"right\"/>").get(), 0);
+    EXPECT_EQ (mirror.getChannels().size(), 2);
+
+    a->moveToList (nullptr, -1, nullptr);
+    delete a;
+    EXPECT_EQ (mirror.getChannels().size(), 1);
+
+    analyser.deleteAllItemsNow();
+    EXPECT_TRUE (mirror.getChannels().isEmpty());
+}

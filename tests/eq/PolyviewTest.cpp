@@ -256,3 +256,32 @@ TEST (AnalyserTaps, AnotherInstancesTapIsOfferedAndFoundById)
     EXPECT_EQ (toFirst->getTarget(), &reopened.getPre().getAnalyser());
     EXPECT_EQ (toFirst->getName(), "guitar");
 }
+
+TEST (AnalyserTaps, DamagedStateKeepsWhatItCannotRead)
+{
+    polyviewIO taps;
+    auto& s = taps.getAnalyserSettings().getSettings();
+    s.getRangeParameter().setValue (80.0);
+    taps.getAnalyserSettings().getInstanceNameObject().setName ("keep");
+    const auto preId = taps.getPre().getAnalyser().getId();
+
+    const char* states[] = {
+        "<state/>",
+        "<state><polyviewio/></state>",
+        "<state><polyviewio id=\"not-an-id\"><parameter name=\"range\" value=\"banana\"/>"
+        "<prepolyview><preanalyser id=\"00000000000000000000000000000000\"/>"
+        "<preanalyserreferences><REF id=\"x\"/><ref/></preanalyserreferences></prepolyview>"
+        "<PostPolyview bgimage=\"/x.png\"/></polyviewio></state>",
+    };
+
+    for (const char* text : states)
+    {
+        taps.readXml (*test::parseXml (text), readmode::hostState, nullptr);
+        EXPECT_EQ (s.getRangeParameter().getValue(), 80.0) << text;
+        EXPECT_EQ (taps.getAnalyserSettings().getInstanceNameObject().getName(), "keep") << text;
+        EXPECT_EQ (taps.getPre().getAnalyser().getId(), preId) << text;
+        EXPECT_EQ (taps.getPost().getBackgroundFile().getFullPathName(), "") << "tags are matched exactly";
+        EXPECT_EQ (taps.getPre().getReferences().getNumItems(), 1) << text;
+        EXPECT_NE (taps.getPre().getReferences().getMaster(), nullptr);
+    }
+}
