@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,17 @@ protected:
     {
         const auto it = perIteration.find (name);
         return it == perIteration.end() ? 0.0 : it->second;
+    }
+
+    /** The time of the run named "copy", after a heading that names what is measured against it;
+        0, and no heading, where it did not run. */
+    double copyBaseline (const char* measured, int framesPerIteration) const
+    {
+        const double base = timeOf ("copy");
+        if (base > 0)
+            std::printf ("\n%s per base-rate frame, as a multiple of a plain copy (%.2f ns per frame):\n", measured,
+                         base / framesPerIteration);
+        return base;
     }
 
     /** The named run's time as a multiple of base, 0 where it did not run. */

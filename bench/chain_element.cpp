@@ -73,11 +73,9 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double base = timeOf ("copy");
+        const double base = copyBaseline ("element road", blockFrames);
         if (base <= 0)
             return;
-        std::printf ("\nelement road per base-rate frame, as a multiple of a plain copy (%.2f ns per frame):\n",
-                     base / blockFrames);
         std::printf ("%-8s %10s %10s %14s %14s\n", "factor", "poly", "linear", "poly+dry", "linear+dry");
         for (int stages : { 0, 3, 6 })
         {

@@ -74,11 +74,9 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double base = timeOf ("copy");
+        const double base = copyBaseline ("up + down", blockFrames);
         if (base <= 0)
             return;
-        std::printf ("\nup + down per base-rate frame, as a multiple of a plain copy (%.2f ns per frame):\n",
-                     base / blockFrames);
         std::printf ("%-12s %8s %8s\n", "factor", "poly", "linear");
         for (int stages = 0; stages <= oversampling::maxStages; ++stages)
         {
