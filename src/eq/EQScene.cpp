@@ -1,0 +1,473 @@
+#include "eq/EQScene.h"
+
+#include "object/Translate.h"
+#include "object/XmlHelpers.h"
+#include "ui/ModifierSeam.h"
+
+#include <cmath>
+
+namespace pallvenor
+{
+namespace
+{
+template <class Stage>
+auto isStageMuted (const Stage& s, int) -> decltype (s.isMuted())
+{
+    return s.isMuted();
+}
+
+template <class Stage>
+bool isStageMuted (const Stage&, long)
+{
+    return false;
+}
+} // namespace
+
+EQScene::EQScene()
+{
+    if (auto* texts = Translate::getInstance())
+    {
+        proc.setHelpText (texts->translateNumber ("Pallvenor", 0));
+        view.setHelpText (texts->translateNumber ("Pallvenor", 1));
+        listen.setHelpText (texts->translateNumber ("Pallvenor", 2));
+        scale.setHelpText (texts->translateNumber ("Pallvenor", 3));
+        gain.setHelpText (texts->translateNumber ("Pallvenor", 4));
+    }
+
+    listen.addPartner (&view);
+    view.addPartner (&listen);
+    if (auto* all = listen.getSwitch ("all"))
+        all->setValue (1.0);
+
+    drive.setIconName ("saturation");
+    saturation.setIconName ("saturationBypass");
+    bypassEq.setIconName ("bypassCurve");
+    power.setIconName ("power");
+    power.setLongName ("global enabled");
+    scale.setIconName ("eqGain");
+    scale.setRecalculator (this);
+    scaleQ.setRecalculator (this);
+
+    for (Parameter* p : { static_cast<Parameter*> (&drive), static_cast<Parameter*> (&saturation),
+                          static_cast<Parameter*> (&bypassEq), static_cast<Parameter*> (&power),
+                          static_cast<Parameter*> (&scale) })
+        p->addParameterListener (this);
+
+    inputStage = std::make_unique<Saturation>();
+    outputStage = std::make_unique<Saturation>();
+    inputStage->getMixParameter().setIconName ("inputSaturation");
+    outputStage->getMixParameter().setIconName ("outputSaturation");
+
+    parameterChanged (&saturation, nullptr);
+    parameterChanged (&bypassEq, nullptr);
+
+    controls.add (&drive, &saturation, &bypassEq, &power, &scale,
+                  &inputStage->getMixParameter(), &outputStage->getMixParameter());
+
+    processArray.reserve (64);
+
+    outputBand = std::make_unique<EQSceneBand> (true);
+    outputBand->setType (bandtype::bandPass);
+    outputBand->setScene (this);
+    outputBand->setViewFlag (false);
+    outputBand->setIsDetector (true);
+    outputBand->setMuted (true);
+}
+
+EQScene::~EQScene()
+{
+    masterReference.clear();
+    {
+        const juce::ScopedLock sl (getLock());
+        processCount = 0;
+    }
+    outputBand.reset();
+    outputStage.reset();
+    inputStage.reset();
+    deleteAllItemsNow();
+}
+
+//==============================================================================
+void EQScene::process (SSE2Buffer& pairs) noexcept
+{
+    const juce::ScopedLock sl (getLock());
+
+    if (isPowered() && ! isStageMuted (*inputStage, 0))
+        inputStage->processOversampled (pairs);
+
+    for (int i = 0; i < processCount; ++i)
+    {
+        auto* band = processArray[(size_t) i];
+        if (! band->isDetector())
+            band->process (pairs);
+    }
+
+    if (isPowered() && ! isStageMuted (*outputStage, 0))
+        outputStage->processOversampled (pairs);
+
+    outputBand->process (pairs);
+}
+
+void EQScene::prepareToPlay (double rate, int frames)
+{
+    TypedAudioItemList<EQSceneBand>::prepareToPlay (rate, frames);
+    recalculateBands();
+    inputStage->sampleRateChanged (rate);
+    outputStage->sampleRateChanged (rate);
+    rebuildProcessOrder();
+    outputBand->prepareToPlay (rate, frames);
+}
+
+void EQScene::releaseResources()
+{
+    TypedAudioItemList<EQSceneBand>::releaseResources();
+}
+
+int EQScene::getLatencySamples() const
+{
+    const juce::ScopedLock sl (const_cast<EQScene&> (*this).getLock());
+    int total = 0;
+    for (int i = 0; i < processCount; ++i)
+        total += processArray[(size_t) i]->getLatencySamples();
+    return total;
+}
+
+void EQScene::setSideChainLookup (SideChainSource* source)
+{
+    sideChainLookup = source;
+    for (auto* b : getTypedItems())
+        b->setSideChainLookup (source);
+    outputBand->setSideChainLookup (source);
+}
+
+//==============================================================================
+void EQScene::notifyLatency()
+{
+    if (onLatencyMayHaveChanged)
+        onLatencyMayHaveChanged();
+}
+
+void EQScene::rebuildProcessOrder()
+{
+    std::vector<EQSceneBand*> fresh;
+    fresh.reserve ((size_t) getTypedItems().size() + 64);
+
+    const juce::ScopedLock sl (getLock());
+    const auto& bands = getTypedItems();
+
+    if (isPowered())
+        for (int i = bands.size(); --i >= 0;)
+            if (bands.getUnchecked (i)->isAudible())
+                fresh.push_back (bands.getUnchecked (i));
+
+    if (fresh.size() <= processArray.capacity())
+    {
+        processArray.assign (fresh.begin(), fresh.end()); // within capacity: no allocation
+    }
+    else
+    {
+        processArray.swap (fresh); // the old storage goes with fresh, after the lock
+    }
+
+    processCount = (int) processArray.size();
+    notifyLatency();
+}
+
+void EQScene::removeFromProcessOrder (EQSceneBand* band)
+{
+    const juce::ScopedLock sl (getLock());
+    auto end = std::remove (processArray.begin(), processArray.begin() + processCount, band);
+    processCount = (int) (end - processArray.begin());
+    processArray.resize ((size_t) processCount);
+}
+
+bool EQScene::isInProcessOrder (const EQSceneBand* band) const
+{
+    const juce::ScopedLock sl (const_cast<EQScene&> (*this).getLock());
+    return std::find (processArray.begin(), processArray.begin() + processCount, band) != processArray.begin() + processCount;
+}
+
+juce::Array<EQSceneBand*> EQScene::getProcessOrder() const
+{
+    const juce::ScopedLock sl (const_cast<EQScene&> (*this).getLock());
+    juce::Array<EQSceneBand*> out;
+    for (int i = 0; i < processCount; ++i)
+        out.add (processArray[(size_t) i]);
+    return out;
+}
+
+void EQScene::recalculateBands()
+{
+    const auto& bands = getTypedItems();
+    for (int i = bands.size(); --i >= 0;)
+    {
+        bands.getUnchecked (i)->recalculate (BiquadPeakEQCoeffs::Change::other);
+        bands.getUnchecked (i)->sendChangeMessage();
+    }
+    sendChangeMessage();
+}
+
+void EQScene::regroupLinearPhaseBands()
+{
+    juce::Array<EQSceneBand*> run;
+
+    auto close = [&]
+    {
+        if (run.isEmpty())
+            return;
+
+        auto& first = run.getReference (0)->getFilter();
+        first.updateResponse (*run.getFirst());
+        if (! first.isActive())
+            first.setActive (true);
+
+        for (int i = 1; i < run.size(); ++i)
+            if (run[i]->getFilter().isActive())
+                run[i]->getFilter().setActive (false);
+
+        run.clear();
+    };
+
+    for (auto* band : getTypedItems())
+    {
+        if (! band->isActive())
+            continue;
+
+        if (band->isDynamic())
+            close();
+        else if (band->isLinearPhase())
+            run.add (band);
+    }
+
+    close();
+}
+
+bool EQScene::usesLinearPhase (bool anyDynamic) const
+{
+    for (auto* b : getTypedItems())
+        if ((b->isLinearPhase() && b->isDynamic()) || b->keepsLatency())
+            if (anyDynamic || ! b->isDynamic())
+                return true;
+    return false;
+}
+
+bool EQScene::hasMinimumPhaseBand() const
+{
+    for (auto* b : getTypedItems())
+        if (b->isAudible() && b->isMinimumPhase())
+            return true;
+    return false;
+}
+
+int EQScene::getListenChannel() const
+{
+    if (listen.isOn ("mid")) return 3;
+    if (listen.isOn ("side")) return 4;
+    if (listen.isOn ("left")) return 1;
+    if (listen.isOn ("right")) return 2;
+    return 0;
+}
+
+double EQScene::positionToFrequency (double x, double y, double& frequency, double& gainFraction) const
+{
+    gainFraction = (0.5 - y) * 2.0;
+    const double r = getFrequencyRatio();
+    frequency = getTopFrequency() * std::pow (r, x) / r;
+    return frequency;
+}
+
+double EQScene::gainToY (double dB) const
+{
+    const double r = getLevelRange();
+    return r == 0.0 ? 0.5 : 0.5 - dB / (2.0 * r);
+}
+
+void EQScene::enableOutputBand()
+{
+    outputBand->setMuted (false);
+    outputBand->setViewFlag (true);
+}
+
+void EQScene::disableOutputBand()
+{
+    outputBand->setMuted (true);
+    outputBand->setViewFlag (false);
+}
+
+//==============================================================================
+EQSceneBand* EQScene::addBand (double position, double gainFraction, juce::UndoManager* history, int type)
+{
+    const auto keys = ModifierSeam::getCurrentModifiersRealtime();
+    const juce::XmlElement notRead ("new");
+    auto* band = createItem (&notRead);
+    if (band == nullptr)
+        return nullptr;
+
+    {
+        EQSceneBand fresh (true);
+        band->copyFrom (fresh, history, readmode::preset);
+    }
+
+    band->setFrequencyValue (position);
+    band->getFrequencyParameter().setValue (position, history);
+    const double width = (type == bandtype::lowPass || type == bandtype::highPass) ? 0.15 : band->getWidthValue();
+    band->getWidthParameter().setValue (width, history);
+    band->getGainParameter().setValue (gainFraction, history);
+
+    const int clamped = juce::jlimit (0, 10, type);
+    if (clamped != band->getTypeIndex())
+        band->getTypeParameter().setValue (clamped, history);
+
+    if (keys.isShiftDown())
+        band->getLinearPhaseParameter().setValue (1.0, history);
+
+    band->getChannelParameter().setValue (getListenChannel(), history);
+    band->moveToList (this, -1, history);
+
+    if (band->getOwnerList() == nullptr)
+    {
+        delete band;
+        return nullptr;
+    }
+
+    return band;
+}
+
+//==============================================================================
+EQSceneBand* EQScene::createItem (const juce::XmlElement*)
+{
+    auto* band = new EQSceneBand (true);
+    band->setScene (this);
+    return band;
+}
+
+bool EQScene::isItemElement (const juce::XmlElement& element) const
+{
+    return element.getTagName() == EQSceneBand::getStaticXmlTypeName()
+        && element.getStringAttribute ("typename") == EQSceneBand::factoryName;
+}
+
+void EQScene::itemInserted (EQSceneBand* band)
+{
+    band->setScene (this);
+    band->setSideChainLookup (sideChainLookup);
+    if (getSampleRate() > 0)
+        band->sampleRateChanged (getSampleRate(), getBlockSize());
+    rebuildProcessOrder();
+    regroupLinearPhaseBands();
+}
+
+void EQScene::itemRemoved (EQSceneBand*)
+{
+    regroupLinearPhaseBands();
+}
+
+void EQScene::muteSoloChanged (const juce::Array<MuteSoloItem*>& changed)
+{
+    TypedAudioItemList<EQSceneBand>::muteSoloChanged (changed);
+    rebuildProcessOrder();
+    regroupLinearPhaseBands();
+}
+
+void EQScene::recalculate (Parameter*)
+{
+    recalculateBands();
+}
+
+void EQScene::parameterChanged (Parameter* changed, juce::UndoManager*)
+{
+    if (changed == &power && power.getValue() == 1.0)
+        rebuildProcessOrder();
+
+    const bool saturationActive = saturation.getValue() == 0.0 && drive.getValue() != 0.0 && isPowered();
+    saturation.setEnabled (saturationActive);
+    drive.setEnabled (saturationActive);
+
+    const bool eqActive = bypassEq.getValue() == 0.0 && isPowered() && getLevelRange() != 0.0;
+    bypassEq.setEnabled (eqActive);
+    scale.setEnabled (eqActive);
+
+    sendChangeMessage();
+}
+
+//==============================================================================
+void EQScene::writeStage (Saturation& stage, juce::XmlElement& parent, const juce::String& tag, int mode)
+{
+    auto* element = parent.createNewChildElement (tag);
+    element->setAttribute ("type", "multifxchainelement");
+    stage.getParameterList().writeXml (*element, mode);
+}
+
+void EQScene::readStage (Saturation& stage, const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    stage.getParameterList().restoreFromXml (element, mode, history);
+}
+
+const juce::XmlElement* EQScene::findOutputStageElement (const juce::XmlElement& parent) const
+{
+    const juce::XmlElement* last = nullptr;
+
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName() == outputStageTag)
+        {
+            if (! child->hasAttribute ("typename"))
+                return child;
+            if (! isItemElement (*child))
+                last = child;
+        }
+
+    // Otherwise the last chain element that is no band.
+    return last != nullptr && ! isItemElement (*last) ? last : nullptr;
+}
+
+void EQScene::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    TypedAudioItemList<EQSceneBand>::writeXmlContent (element, mode);
+
+    auto& self = const_cast<EQScene&> (*this);
+    self.proc.writeXml (element, mode);
+    self.view.writeXml (element, mode);
+    self.listen.writeXml (element, mode);
+    self.bypassEq.writeParameterXml (element, mode, {});
+    self.saturation.writeParameterXml (element, mode, {});
+    self.scale.writeParameterXml (element, mode, {});
+    self.scaleQ.writeParameterXml (element, mode, {});
+    writeStage (*inputStage, element, inputStageTag, mode);
+    writeStage (*outputStage, element, outputStageTag, mode);
+    self.gain.writeParameterXml (element, mode, {});
+    self.power.writeParameterXml (element, mode, {});
+    self.gaining.writeParameterXml (element, mode, {});
+}
+
+void EQScene::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    {
+    const juce::ScopedLock sl (getLock());
+    TypedAudioItemList<EQSceneBand>::readXmlContent (element, mode, history);
+    rebuildProcessOrder();
+
+    const auto* output = findOutputStageElement (element);
+    const auto* input = findChildExact (element, inputStageTag);
+
+    if (input != nullptr)
+        readStage (*inputStage, *input, mode, history);
+    else if (output != nullptr)
+        readStage (*inputStage, *output, mode, history); // one stored stage sets both
+
+    if (output != nullptr)
+        readStage (*outputStage, *output, mode, history);
+
+    bypassEq.restoreFromParameterXml (element, mode, history, {});
+    saturation.restoreFromParameterXml (element, mode, history, {});
+    scale.restoreFromParameterXml (element, mode, history, {});
+    scaleQ.restoreFromParameterXml (element, mode, history, {});
+    proc.readXml (element, mode, history);
+    view.readXml (element, mode, history);
+    listen.readXml (element, mode, history);
+    gain.restoreFromParameterXml (element, mode, history, {});
+    power.restoreFromParameterXml (element, mode, history, {});
+    gaining.restoreFromParameterXml (element, mode, history, {});
+    }
+    regroupLinearPhaseBands();
+}
+} // namespace pallvenor

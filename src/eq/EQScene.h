@@ -1,0 +1,146 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "eq/ChannelSwitches.h"
+#include "eq/EQSceneBand.h"
+#include "eq/Saturation.h"
+#include "object/AudioItemList.h"
+#include "parameters/ParameterKinds.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pallvenor
+{
+/** One equaliser curve: the ordered, owned list of bands with the input and output saturation
+    stages around them, the scene-wide switches and scales, and a hidden band-pass band for
+    listening to a band's region.
+
+    The block road, the process order, reading XML and the band-list changes take the band
+    list's lock; parameter changes and band management run on the message thread. */
+class EQScene : public TypedAudioItemList<EQSceneBand>,
+                public ParameterListener,
+                public ParamaterRecalculator
+{
+public:
+    PALLVENOR_XMLABLE_TYPE ("EQScene")
+
+    EQScene();
+    ~EQScene() override;
+
+    //==============================================================================
+    /** The block road (audio thread): input stage, bands in process order, output stage, output band. */
+    void process (SSE2Buffer& pairs) noexcept;
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    /** The delay of the scene's road in frames at the rate of the pairs. */
+    int getLatencySamples() const;
+
+    /** The host's side-chain pairs for the next block (null when there is none); set before process. */
+    void setExternalSideChain (const SSE2Buffer* pairs) noexcept { externalSideChain = pairs; }
+    const SSE2Buffer* getExternalSideChain() const noexcept { return externalSideChain; }
+    /** The registry seam handed to every band. */
+    void setSideChainLookup (SideChainSource* source);
+    SideChainSource* getSideChainLookup() const noexcept { return sideChainLookup; }
+    /** Told when the latency may have changed (under the list's lock). */
+    std::function<void()> onLatencyMayHaveChanged;
+
+    //==============================================================================
+    EQSceneBand* addBand (double position, double gain, juce::UndoManager* history, int type);
+    void rebuildProcessOrder();
+    void recalculateBands();
+    void regroupLinearPhaseBands();
+    /** Takes a band out of the process array (under the list's lock). */
+    void removeFromProcessOrder (EQSceneBand* band);
+    bool isInProcessOrder (const EQSceneBand* band) const;
+    /** The process array's bands, in the order the road runs them. */
+    juce::Array<EQSceneBand*> getProcessOrder() const;
+
+    bool usesLinearPhase (bool anyDynamic) const;
+    bool hasMinimumPhaseBand() const;
+    int getListenChannel() const;
+    double positionToFrequency (double x, double y, double& frequency, double& gainFraction) const;
+    double gainToY (double dB) const;
+    double getTopFrequency() const noexcept    { return topFrequency; }
+    double getBottomFrequency() const noexcept { return bottomFrequency; }
+    double getLevelRange() const noexcept      { return scale.getValue(); }
+    /** The ratio of the graph's axis; the element's analyser settings set it. */
+    double getFrequencyRatio() const noexcept  { return frequencyRatio; }
+    void setFrequencyRatio (double r)          { if (std::isfinite (r) && r > 1.0) frequencyRatio = r; }
+    void enableOutputBand();
+    void disableOutputBand();
+
+    //==============================================================================
+    OnOffParameter& getPowerParameter() noexcept        { return power; }
+    OnOffParameter& getBypassEqParameter() noexcept     { return bypassEq; }
+    OnOffParameter& getSaturationParameter() noexcept   { return saturation; }
+    PercentageParameter& getDriveParameter() noexcept   { return drive; }
+    DBParameter& getGainScaleParameter() noexcept       { return scale; }
+    SimpleParameter& getQScaleParameter() noexcept      { return scaleQ; }
+    DBParameter& getGainParameter() noexcept            { return gain; }
+    SimpleParameter& getGainingParameter() noexcept     { return gaining; }
+    ChannelSwitches& getProcessingSwitches() noexcept   { return proc; }
+    ChannelSwitches& getViewSwitches() noexcept         { return view; }
+    ChannelSwitches& getListenSwitches() noexcept       { return listen; }
+    Saturation& getInputStage() noexcept                { return *inputStage; }
+    Saturation& getOutputStage() noexcept               { return *outputStage; }
+    EQSceneBand& getOutputBand() noexcept               { return *outputBand; }
+    const juce::Array<Parameter*>& getControls() const noexcept { return controls; }
+
+    double getQScale() const noexcept { return scaleQ.getValue(); }
+    bool isPowered() const noexcept   { return power.getValue() != 0.0; }
+    bool isEqBypassed() const noexcept { return bypassEq.getValue() != 0.0; }
+    bool isReadingXml() const noexcept { return getReadMode() != readmode::none; }
+
+    //==============================================================================
+    EQSceneBand* createItem (const juce::XmlElement* xml) override;
+    /** Band elements are chain elements of the factory "EQBand"; the output stage has no "typename". */
+    bool isItemElement (const juce::XmlElement& element) const override;
+    void itemInserted (EQSceneBand* band) override;
+    void itemRemoved (EQSceneBand* band) override;
+    void muteSoloChanged (const juce::Array<MuteSoloItem*>& items) override;
+
+    void recalculate (Parameter* changed) override;
+    void parameterChanged (Parameter* changed, juce::UndoManager* history) override;
+
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+
+    /** The tags of the stage elements. */
+    static constexpr const char* inputStageTag = "inputsaturationmultifxchainelement";
+    static constexpr const char* outputStageTag = "multifxchainelement";
+
+private:
+    void notifyLatency();
+    static void writeStage (Saturation& stage, juce::XmlElement& parent, const juce::String& tag, int mode);
+    static void readStage (Saturation& stage, const juce::XmlElement& element, int mode, juce::UndoManager* history);
+    const juce::XmlElement* findOutputStageElement (const juce::XmlElement& parent) const;
+
+    PercentageParameter drive { "drive", 0.0, 0.0, 1.0 };
+    OnOffParameter saturation { "saturation", false };
+    OnOffParameter bypassEq { "bypassEq", false };
+    OnOffParameter power { "bypass", true };
+    SimpleParameter gaining { "gaining", 0.0, 1.0, 1.0 };
+    DBParameter gain { "gain", -60.0, 60.0, 0.0 };
+    DBParameter scale { "scale", 0.0, 48.0, 15.0 };
+    SimpleParameter scaleQ { "scaleQ", -1.0, 1.0, 0.0 };
+    ChannelSwitches proc { "proc", true, false };
+    ChannelSwitches view { "view", true, false };
+    ChannelSwitches listen { "listen", false, true };
+
+    std::vector<EQSceneBand*> processArray; // capacity kept ahead of the band count
+    int processCount = 0;
+    juce::Array<Parameter*> controls;
+    std::unique_ptr<Saturation> inputStage, outputStage;
+    std::unique_ptr<EQSceneBand> outputBand;
+
+    const SSE2Buffer* externalSideChain = nullptr;
+    SideChainSource* sideChainLookup = nullptr;
+    double topFrequency = 22000.0, bottomFrequency = 10.0;
+    double frequencyRatio = 2205.0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (EQScene)
+    JUCE_DECLARE_NON_COPYABLE (EQScene)
+};
+} // namespace pallvenor

@@ -1,0 +1,775 @@
+#include "eq/EQSceneBand.h"
+
+#include "eq/ChannelSwitches.h"
+#include "eq/EQScene.h"
+#include "parameters/ParameterOption.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pallvenor
+{
+namespace
+{
+inline pair finiteOrZero (pair x) noexcept
+{
+    const pair d = x - x;
+    return _mm_and_pd (x, _mm_cmpord_pd (d, d));
+}
+
+inline bool isFinitePair (pair p) noexcept
+{
+    const pair d = p - p;
+    return _mm_movemask_pd (_mm_cmpord_pd (d, d)) == 3;
+}
+
+const char* channelSwitchName (int code) noexcept
+{
+    switch (code)
+    {
+        case bandchannel::left:  return "left";
+        case bandchannel::right: return "right";
+        case bandchannel::mid:   return "mid";
+        case bandchannel::side:  return "side";
+        default:                 return "all";
+    }
+}
+
+/** Swaps every frame with the ring's entry and advances: the frames come out delayed by the ring. */
+void passThroughRing (DelaySS2E& ring, pair* frames, int n) noexcept
+{
+    if (ring.getSize() <= 0)
+        return;
+
+    for (int i = 0; i < n; ++i)
+        frames[i] = ring.delay (frames[i]);
+}
+} // namespace
+
+EQSceneBand::EQSceneBand (bool withDetectorBand) : AudioItem ("band")
+{
+    setName ("band");
+    linearPhase.setLongName ("linear phase");
+    linearPhase.setIconName ("phaseFlip");
+    bypassDynamics.setIconName ("dynamicsBypass");
+    boostRatio.setLongName ("boost ratio");
+    boostRatio.setIconName ("boostRatio");
+    range.setIconName ({});
+
+    auto* self = static_cast<BiquadPeakEQCoeffs*> (this);
+    for (Parameter* p : { static_cast<Parameter*> (&linearPhase), static_cast<Parameter*> (&bypassDynamics),
+                          static_cast<Parameter*> (&boostRatio), static_cast<Parameter*> (&ratio),
+                          static_cast<Parameter*> (&range) })
+        p->setRecalculator (self);
+
+    auto& list = EQBand::getParameterList();
+    list.addParameter (&linearPhase);
+    list.addParameter (&bypassDynamics);
+    list.addParameter (&boostRatio);
+    list.addParameter (&strip.getThresholdParameter());
+    list.addParameter (&ratio);
+    list.addParameter (&strip.getAttackParameter());
+    list.addParameter (&strip.getReleaseParameter());
+    list.addParameter (&range);
+
+    dynamicGainStore.setSize (1);
+    dynamicGainStore[0] = splat (1.0);
+
+    if (withDetectorBand)
+        updateDetectorBand (true);
+}
+
+EQSceneBand::~EQSceneBand()
+{
+    // Out of the scene's road before anything the road uses goes away.
+    if (auto* s = getScene())
+        s->removeFromProcessOrder (this);
+    leaveOwnerList();
+
+    const juce::ScopedLock sl (structureLock());
+    detectorBand.reset();
+    design.reset();
+}
+
+juce::CriticalSection& EQSceneBand::structureLock() const
+{
+    if (auto* s = getScene())
+        return s->getLock();
+    return const_cast<juce::CriticalSection&> (ownLock);
+}
+
+EQScene* EQSceneBand::getScene() const
+{
+    return scene.get();
+}
+
+void EQSceneBand::setScene (EQScene* newScene)
+{
+    auto& list = EQBand::getParameterList();
+
+    if (auto* old = scene.get())
+        for (auto* p : list.getParameters())
+            p->removeParameterListener (old);
+
+    scene = newScene;
+
+    if (detectorBand != nullptr)
+        detectorBand->setScene (newScene);
+
+    if (newScene != nullptr)
+    {
+        setSideChainLookup (newScene->getSideChainLookup());
+
+        for (auto* p : list.getParameters())
+        {
+            p->addParameterListener (newScene);
+            newScene->parameterChanged (p, nullptr);
+        }
+    }
+
+    updateCoefficients (Change::other);
+}
+
+//==============================================================================
+void EQSceneBand::setIsDetector (bool d)
+{
+    detector = d;
+    sendChangeMessage();
+}
+
+void EQSceneBand::setExternalSideChain (bool on)
+{
+    externalSideChain.store (on);
+    sendChangeMessage();
+}
+
+void EQSceneBand::setViewFlag (bool on)
+{
+    viewFlag = on;
+    sendChangeMessage();
+}
+
+void EQSceneBand::setSideChainSource (const juce::String& name)
+{
+    {
+        const juce::ScopedLock sl (structureLock());
+        sideChainName = name;
+        hasSideChainName.store (name.isNotEmpty());
+    }
+    sendChangeMessage();
+}
+
+void EQSceneBand::updateDetectorBand (bool on)
+{
+    std::unique_ptr<EQSceneBand> leaving;
+
+    if (on && detectorBand == nullptr)
+    {
+        auto fresh = std::make_unique<EQSceneBand> (false);
+        fresh->setIsDetector (true);
+        fresh->setScene (getScene());
+        fresh->setType (bandtype::bandPass);
+        if (rate > 0)
+            fresh->sampleRateChanged (rate, filter.getOffset());
+
+        const juce::ScopedLock sl (structureLock());
+        detectorBand = std::move (fresh);
+    }
+    else if (! on && detectorBand != nullptr)
+    {
+        const juce::ScopedLock sl (structureLock());
+        leaving = std::move (detectorBand);
+    }
+    // leaving is deleted here, outside the lock the road takes.
+}
+
+//==============================================================================
+bool EQSceneBand::isActive() const
+{
+    if (getGainScale() == 0.0)
+        return false;
+
+    auto* s = getScene();
+    const bool inList = s != nullptr && getOwnerList() == static_cast<List*> (s);
+
+    if (! (inList || detector))
+        return false;
+
+    if (isMuted() || ! isAudible())
+        return false;
+
+    if (s != nullptr)
+    {
+        if (! s->getProcessingSwitches().isOn (juce::String (channelSwitchName (getChannelIndex()))))
+            return false;
+        if (! s->isPowered() || s->isEqBypassed())
+            return false;
+    }
+
+    return true;
+}
+
+bool EQSceneBand::isViewed() const
+{
+    if (! viewFlag)
+        return false;
+    if (auto* s = getScene())
+        return s->getViewSwitches().isOn (juce::String (channelSwitchName (getChannelIndex())));
+    return true;
+}
+
+int EQSceneBand::getLatencySamples() const noexcept
+{
+    if ((isLinearPhase() || keepsLatency()) && filter.isActive())
+        return filter.getLatencySamples();
+    return 0;
+}
+
+//==============================================================================
+double EQSceneBand::getMinFrequency() const
+{
+    if (auto* s = getScene())
+        return s->getBottomFrequency();
+    return 20.0;
+}
+
+double EQSceneBand::getMaxFrequency() const
+{
+    if (auto* s = getScene())
+        return s->getTopFrequency();
+    return 20000.0;
+}
+
+double EQSceneBand::getGainScale() const
+{
+    if (auto* s = getScene())
+        return s->getLevelRange();
+    return 15.0;
+}
+
+double EQSceneBand::getQ() const
+{
+    double q = EQBand::getQ();
+    const int type = getTypeIndex();
+
+    if (type >= bandtype::bandPass)
+        q = std::pow (100.0, getGainScale() != 0.0 ? getGainValue() : 0.0);
+
+    if (auto* s = getScene())
+        q *= std::pow (0.1, s->getQScale());
+
+    if (type == bandtype::peak)
+    {
+        const double boost = boostRatio.getQ();
+        q = getGainDb() > 0.0 ? q * boost : q / boost;
+    }
+
+    return q;
+}
+
+double EQSceneBand::getMagnitude (double hz) const
+{
+    if (bandtype::usesButterworth (getTypeIndex()))
+    {
+        const juce::ScopedLock sl (structureLock());
+        const double r = getSampleRate();
+        if (design != nullptr && r > 0)
+            return design->getMagnitude (hz / r);
+    }
+    return BiquadPeakEQCoeffs::getMagnitude (hz);
+}
+
+//==============================================================================
+void EQSceneBand::setFilterOrder (int elementOrder, int ratioIndex)
+{
+    // An oversampled band keeps the resolution in Hz, but never beyond what the FFT transforms.
+    const int o = juce::jlimit (SpectralTransformer::minOrder, 16, elementOrder + std::max (0, ratioIndex));
+    if ((int) filter.getOrderValue() != o)
+        filter.setOrder (o);
+}
+
+void EQSceneBand::sizeRings()
+{
+    const int n = filter.isActive() ? filter.getLatencySamples() : 0;
+
+    if (dryRing.getSize() == n && sideChainRing.getSize() == n)
+        return;
+
+    // The road swaps frames through both rings under this lock.
+    const juce::ScopedLock sl (structureLock());
+    dryRing.setLength (n);
+    dryRing.clear();
+    dryRing.setPosition (0);
+    sideChainRing.setLength (n);
+    sideChainRing.clear();
+    sideChainRing.setPosition (0);
+}
+
+void EQSceneBand::resetGlide() noexcept
+{
+    x1 = x2 = y1 = y2 = _mm_setzero_pd();
+    Design d;
+    if (tryGetDesign (d))
+    {
+        glideW0 = d.w0;
+        glideA = d.a;
+        glideQ = d.width;
+        settled = d.coefficients;
+    }
+}
+
+void EQSceneBand::prepareToPlay (double newRate, int frames)
+{
+    sampleRateChanged (newRate, frames);
+}
+
+void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
+{
+    if (! (std::isfinite (newRate) && newRate > 0))
+        return;
+
+    if (auto* s = getScene())
+        if (getOwnerList() != static_cast<List*> (s) && ! detector && s->isInProcessOrder (this))
+            return; // a deleted band that still delays the road
+
+    {
+        const juce::ScopedLock sl (structureLock());
+        const int frames = std::max (1, blockSize);
+        work.setSize (frames);
+        sideChain.setSize (frames);
+        envelope.setSize (frames);
+        work.setSize (0);
+        sideChain.setSize (0);
+        envelope.setSize (0);
+    }
+
+    keepLatency.store (false);
+    filter.setOffset (std::max (0, blockSize));
+    if (filter.isActive() != isLinearPhase())
+        filter.setActive (isLinearPhase());
+
+    {
+        const juce::ScopedLock sl (structureLock());
+        k = (44100.0 / newRate) * 0.001;
+        oneMinusK = 1.0 - k;
+        rate = newRate;
+        strip.setSampleRate (newRate);
+    }
+
+    if (design == nullptr)
+        rebuildDesign();
+
+    setSampleRate (newRate);
+
+    {
+        const juce::ScopedLock sl (structureLock());
+        resetGlide();
+    }
+
+    if (detectorBand != nullptr)
+        detectorBand->sampleRateChanged (newRate, blockSize);
+
+    recalculate (Change::sampleRate);
+    sizeRings();
+}
+
+//==============================================================================
+void EQSceneBand::rebuildDesign()
+{
+    auto fresh = SmoothedButterworth::createForBandType (getTypeIndex(), rate);
+
+    if (fresh == nullptr)
+        return; // other types keep what there is
+
+    {
+        const juce::ScopedLock sl (structureLock());
+        std::swap (design, fresh);
+    }
+    // The replaced design is deleted here, after the road has let go of it.
+}
+
+void EQSceneBand::updateDesignParams()
+{
+    const int type = getTypeIndex();
+    if (! bandtype::usesButterworth (type) || ! (rate > 0) || ! std::isfinite (rate))
+        return;
+
+    const juce::ScopedLock sl (structureLock());
+    if (design == nullptr)
+        return;
+
+    SmoothedButterworth::Params p;
+    p.sampleRate = rate;
+    p.order = SmoothedButterworth::orderForBandType (type);
+    p.cutoffHz = getFrequencyHz();
+    p.gainDb = getGainDb();
+    p.q = getQ();
+    design->setParams (p);
+}
+
+void EQSceneBand::recalculate (Parameter* changed)
+{
+    lastChanged = changed;
+    BiquadPeakEQCoeffs::recalculate (changed);
+    lastChanged = nullptr;
+}
+
+void EQSceneBand::recalculate (Change changed)
+{
+    if (changed == Change::type)
+        rebuildDesign();
+
+    const bool d = isDynamic();
+    strip.getThresholdParameter().setEnabled (d);
+    strip.getAttackParameter().setEnabled (d);
+    strip.getReleaseParameter().setEnabled (d);
+    ratio.setEnabled (d);
+    bypassDynamics.setEnabled (d);
+    const int type = getTypeIndex();
+    getWidthParameter().setEnabled (! (type >= bandtype::bandPass && type <= bandtype::notch));
+    getGainQInteractionParameter().setEnabled (type == bandtype::peak);
+    boostRatio.setEnabled (getGainQInteractionParameter().isEnabled());
+
+    EQBand::recalculate (changed);
+
+    auto* s = getScene();
+    if (s != nullptr && s->getTypedItems().contains (this))
+        sendChangeMessage();
+
+    const bool linear = isLinearPhase();
+
+    if (lastChanged == &linearPhase)
+    {
+        const bool keep = ! linear && filter.isActive();
+        keepLatency.store (keep);
+        const bool shouldBeActive = keep || linear;
+        if (filter.isActive() != shouldBeActive)
+            filter.setActive (shouldBeActive);
+        if (! linear)
+            filter.recalculate(); // a kept delay is a pure delay, not the band's response
+    }
+
+    if (linear && d)
+        filter.updateResponse (*this);
+
+    sizeRings();
+
+    if (lastChanged == &linearPhase && s != nullptr)
+        s->rebuildProcessOrder(); // tells the element that the latency may have changed
+
+    if (d && detectorBand != nullptr)
+    {
+        detectorBand->setFrequencyValue (getFrequencyValue());
+        detectorBand->setWidthValue (getWidthValue());
+    }
+
+    if (s != nullptr && ! detector)
+        s->regroupLinearPhaseBands();
+
+    updateDesignParams();
+}
+
+//==============================================================================
+void EQSceneBand::glideBiquad (pair* data, int n) noexcept
+{
+    Design target;
+    if (! tryGetDesign (target))
+    {
+        target.w0 = glideW0;
+        target.a = glideA;
+        target.width = glideQ;
+        target.coefficients = settled;
+        target.type = getTypeIndex();
+    }
+    else
+    {
+        settled = target.coefficients;
+    }
+
+    const int type = (int) target.type;
+
+    for (int i = 0; i < n; ++i)
+    {
+        BiquadCoefficients c;
+
+        if (std::abs (glideW0 - target.w0) > 1.0e-8 || std::abs (glideA - target.a) > 1.0e-8
+            || std::abs (glideQ - target.width) > 1.0e-8)
+        {
+            glideW0 = target.w0 * k + glideW0 * oneMinusK;
+            glideA = target.a * k + glideA * oneMinusK;
+            glideQ = target.width * k + glideQ * oneMinusK;
+            c = biquad::design (type, glideW0, glideA, glideQ);
+        }
+        else
+        {
+            glideW0 = target.w0;
+            glideA = target.a;
+            glideQ = target.width;
+            c = target.coefficients;
+        }
+
+        const pair x = finiteOrZero (data[i]);
+        const pair y = splat (c.b0) * x + splat (c.b1) * x1 + splat (c.b2) * x2 - splat (c.a1) * y1 - splat (c.a2) * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        data[i] = y;
+    }
+
+    if (! (isFinitePair (x1) && isFinitePair (x2) && isFinitePair (y1) && isFinitePair (y2)))
+        x1 = x2 = y1 = y2 = _mm_setzero_pd();
+}
+
+void EQSceneBand::filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept
+{
+    const int n = in.getSize();
+    out.setSize (n);
+    std::copy (in.getData(), in.getData() + n, out.getData());
+
+    if (! filter.isActive())
+        return;
+
+    filter.pushBlock (out);
+    passThroughRing (dryRing, in.getData(), n);
+}
+
+void EQSceneBand::filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept
+{
+    if (isLinearPhase())
+    {
+        filterLinearPhase (in, out);
+        return;
+    }
+
+    const int n = in.getSize();
+    const int m = getChannelIndex();
+    out.setSize (n);
+    const pair* src = in.getData();
+    pair* dst = out.getData();
+
+    for (int i = 0; i < n; ++i)
+        dst[i] = bandchannel::encode (src[i], m);
+
+    if (design != nullptr && getTypeIndex() >= bandtype::highPass18dB)
+        design->process (dst, n);
+    else
+        glideBiquad (dst, n);
+
+    for (int i = 0; i < n; ++i)
+        dst[i] = bandchannel::decode (bandchannel::encode (src[i], m), dst[i], m);
+}
+
+void EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept
+{
+    const int n = own.getSize();
+    out.setSize (n);
+    pair* dst = out.getData();
+    int copied = 0;
+
+    if (externalSideChain.load())
+    {
+        if (auto* s = getScene())
+            if (auto* ext = s->getExternalSideChain())
+            {
+                copied = std::min (n, ext->getSize());
+                std::copy (ext->getData(), ext->getData() + copied, dst);
+            }
+    }
+    else if (hasSideChainName.load() && sideChainLookup != nullptr)
+    {
+        copied = juce::jlimit (0, n, sideChainLookup->readPublishedSideChain (sideChainName, dst, n));
+    }
+
+    std::copy (own.getData() + copied, own.getData() + n, dst + copied);
+}
+
+void EQSceneBand::process (SSE2Buffer& block) noexcept
+{
+    const juce::ScopedLock sl (structureLock());
+    const bool linear = isLinearPhase();
+    const bool on = isActive();
+
+    if ((keepsLatency() && ! linear) || (linear && ! on))
+        filterLinearPhase (block, work);
+
+    if (! on)
+        return;
+
+    const int n = block.getSize();
+    filterBlock (block, work);
+
+    const float g = (float) std::abs (getGainDb());
+    const double r = ratio.getValue();
+    const bool dynamic = g != 0.0f && r != 0.0 && bypassDynamics.getValue() == 0.0;
+
+    if (! dynamic)
+    {
+        block.swapWith (work);
+        return;
+    }
+
+    readSideChain (block, sideChain);
+
+    if (detectorBand != nullptr)
+        detectorBand->process (sideChain);
+
+    if (linear && externalSideChain.load())
+        passThroughRing (sideChainRing, sideChain.getData(), n);
+
+    strip.computeEnvelope (sideChain, envelope);
+
+    const double rangeGain = std::pow (10.0, range.getValue() / 20.0);
+    pair* io = block.getData();
+    const pair* wet = work.getData();
+    const pair* env = envelope.getData();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double h = StripComp::dynamicGain (env[i][0], r, g);
+        const pair hp = splat (h);
+        dynamicGainStore[0] = hp;
+        const pair y = r > 0 ? hp * wet[i] + (pairs::one - hp) * io[i] : hp * io[i] + (pairs::one - hp) * wet[i];
+        io[i] = y * splat (rangeGain);
+    }
+}
+
+//==============================================================================
+double EQSceneBand::getMagnitudeDb (double position, bool withDynamics) const
+{
+    double top = 22000.0, ratioOfAxis = 2205.0;
+    if (auto* s = getScene())
+    {
+        top = s->getTopFrequency();
+        ratioOfAxis = s->getFrequencyRatio();
+    }
+
+    const double f = top * std::pow (ratioOfAxis, position) / ratioOfAxis;
+    double dB = magnitudeToDb (getMagnitude (f));
+
+    if (withDynamics && isActive() && isDynamic())
+    {
+        const double h = (float) getDynamicGain();
+        dB *= ratio.getValue() > 0 ? h : (1.0 - h);
+    }
+
+    return dB + range.getValue();
+}
+
+void EQSceneBand::renderResponse (SSE2Buffer& laneGains, SSE2Buffer& midSideGains)
+{
+    const int n = laneGains.getSize();
+    if (n < 2 || midSideGains.getSize() != n)
+        return;
+
+    juce::Array<const EQSceneBand*> bands;
+
+    if (auto* s = getScene())
+    {
+        const auto& items = s->getTypedItems();
+        for (int j = std::max (0, items.indexOf (this)); j < items.size(); ++j)
+        {
+            auto* b = items.getUnchecked (j);
+            if (! b->isActive())
+                continue;
+            if (b->isDynamic())
+                break;
+            if (b->isLinearPhase())
+                bands.add (b);
+        }
+    }
+    else if (isLinearPhase())
+    {
+        bands.add (this);
+    }
+
+    if (isDynamic())
+    {
+        bands.clear();
+        bands.add (this);
+    }
+
+    if (bands.isEmpty())
+        return;
+
+    const double r = rate > 0 ? rate : getSampleRate();
+    const int half = n / 2;
+
+    auto gainsAt = [&] (double hz, pair& lr, pair& ms)
+    {
+        double f[5] = { 1, 1, 1, 1, 1 }; // all, left, right, mid, side
+        for (auto* b : bands)
+            f[juce::jlimit (0, 4, b->getChannelIndex())] *= b->getMagnitude (hz);
+        for (auto& v : f)
+            if (std::isnan (v))
+                v = 0;
+        lr = _mm_set_pd (f[1] * f[0], f[2] * f[0]);
+        ms = _mm_set_pd (f[3], f[4]);
+    };
+
+    // Coefficient k of an N-point transform lies at k rate / N; index N/2 is the Nyquist term.
+    for (int i = 0; i < half; ++i)
+        gainsAt (i * r / n, laneGains[i], midSideGains[i]);
+
+    for (int i = 1; i < half; ++i)
+    {
+        laneGains[half + i] = laneGains[i];
+        midSideGains[half + i] = midSideGains[i];
+    }
+
+    gainsAt (r * 0.5, laneGains[half], midSideGains[half]);
+}
+
+//==============================================================================
+void EQSceneBand::aboutToBeTrashed (juce::UndoManager* history)
+{
+    {
+        const juce::ScopedLock sl (structureLock());
+        AudioItem::aboutToBeTrashed (history);
+    }
+
+    keepLatency.store (keepLatency.load() || isLinearPhase());
+
+    if (! keepLatency.load())
+        if (auto* s = getScene())
+            s->removeFromProcessOrder (this);
+}
+
+void EQSceneBand::audibilityChanged()
+{
+    if (auto* s = getScene())
+        if (isAudible() && getOwnerList() == static_cast<List*> (s) && ! s->isInProcessOrder (this))
+            s->rebuildProcessOrder();
+}
+
+void EQSceneBand::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    element.setAttribute ("bandPassDetector", detectorBand != nullptr ? 1 : 0);
+    element.setAttribute ("externalsidechain", externalSideChain.load() ? 1 : 0);
+    element.setAttribute ("sidechainsource", sideChainName);
+    auto& self = const_cast<EQSceneBand&> (*this);
+    self.ratio.writeParameterXml (element, mode, {});
+    element.setAttribute ("typename", factoryName);
+    AudioItem::writeXmlContent (element, mode);
+    self.EQBand::getParameterList().writeXml (element, mode);
+    self.getChannelParameter().writeParameterXml (element, mode, {});
+}
+
+void EQSceneBand::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    AudioItem::readXmlContent (element, mode, history);
+    EQBand::getParameterList().restoreFromXml (element, mode, history);
+    getChannelParameter().restoreFromParameterXml (element, mode, history, {});
+
+    if (element.hasAttribute ("bandPassDetector"))
+        updateDetectorBand (element.getBoolAttribute ("bandPassDetector"));
+
+    if (element.hasAttribute ("externalsidechain"))
+        setExternalSideChain (element.getBoolAttribute ("externalsidechain"));
+
+    if (element.hasAttribute ("sidechainsource"))
+        setSideChainSource (element.getStringAttribute ("sidechainsource"));
+
+    ratio.restoreFromParameterXml (element, mode, history, {});
+}
+} // namespace pallvenor

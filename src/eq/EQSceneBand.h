@@ -1,0 +1,169 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "chain/SSE2Buffer.h"
+#include "eq/EQBand.h"
+#include "eq/SmoothedButterworth.h"
+#include "eq/SpectralTransformer.h"
+#include "eq/StripComp.h"
+#include "object/AudioItem.h"
+
+#include <atomic>
+#include <memory>
+
+namespace pallvenor
+{
+class EQScene;
+
+/** Where a band finds the side chain another instance publishes. The registry of instances
+    answers it; a band only knows the name it was given. */
+class SideChainSource
+{
+public:
+    virtual ~SideChainSource() = default;
+    /** Copies up to numFrames frames of the side chain published under name into dest, under the
+        publisher's lock; answers the frames copied, 0 when there is no such publisher. Audio thread. */
+    virtual int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept = 0;
+};
+
+/** One band of an EQ scene: a biquad band that filters with minimum phase (per-frame gliding
+    coefficients, or a smoothed Butterworth design for the slope types) or linear phase (its own
+    frequency-domain filter), on all, left, right, mid or side, optionally as a dynamic band driven
+    by its own input, a band-pass detector band, the host's side-chain input or another instance.
+
+    Stored as a chain element of the factory "EQBand". */
+class EQSceneBand : public AudioItem,
+                    public EQBand,
+                    public SpectralTransformer::Source
+{
+public:
+    PALLVENOR_XMLABLE_TYPE ("MultiFXChainElement")
+
+    static constexpr const char* factoryName = "EQBand";
+
+    explicit EQSceneBand (bool withDetectorBand = true);
+    ~EQSceneBand() override;
+
+    //==============================================================================
+    /** Filters one block of pairs in place (audio thread, under the scene's lock). */
+    void process (SSE2Buffer& block) noexcept;
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override {}
+    bool isActive() const override;
+    bool isViewed() const override;
+    int getLatencySamples() const noexcept;
+
+    /** The processing rate: glide and detector constants, the filter's state. */
+    void sampleRateChanged (double rate, int blockSize);
+
+    //==============================================================================
+    bool isLinearPhase() const noexcept  { return linearPhase.getValue() != 0.0; }
+    bool isMinimumPhase() const noexcept { return ! isLinearPhase(); }
+    bool isDynamic() const noexcept      { return ratio.getValue() != 0.0 && bypassDynamics.getValue() == 0.0; }
+    bool keepsLatency() const noexcept   { return keepLatency.load(); }
+    bool usesOwnFilter() const noexcept  { return (isLinearPhase() && isDynamic()) || keepsLatency(); }
+    bool hasDetectorBand() const noexcept { return detectorBand != nullptr; }
+    EQSceneBand* getDetectorBand() const noexcept { return detectorBand.get(); }
+    bool isDetector() const noexcept     { return detector; }
+    void setIsDetector (bool d);
+    bool hasExternalSideChain() const noexcept { return externalSideChain.load(); }
+    void setExternalSideChain (bool on);
+    void setViewFlag (bool on);
+    bool getViewFlag() const noexcept { return viewFlag; }
+
+    void setSideChainSource (const juce::String& name);
+    juce::String getSideChainSourceName() const { return sideChainName; }
+    /** The registry's seam; null uses the band's own input for named side chains. */
+    void setSideChainLookup (SideChainSource* source) noexcept { sideChainLookup = source; }
+
+    void updateDetectorBand (bool on);
+
+    EQScene* getScene() const;
+    void setScene (EQScene* scene);
+
+    //==============================================================================
+    /** Response on the scene's axis at a position 0..1, in dB, "range" added. */
+    double getMagnitudeDb (double position, bool withDynamics) const;
+    void renderResponse (SSE2Buffer& laneGains, SSE2Buffer& midSideGains) override;
+
+    double getMagnitude (double hz) const override;
+    double getMinFrequency() const override;
+    double getMaxFrequency() const override;
+    double getGainScale() const override;
+    double getQ() const override;
+    void recalculate (Parameter* changed) override;
+    void recalculate (Change changed) override;
+    using EQBand::updateCoefficients;
+
+    /** The band's dynamic gain of the last frame of the last dynamic block. */
+    double getDynamicGain() const noexcept { return dynamicGainStore[0][1]; }
+
+    SimpleParameter& getLinearPhaseParameter() noexcept  { return linearPhase; }
+    OnOffParameter& getBypassDynamicsParameter() noexcept { return bypassDynamics; }
+    BiquadWidthParameter& getBoostRatioParameter() noexcept { return boostRatio; }
+    PercentageParameter& getRatioParameter() noexcept     { return ratio; }
+    DBParameter& getRangeParameter() noexcept             { return range; }
+    StripComp& getDetector() noexcept                     { return strip; }
+    SpectralTransformer& getFilter() noexcept             { return filter; }
+
+    /** Sets the filter's order: the element's DFT order plus the oversampling ratio index,
+        held to what the FFT front end transforms. */
+    void setFilterOrder (int elementOrder, int ratioIndex);
+
+    double getGlidedW0() const noexcept { return glideW0; }
+
+    //==============================================================================
+    /** "typename" "EQBand", the detector and side-chain attributes, "ratio", the parameters and "chan". */
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+    void aboutToBeTrashed (juce::UndoManager* history) override;
+    void audibilityChanged() override;
+
+private:
+    juce::CriticalSection& structureLock() const;
+    void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
+    void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
+    void glideBiquad (pair* data, int n) noexcept;
+    void readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept;
+    void rebuildDesign();
+    void updateDesignParams();
+    void sizeRings();
+    void resetGlide() noexcept;
+
+    SimpleParameter linearPhase { "linearPhase", 0.0, 1.0, 0.0 };
+    OnOffParameter bypassDynamics { "bypassDynamics", false };
+    BiquadWidthParameter boostRatio { nullptr, "boostRatio" };
+    PercentageParameter ratio { "ratio", 0.0, -1.0, 1.0 };
+    DBParameter range { "range", -50.0, 50.0, 0.0 };
+
+    StripComp strip;
+    SpectralTransformer filter;
+    std::unique_ptr<SmoothedButterworth> design;
+    std::unique_ptr<EQSceneBand> detectorBand;
+    juce::CriticalSection ownLock;
+
+    SSE2Buffer work, sideChain, envelope, dynamicGainStore { 1 };
+    DelaySS2E dryRing, sideChainRing;
+
+    // glide state (audio thread)
+    pair x1 {}, x2 {}, y1 {}, y2 {};
+    double glideW0 = 0.0, glideA = 1.0, glideQ = 1.0;
+    double k = 0.001, oneMinusK = 0.999;
+    BiquadCoefficients settled;
+
+    double rate = 0.0;
+    std::atomic<bool> externalSideChain { false };
+    std::atomic<bool> keepLatency { false };
+    juce::String sideChainName;
+    std::atomic<bool> hasSideChainName { false };
+    SideChainSource* sideChainLookup = nullptr;
+    bool detector = false;
+    bool viewFlag = true;
+    Parameter* lastChanged = nullptr;
+    juce::WeakReference<EQScene> scene;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (EQSceneBand)
+    JUCE_DECLARE_NON_COPYABLE (EQSceneBand)
+};
+} // namespace pallvenor
