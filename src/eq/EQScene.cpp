@@ -10,18 +10,28 @@ namespace pallvenor
 {
 namespace
 {
-template <class Stage>
-auto isStageMuted (const Stage& s, int) -> decltype (s.isMuted())
+bool isBandElement (const juce::XmlElement& e)
 {
-    return s.isMuted();
-}
-
-template <class Stage>
-bool isStageMuted (const Stage&, long)
-{
-    return false;
+    return e.getTagName() == EQSceneBand::getStaticXmlTypeName()
+        && e.getStringAttribute ("typename") == EQSceneBand::factoryName;
 }
 } // namespace
+
+juce::XmlElement* SaturationStage::findXmlChild (const juce::XmlElement& parent) const
+{
+    const auto tag = getXmlTagName();
+    juce::XmlElement* last = nullptr;
+
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName() == tag && ! isBandElement (*child))
+        {
+            if (! child->hasAttribute ("typename"))
+                return child;
+            last = child;
+        }
+
+    return last;
+}
 
 EQScene::EQScene()
 {
@@ -53,8 +63,8 @@ EQScene::EQScene()
                           static_cast<Parameter*> (&scale) })
         p->addParameterListener (this);
 
-    inputStage = std::make_unique<Saturation>();
-    outputStage = std::make_unique<Saturation>();
+    inputStage = std::make_unique<SaturationStage> ("inputSaturation");
+    outputStage = std::make_unique<SaturationStage> (juce::String());
     inputStage->getMixParameter().setIconName ("inputSaturation");
     outputStage->getMixParameter().setIconName ("outputSaturation");
 
@@ -72,6 +82,7 @@ EQScene::EQScene()
     outputBand->setViewFlag (false);
     outputBand->setIsDetector (true);
     outputBand->setMuted (true);
+    outputBand->refreshAudibility();
 }
 
 EQScene::~EQScene()
@@ -92,8 +103,8 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
 {
     const juce::ScopedLock sl (getLock());
 
-    if (isPowered() && ! isStageMuted (*inputStage, 0))
-        inputStage->processOversampled (pairs);
+    if (isPowered() && stagesPrepared && ! inputStage->isMuted())
+        inputStage->processPairBuffer (pairs);
 
     for (int i = 0; i < processCount; ++i)
     {
@@ -102,8 +113,8 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
             band->process (pairs);
     }
 
-    if (isPowered() && ! isStageMuted (*outputStage, 0))
-        outputStage->processOversampled (pairs);
+    if (isPowered() && stagesPrepared && ! outputStage->isMuted())
+        outputStage->processPairBuffer (pairs);
 
     outputBand->process (pairs);
 }
@@ -112,8 +123,13 @@ void EQScene::prepareToPlay (double rate, int frames)
 {
     TypedAudioItemList<EQSceneBand>::prepareToPlay (rate, frames);
     recalculateBands();
-    inputStage->sampleRateChanged (rate);
-    outputStage->sampleRateChanged (rate);
+    // Prepared for the scene's blocks, so their road never grows a buffer on the audio thread.
+    inputStage->prepareToPlay (rate, frames);
+    outputStage->prepareToPlay (rate, frames);
+    {
+        const juce::ScopedLock sl (getLock());
+        stagesPrepared = true;
+    }
     rebuildProcessOrder();
     outputBand->prepareToPlay (rate, frames);
 }
@@ -285,12 +301,14 @@ double EQScene::gainToY (double dB) const
 void EQScene::enableOutputBand()
 {
     outputBand->setMuted (false);
+    outputBand->refreshAudibility();
     outputBand->setViewFlag (true);
 }
 
 void EQScene::disableOutputBand()
 {
     outputBand->setMuted (true);
+    outputBand->refreshAudibility();
     outputBand->setViewFlag (false);
 }
 
@@ -343,8 +361,7 @@ EQSceneBand* EQScene::createItem (const juce::XmlElement*)
 
 bool EQScene::isItemElement (const juce::XmlElement& element) const
 {
-    return element.getTagName() == EQSceneBand::getStaticXmlTypeName()
-        && element.getStringAttribute ("typename") == EQSceneBand::factoryName;
+    return isBandElement (element);
 }
 
 void EQScene::itemInserted (EQSceneBand* band)
@@ -391,35 +408,6 @@ void EQScene::parameterChanged (Parameter* changed, juce::UndoManager*)
 }
 
 //==============================================================================
-void EQScene::writeStage (Saturation& stage, juce::XmlElement& parent, const juce::String& tag, int mode)
-{
-    auto* element = parent.createNewChildElement (tag);
-    element->setAttribute ("type", "multifxchainelement");
-    stage.getParameterList().writeXml (*element, mode);
-}
-
-void EQScene::readStage (Saturation& stage, const juce::XmlElement& element, int mode, juce::UndoManager* history)
-{
-    stage.getParameterList().restoreFromXml (element, mode, history);
-}
-
-const juce::XmlElement* EQScene::findOutputStageElement (const juce::XmlElement& parent) const
-{
-    const juce::XmlElement* last = nullptr;
-
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName() == outputStageTag)
-        {
-            if (! child->hasAttribute ("typename"))
-                return child;
-            if (! isItemElement (*child))
-                last = child;
-        }
-
-    // Otherwise the last chain element that is no band.
-    return last != nullptr && ! isItemElement (*last) ? last : nullptr;
-}
-
 void EQScene::writeXmlContent (juce::XmlElement& element, int mode) const
 {
     TypedAudioItemList<EQSceneBand>::writeXmlContent (element, mode);
@@ -432,8 +420,8 @@ void EQScene::writeXmlContent (juce::XmlElement& element, int mode) const
     self.saturation.writeParameterXml (element, mode, {});
     self.scale.writeParameterXml (element, mode, {});
     self.scaleQ.writeParameterXml (element, mode, {});
-    writeStage (*inputStage, element, inputStageTag, mode);
-    writeStage (*outputStage, element, outputStageTag, mode);
+    inputStage->writeXml (element, mode);
+    outputStage->writeXml (element, mode);
     self.gain.writeParameterXml (element, mode, {});
     self.power.writeParameterXml (element, mode, {});
     self.gaining.writeParameterXml (element, mode, {});
@@ -446,16 +434,17 @@ void EQScene::readXmlContent (const juce::XmlElement& element, int mode, juce::U
     TypedAudioItemList<EQSceneBand>::readXmlContent (element, mode, history);
     rebuildProcessOrder();
 
-    const auto* output = findOutputStageElement (element);
-    const auto* input = findChildExact (element, inputStageTag);
+    inputStage->readXml (element, mode, history);
+    outputStage->readXml (element, mode, history);
 
-    if (input != nullptr)
-        readStage (*inputStage, *input, mode, history);
-    else if (output != nullptr)
-        readStage (*inputStage, *output, mode, history); // one stored stage sets both
-
-    if (output != nullptr)
-        readStage (*outputStage, *output, mode, history);
+    if (inputStage->findXmlChild (element) == nullptr)
+    {
+        // A state with a single stage element gives both stages its settings.
+        const auto own = inputStage->getTypePrefix();
+        inputStage->setTypePrefix (outputStage->getTypePrefix());
+        inputStage->readXml (element, mode, history);
+        inputStage->setTypePrefix (own);
+    }
 
     bypassEq.restoreFromParameterXml (element, mode, history, {});
     saturation.restoreFromParameterXml (element, mode, history, {});

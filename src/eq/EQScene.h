@@ -13,6 +13,20 @@
 
 namespace pallvenor
 {
+/** A saturation stage of the scene: stored under its own prefix, and found only among the
+    elements that name no factory, so a band (a chain element too) is never taken for it. */
+class SaturationStage : public Saturation
+{
+public:
+    explicit SaturationStage (const juce::String& prefix) : typePrefix (prefix) {}
+    juce::String getTypePrefix() const override { return typePrefix; }
+    void setTypePrefix (const juce::String& p) { typePrefix = p; }
+    juce::XmlElement* findXmlChild (const juce::XmlElement& parent) const override;
+
+private:
+    juce::String typePrefix;
+};
+
 /** One equaliser curve: the ordered, owned list of bands with the input and output saturation
     stages around them, the scene-wide switches and scales, and a hidden band-pass band for
     listening to a band's region.
@@ -83,8 +97,8 @@ public:
     ChannelSwitches& getProcessingSwitches() noexcept   { return proc; }
     ChannelSwitches& getViewSwitches() noexcept         { return view; }
     ChannelSwitches& getListenSwitches() noexcept       { return listen; }
-    Saturation& getInputStage() noexcept                { return *inputStage; }
-    Saturation& getOutputStage() noexcept               { return *outputStage; }
+    SaturationStage& getInputStage() noexcept           { return *inputStage; }
+    SaturationStage& getOutputStage() noexcept          { return *outputStage; }
     EQSceneBand& getOutputBand() noexcept               { return *outputBand; }
     const juce::Array<Parameter*>& getControls() const noexcept { return controls; }
 
@@ -113,9 +127,6 @@ public:
 
 private:
     void notifyLatency();
-    static void writeStage (Saturation& stage, juce::XmlElement& parent, const juce::String& tag, int mode);
-    static void readStage (Saturation& stage, const juce::XmlElement& element, int mode, juce::UndoManager* history);
-    const juce::XmlElement* findOutputStageElement (const juce::XmlElement& parent) const;
 
     PercentageParameter drive { "drive", 0.0, 0.0, 1.0 };
     OnOffParameter saturation { "saturation", false };
@@ -132,7 +143,8 @@ private:
     std::vector<EQSceneBand*> processArray; // capacity kept ahead of the band count
     int processCount = 0;
     juce::Array<Parameter*> controls;
-    std::unique_ptr<Saturation> inputStage, outputStage;
+    std::unique_ptr<SaturationStage> inputStage, outputStage;
+    bool stagesPrepared = false;
     std::unique_ptr<EQSceneBand> outputBand;
 
     const SSE2Buffer* externalSideChain = nullptr;

@@ -195,7 +195,7 @@ bool EQSceneBand::isActive() const
     if (! (inList || detector))
         return false;
 
-    if (isMuted() || ! isAudible())
+    if (! audibleForRoad.load())
         return false;
 
     if (s != nullptr)
@@ -737,6 +737,8 @@ void EQSceneBand::aboutToBeTrashed (juce::UndoManager* history)
 
 void EQSceneBand::audibilityChanged()
 {
+    refreshAudibility();
+
     if (auto* s = getScene())
         if (isAudible() && getOwnerList() == static_cast<List*> (s) && ! s->isInProcessOrder (this))
             s->rebuildProcessOrder();

@@ -119,6 +119,8 @@ public:
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
     void aboutToBeTrashed (juce::UndoManager* history) override;
     void audibilityChanged() override;
+    /** Takes over the mute/solo flags for the audio thread (they are plain flags of the set). */
+    void refreshAudibility() noexcept { audibleForRoad.store (! isMuted() && isAudible()); }
 
 private:
     juce::CriticalSection& structureLock() const;
@@ -155,6 +157,7 @@ private:
     double rate = 0.0;
     std::atomic<bool> externalSideChain { false };
     std::atomic<bool> keepLatency { false };
+    std::atomic<bool> audibleForRoad { true };
     juce::String sideChainName;
     std::atomic<bool> hasSideChainName { false };
     SideChainSource* sideChainLookup = nullptr;

@@ -194,6 +194,19 @@ TEST (SceneOrder, BandsRunFromTheLastOfTheListToTheFirst)
     EXPECT_EQ (order[1], b);
     EXPECT_EQ (order[2], a);
 
+    // A muted band leaves the signal alone; unmuted it filters again.
+    Stereo in (2000);
+    in.left[10] = in.right[10] = 1.0;
+    a->setMuted (true);
+    b->setMuted (true);
+    c->setMuted (true);
+    EXPECT_EQ (runScene (scene, in, block).left, in.left);
+    c->setMuted (false);
+    EXPECT_NE (runScene (scene, in, block).left, in.left);
+    EXPECT_EQ (scene.getProcessOrder().size(), 1); // inaudible bands leave the road
+    a->setMuted (false);
+    b->setMuted (false);
+
     scene.getPowerParameter().setValue (0.0);
     EXPECT_EQ (scene.getProcessOrder().size(), 3); // power off empties it only at the next rebuild
     scene.rebuildProcessOrder();
