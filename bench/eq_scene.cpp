@@ -1,0 +1,139 @@
+// Per-frame cost of a scene of 1, 8 and 24 minimum-phase peak bands, settled and while every band
+// glides, as a multiple of the same number of bare biquads (direct form I over pairs with fixed
+// coefficients) measured in the same run.
+
+#include "BenchSupport.h"
+#include "eq/EQScene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pallvenor;
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr double rate = 48000.0;
+
+void fillNoise (SSE2Buffer& b, int n)
+{
+    b.setSize (n);
+    unsigned s = 12345u;
+    for (int i = 0; i < n; ++i)
+    {
+        s = s * 1664525u + 1013904223u;
+        const double l = (double) (s >> 8) / 16777216.0 - 0.5;
+        s = s * 1664525u + 1013904223u;
+        const double r = (double) (s >> 8) / 16777216.0 - 0.5;
+        b[i] = makePair (l, r);
+    }
+}
+
+std::unique_ptr<EQScene> makeScene (int bands)
+{
+    auto scene = std::make_unique<EQScene>();
+    for (int i = 0; i < bands; ++i)
+    {
+        auto* b = scene->createItem (nullptr);
+        b->moveToList (scene.get(), -1, nullptr);
+        b->updateDetectorBand (false);
+        b->setFrequencyValue ((i + 0.5) / bands);
+        b->setGainValue (i % 2 == 0 ? 0.3 : -0.3);
+    }
+    scene->prepareToPlay (rate, blockSize);
+    return scene;
+}
+
+void BM_BareBiquads (benchmark::State& state)
+{
+    const int bands = (int) state.range (0);
+    SSE2Buffer in, io;
+    fillNoise (in, blockSize);
+    io.setSize (blockSize);
+    std::vector<BiquadCoefficients> coefficients ((size_t) bands);
+    SSE2Buffer memory (bands * 4);
+    for (int i = 0; i < bands; ++i)
+    {
+        const double w0 = 6.283185307179586 * 100.0 * std::pow (100.0, (i + 0.5) / bands) / rate;
+        coefficients[(size_t) i] = biquad::design (bandtype::peak, w0, std::pow (10.0, 4.5 / 40.0), 1.0);
+    }
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            io[i] = in[i];
+        for (int b = 0; b < bands; ++b)
+            processDirectFormI (coefficients[(size_t) b], io.getData(), blockSize, memory.getData() + 4 * b);
+        benchmark::DoNotOptimize (io.getData());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+}
+
+void runScene (benchmark::State& state, bool gliding)
+{
+    const int bands = (int) state.range (0);
+    auto scene = makeScene (bands);
+    SSE2Buffer in, io;
+    fillNoise (in, blockSize);
+    io.setSize (blockSize);
+    bool up = false;
+
+    for (auto _ : state)
+    {
+        if (gliding)
+        {
+            // Targets that alternate every block keep every band gliding.
+            state.PauseTiming();
+            up = ! up;
+            for (auto* b : scene->getTypedItems())
+                b->setGainValue (up ? 0.5 : -0.5);
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < blockSize; ++i)
+            io[i] = in[i];
+        scene->process (io);
+        benchmark::DoNotOptimize (io.getData());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+}
+
+void BM_SceneSettled (benchmark::State& state) { runScene (state, false); }
+void BM_SceneGliding (benchmark::State& state) { runScene (state, true); }
+
+BENCHMARK (BM_BareBiquads)->Arg (1)->Arg (8)->Arg (24);
+BENCHMARK (BM_SceneSettled)->Arg (1)->Arg (8)->Arg (24);
+BENCHMARK (BM_SceneGliding)->Arg (1)->Arg (8)->Arg (24);
+
+class SceneRatios : public bench::PerIterationReporter
+{
+public:
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf ("\nscene / bare biquads, per frame (%d-frame blocks)\n", blockSize);
+        for (int n : { 1, 8, 24 })
+        {
+            const auto arg = "/" + std::to_string (n);
+            const double base = timeOf ("BM_BareBiquads" + arg);
+            if (base <= 0)
+                continue;
+            std::printf ("  %2d bands: settled %.2f x, all gliding %.2f x\n", n,
+                         ratio ("BM_SceneSettled" + arg, base), ratio ("BM_SceneGliding" + arg, base));
+        }
+    }
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The host frame runs the DSP with flush-to-zero and denormals-are-zero.
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    juce::ScopedJuceInitialiser_GUI juce;
+    SceneRatios reporter;
+    return bench::runBenchmarks (argc, argv, reporter);
+}
