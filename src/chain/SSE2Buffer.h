@@ -25,6 +25,19 @@ inline const pair two       = splat (2.0);
 inline const pair sqrt2     = splat (1.4142135623730951);
 inline const pair halfSqrt2 = splat (0.7071067811865476);
 inline const pair levelFloor = splat (1e-200);
+
+/** x where it is finite, 0 where it is NaN or infinite (x - x is NaN exactly then). */
+inline pair finiteOrZero (pair x) noexcept
+{
+    const pair d = x - x;
+    return _mm_and_pd (x, _mm_cmpord_pd (d, d));
+}
+
+inline bool isFinite (pair p) noexcept
+{
+    const pair d = p - p;
+    return _mm_movemask_pd (_mm_cmpord_pd (d, d)) == 3;
+}
 } // namespace pairs
 
 /** A growable, 16-byte-aligned buffer of pairs. It never shrinks: setSize below the

@@ -7,22 +7,6 @@
 
 namespace pallvenor
 {
-namespace
-{
-/** x where it is finite, 0 where it is NaN or infinite (x - x is NaN exactly then). */
-inline pair finiteOrZero (pair x) noexcept
-{
-    const pair d = x - x;
-    return _mm_and_pd (x, _mm_cmpord_pd (d, d));
-}
-
-inline bool isFinitePair (pair p) noexcept
-{
-    const pair d = p - p;
-    return _mm_movemask_pd (_mm_cmpord_pd (d, d)) == 3;
-}
-} // namespace
-
 void processDirectFormI (const BiquadCoefficients& c, pair* data, int numFrames, pair* state) noexcept
 {
     const pair b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2);
@@ -31,7 +15,7 @@ void processDirectFormI (const BiquadCoefficients& c, pair* data, int numFrames,
 
     for (int i = 0; i < numFrames; ++i)
     {
-        const pair x = finiteOrZero (data[i]);
+        const pair x = pairs::finiteOrZero (data[i]);
         const pair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
         x1 = x;
@@ -40,7 +24,7 @@ void processDirectFormI (const BiquadCoefficients& c, pair* data, int numFrames,
         data[i] = y;
     }
 
-    if (! (isFinitePair (x1) && isFinitePair (x2) && isFinitePair (y1) && isFinitePair (y2)))
+    if (! (pairs::isFinite (x1) && pairs::isFinite (x2) && pairs::isFinite (y1) && pairs::isFinite (y2)))
         x1 = x2 = y1 = y2 = _mm_setzero_pd();
 
     state[0] = x1;

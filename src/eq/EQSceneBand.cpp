@@ -11,17 +11,6 @@ namespace pallvenor
 {
 namespace
 {
-inline pair finiteOrZero (pair x) noexcept
-{
-    const pair d = x - x;
-    return _mm_and_pd (x, _mm_cmpord_pd (d, d));
-}
-
-inline bool isFinitePair (pair p) noexcept
-{
-    const pair d = p - p;
-    return _mm_movemask_pd (_mm_cmpord_pd (d, d)) == 3;
-}
 
 const char* channelSwitchName (int code) noexcept
 {
@@ -508,7 +497,7 @@ void EQSceneBand::glideBiquad (pair* data, int n) noexcept
             c = target.coefficients;
         }
 
-        const pair x = finiteOrZero (data[i]);
+        const pair x = pairs::finiteOrZero (data[i]);
         const pair y = splat (c.b0) * x + splat (c.b1) * x1 + splat (c.b2) * x2 - splat (c.a1) * y1 - splat (c.a2) * y2;
         x2 = x1;
         x1 = x;
@@ -517,7 +506,7 @@ void EQSceneBand::glideBiquad (pair* data, int n) noexcept
         data[i] = y;
     }
 
-    if (! (isFinitePair (x1) && isFinitePair (x2) && isFinitePair (y1) && isFinitePair (y2)))
+    if (! (pairs::isFinite (x1) && pairs::isFinite (x2) && pairs::isFinite (y1) && pairs::isFinite (y2)))
         x1 = x2 = y1 = y2 = _mm_setzero_pd();
 }
 

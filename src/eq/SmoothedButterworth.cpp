@@ -9,17 +9,6 @@ namespace
 {
 constexpr double pi = 3.141592653589793238462643383279502884;
 
-inline pair finiteOrZero (pair x) noexcept
-{
-    const pair d = x - x;
-    return _mm_and_pd (x, _mm_cmpord_pd (d, d));
-}
-
-inline bool isFinitePair (pair p) noexcept
-{
-    const pair d = p - p;
-    return _mm_movemask_pd (_mm_cmpord_pd (d, d)) == 3;
-}
 
 /** 2 sin((2p + 1) pi / 2N): the damping of pole pair p of an order-N prototype. Kept as a table
     because a glide redesigns every frame. */
@@ -242,7 +231,7 @@ void SmoothedButterworth::process (pair* data, int numFrames) noexcept
             current = target;
 
         const ButterworthSections s = designFor (current);
-        pair x = finiteOrZero (data[i]);
+        pair x = pairs::finiteOrZero (data[i]);
         filterFrame (s, x);
         data[i] = x;
     }
@@ -261,7 +250,7 @@ void SmoothedButterworth::process (pair* data, int numFrames) noexcept
             const bool first = n == 0;
             for (int j = i; j < numFrames; ++j)
             {
-                const pair x = first ? finiteOrZero (data[j]) : data[j];
+                const pair x = first ? pairs::finiteOrZero (data[j]) : data[j];
                 const pair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
                 x2 = x1;
                 x1 = x;
@@ -277,7 +266,7 @@ void SmoothedButterworth::process (pair* data, int numFrames) noexcept
     }
 
     for (auto& st : state)
-        if (! (isFinitePair (st.x1) && isFinitePair (st.x2) && isFinitePair (st.y1) && isFinitePair (st.y2)))
+        if (! (pairs::isFinite (st.x1) && pairs::isFinite (st.x2) && pairs::isFinite (st.y1) && pairs::isFinite (st.y2)))
         {
             reset();
             break;
