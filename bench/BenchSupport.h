@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chain/SSE2Buffer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +11,21 @@
 
 namespace pallvenor::bench
 {
+/** n frames of the same reproducible uniform noise in both lanes, for every pair benchmark. */
+inline void fillNoise (SSE2Buffer& b, int n)
+{
+    b.setSize (n);
+    unsigned s = 12345u;
+    for (int i = 0; i < n; ++i)
+    {
+        s = s * 1664525u + 1013904223u;
+        const double l = (double) (s >> 8) / 16777216.0 - 0.5;
+        s = s * 1664525u + 1013904223u;
+        const double r = (double) (s >> 8) / 16777216.0 - 0.5;
+        b[i] = makePair (l, r);
+    }
+}
+
 /** Prints the usual table and keeps every run's time per iteration by name, for a Finalize that
     prints each case as a multiple of a baseline measured in the same run. */
 class PerIterationReporter : public benchmark::ConsoleReporter

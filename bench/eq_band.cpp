@@ -2,6 +2,7 @@
 // pairs and a naive two-channel scalar biquad measured in the same run. Times are printed as
 // ratios; absolute numbers depend on the machine.
 
+#include "BenchSupport.h"
 #include "eq/EQBand.h"
 #include "eq/SmoothedButterworth.h"
 
@@ -17,19 +18,7 @@ using namespace pallvenor;
 
 namespace
 {
-void fillNoise (SSE2Buffer& b, int n)
-{
-    b.setSize (n);
-    unsigned s = 12345u;
-    for (int i = 0; i < n; ++i)
-    {
-        s = s * 1664525u + 1013904223u;
-        const double l = (double) (s >> 8) / 16777216.0 - 0.5;
-        s = s * 1664525u + 1013904223u;
-        const double r = (double) (s >> 8) / 16777216.0 - 0.5;
-        b[i] = makePair (l, r);
-    }
-}
+using bench::fillNoise;
 
 void setFrames (benchmark::State& state, int n)
 {

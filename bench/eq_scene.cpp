@@ -18,19 +18,7 @@ namespace
 constexpr int blockSize = 512;
 constexpr double rate = 48000.0;
 
-void fillNoise (SSE2Buffer& b, int n)
-{
-    b.setSize (n);
-    unsigned s = 12345u;
-    for (int i = 0; i < n; ++i)
-    {
-        s = s * 1664525u + 1013904223u;
-        const double l = (double) (s >> 8) / 16777216.0 - 0.5;
-        s = s * 1664525u + 1013904223u;
-        const double r = (double) (s >> 8) / 16777216.0 - 0.5;
-        b[i] = makePair (l, r);
-    }
-}
+using bench::fillNoise;
 
 std::unique_ptr<EQScene> makeScene (int bands)
 {
