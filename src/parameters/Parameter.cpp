@@ -4,7 +4,9 @@
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
 #include "parameters/ParameterUndo.h"
+#include "object/VEXOHistory.h"
 #include "ui/MenuSeam.h"
+#include "ui/ParameterSlider.h"
 #include "ui/SVGIcon.h"
 #include "ui/TarvilLook.h"
 
@@ -308,9 +310,40 @@ void Parameter::showOptionsMenu()
                     });
 }
 
-void Parameter::showContextMenu (ParameterSlider&)
+void Parameter::showContextMenu (ParameterSlider& slider)
 {
-    showOptionsMenu();
+    if (options.isEmpty())
+        return;
+
+    juce::PopupMenu menu;
+    addOptionsToMenu (menu, 0);
+
+    MenuSeam::show (menu, juce::PopupMenu::Options().withTargetComponent (&slider),
+                    [self = juce::WeakReference<Parameter> (this),
+                     control = juce::Component::SafePointer<ParameterSlider> (&slider)] (int result)
+                    {
+                        auto* p = self.get();
+                        auto* option = p != nullptr ? p->options[result - 1] : nullptr;
+
+                        if (option == nullptr)
+                            return;
+
+                        if (option->handler != nullptr && option->handler->handleOption (p, option))
+                            return;
+
+                        // the slider may have gone while the menu was open: the option still applies
+                        if (auto* s = control.getComponent())
+                        {
+                            VEXOHistory::beginNewTransactionFor (s->getTitleText(), s);
+                            s->setValueOfAll (option->value);
+                        }
+                        else
+                        {
+                            p->setValue (option->value);
+                        }
+
+                        p->optionTag = option->tag;
+                    });
 }
 
 //==============================================================================
@@ -370,7 +403,7 @@ void Parameter::setAuxiliaryValue (double v)
 
 juce::Component* Parameter::createUI()
 {
-    return nullptr;
+    return new ParameterSlider (this);
 }
 
 //==============================================================================

@@ -145,7 +145,7 @@ public:
     /** Follows the other parameter. */
     void parameterChanged (Parameter* source, juce::UndoManager* history) override;
 
-    /** The parameter's editor (owned by the caller); null while no slider type exists. */
+    /** A new slider for the parameter (owned by the caller). */
     juce::Component* createUI() override;
 
     //==============================================================================

@@ -36,6 +36,22 @@ public:
     /** Side of a standard icon, in pixels. */
     int getIconSize() const { return rowHeight; }
 
+    /** The bevelled frame of a rectangle: raised for a positive depth, sunken otherwise; a negative
+        corner means 5. */
+    void drawBevel (juce::Graphics& g, float x, float y, float w, float h, float depth, float corner) const;
+
+    /** Fills a rounded rectangle in the colour; a negative corner means 5. */
+    static void fillRoundedBox (juce::Graphics& g, float x, float y, float w, float h, juce::Colour colour,
+                                float corner = -1.0f);
+
+    /** The plain default font for an area of that height (0 means rowHeight): 0.8 of it, at most 12. */
+    juce::Font getScaledFont (float height) const;
+
+    /** White text fitted into the area (less 2 pixels each side); a tall narrow area turns it by a
+        quarter turn. A negative font height lets the area decide. */
+    void drawAreaText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                       juce::Justification justification, float minimumHorizontalScale, float fontHeight) const;
+
     PALLVENOR_DECLARE_SINGLETON (TarvilLook)
 };
 
