@@ -33,7 +33,7 @@ juce::XmlElement* SaturationStage::findXmlChild (const juce::XmlElement& parent)
     return last;
 }
 
-EQScene::EQScene()
+EQScene::EQScene (EQSceneOwner* sceneOwner) : owner (sceneOwner)
 {
     if (auto* texts = Translate::getInstance())
     {
@@ -159,8 +159,8 @@ void EQScene::setSideChainLookup (SideChainSource* source)
 //==============================================================================
 void EQScene::notifyLatency()
 {
-    if (onLatencyMayHaveChanged)
-        onLatencyMayHaveChanged();
+    if (owner != nullptr)
+        owner->sceneLatencyMayHaveChanged();
 }
 
 void EQScene::rebuildProcessOrder()
@@ -258,6 +258,22 @@ void EQScene::regroupLinearPhaseBands()
     close();
 }
 
+void EQScene::refreshFilterOrders()
+{
+    if (owner == nullptr)
+        return;
+
+    const int order = owner->getDftOrder(), ratioIndex = owner->getOversamplingRatioIndex();
+    const auto& bands = getTypedItems();
+    for (int i = bands.size(); --i >= 0;)
+        bands.getUnchecked (i)->setFilterOrder (order, ratioIndex);
+    outputBand->setFilterOrder (order, ratioIndex);
+
+    regroupLinearPhaseBands();
+    const juce::ScopedLock sl (getLock());
+    notifyLatency();
+}
+
 bool EQScene::usesLinearPhase (bool anyDynamic) const
 {
     for (auto* b : getTypedItems())
@@ -316,6 +332,8 @@ void EQScene::disableOutputBand()
 EQSceneBand* EQScene::addBand (double position, double gainFraction, juce::UndoManager* history, int type)
 {
     const auto keys = ModifierSeam::getCurrentModifiersRealtime();
+    const bool shift = keys.isShiftDown(), ctrl = keys.isCtrlDown();
+
     const juce::XmlElement notRead ("new");
     auto* band = createItem (&notRead);
     if (band == nullptr)
@@ -326,17 +344,31 @@ EQSceneBand* EQScene::addBand (double position, double gainFraction, juce::UndoM
         band->copyFrom (fresh, history, readmode::preset);
     }
 
-    band->setFrequencyValue (position);
     band->getFrequencyParameter().setValue (position, history);
-    const double width = (type == bandtype::lowPass || type == bandtype::highPass) ? 0.15 : band->getWidthValue();
+
+    const bool pass = type == bandtype::lowPass || type == bandtype::highPass;
+    const double width = pass ? 0.15 : (owner != nullptr ? owner->getDefaultWidth() : band->getWidthValue());
     band->getWidthParameter().setValue (width, history);
+
+    if (owner != nullptr)
+    {
+        band->getGainQInteractionParameter().setValue (owner->getDefaultGainQInteraction(), history);
+        band->getBoostRatioParameter().setValue (owner->getDefaultBoostRatio(), history);
+    }
     band->getGainParameter().setValue (gainFraction, history);
 
-    const int clamped = juce::jlimit (0, 10, type);
-    if (clamped != band->getTypeIndex())
-        band->getTypeParameter().setValue (clamped, history);
+    const bool chooseOnCreate = owner != nullptr && owner->choosesTypeOnCreate();
+    const bool letUserChoose = (type == -1 && chooseOnCreate && ! ctrl) || (! chooseOnCreate && ctrl);
 
-    if (keys.isShiftDown())
+    if (! letUserChoose)
+    {
+        const int clamped = juce::jlimit (0, 10, type);
+        if (clamped != band->getTypeIndex())
+            band->getTypeParameter().setValue (clamped, history);
+    }
+
+    const bool linearByDefault = owner != nullptr && owner->defaultsToLinearPhase();
+    if (linearByDefault != shift)
         band->getLinearPhaseParameter().setValue (1.0, history);
 
     band->getChannelParameter().setValue (getListenChannel(), history);
@@ -347,6 +379,10 @@ EQSceneBand* EQScene::addBand (double position, double gainFraction, juce::UndoM
         delete band;
         return nullptr;
     }
+
+    // Asked once the band is in the list, so the choice reaches a band the history knows.
+    if (letUserChoose)
+        band->getTypeParameter().showOptionsMenu (history);
 
     return band;
 }

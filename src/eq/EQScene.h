@@ -3,6 +3,7 @@
 #include "JuceHeader.h"
 #include "eq/ChannelSwitches.h"
 #include "eq/EQSceneBand.h"
+#include "eq/EQSceneOwner.h"
 #include "eq/Saturation.h"
 #include "object/AudioItemList.h"
 #include "parameters/ParameterKinds.h"
@@ -40,8 +41,12 @@ class EQScene : public TypedAudioItemList<EQSceneBand>,
 public:
     PALLVENOR_XMLABLE_TYPE ("EQScene")
 
-    EQScene();
+    /** The owning EQ element gives new bands their defaults, the bands' filters their order and
+        hears of latency changes; without one (tests) the built-in defaults apply. */
+    explicit EQScene (EQSceneOwner* owner = nullptr);
     ~EQScene() override;
+
+    EQSceneOwner* getOwner() const noexcept { return owner; }
 
     //==============================================================================
     /** The block road (audio thread): input stage, bands in process order, output stage, output band. */
@@ -57,14 +62,15 @@ public:
     /** The registry seam handed to every band. */
     void setSideChainLookup (SideChainSource* source);
     SideChainSource* getSideChainLookup() const noexcept { return sideChainLookup; }
-    /** Told when the latency may have changed (under the list's lock). */
-    std::function<void()> onLatencyMayHaveChanged;
 
     //==============================================================================
     EQSceneBand* addBand (double position, double gain, juce::UndoManager* history, int type);
     void rebuildProcessOrder();
     void recalculateBands();
     void regroupLinearPhaseBands();
+    /** Gives every band's filter the owner's DFT order plus its oversampling ratio index; the
+        owner calls it when either changes. */
+    void refreshFilterOrders();
     /** Takes a band out of the process array (under the list's lock). */
     void removeFromProcessOrder (EQSceneBand* band);
     bool isInProcessOrder (const EQSceneBand* band) const;
@@ -127,6 +133,8 @@ public:
 
 private:
     void notifyLatency();
+
+    EQSceneOwner* const owner;
 
     PercentageParameter drive { "drive", 0.0, 0.0, 1.0 };
     OnOffParameter saturation { "saturation", false };

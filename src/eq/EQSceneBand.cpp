@@ -272,9 +272,20 @@ double EQSceneBand::getMagnitude (double hz) const
 void EQSceneBand::setFilterOrder (int elementOrder, int ratioIndex)
 {
     // An oversampled band keeps the resolution in Hz, but never beyond what the FFT transforms.
-    const int o = juce::jlimit (SpectralTransformer::minOrder, 16, elementOrder + std::max (0, ratioIndex));
-    if ((int) filter.getOrderValue() != o)
-        filter.setOrder (o);
+    const int o = juce::jlimit (SpectralTransformer::minOrder, 16, elementOrder + juce::jlimit (0, 6, ratioIndex));
+    if ((int) filter.getOrderValue() == o)
+        return;
+
+    filter.setOrder (o); // a new order starts from a unity response
+
+    if (isLinearPhase() && isDynamic())
+        filter.updateResponse (*this);
+
+    sizeRings();
+
+    if (auto* s = getScene())
+        if (! detector)
+            s->regroupLinearPhaseBands();
 }
 
 void EQSceneBand::sizeRings()
@@ -333,6 +344,9 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
     }
 
     keepLatency.store (false);
+    if (auto* s = getScene())
+        if (auto* element = s->getOwner(); element != nullptr && ! detector)
+            setFilterOrder (element->getDftOrder(), element->getOversamplingRatioIndex());
     filter.setOffset (std::max (0, blockSize));
     if (filter.isActive() != isLinearPhase())
         filter.setActive (isLinearPhase());

@@ -1,6 +1,7 @@
 #include "parameters/Parameter.h"
 
 #include "editor/DocTool.h"
+#include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
 #include "parameters/ParameterUndo.h"
@@ -294,7 +295,7 @@ void Parameter::selectOption (int menuResult, int idOffset, juce::UndoManager* h
         commitUndoableChange (history);
 }
 
-void Parameter::showOptionsMenu()
+void Parameter::showOptionsMenu (juce::UndoManager* history)
 {
     if (options.isEmpty())
         return;
@@ -302,11 +303,13 @@ void Parameter::showOptionsMenu()
     juce::PopupMenu menu;
     addOptionsToMenu (menu, 0);
 
+    // The answer may come after the history is gone; only the product's history can be followed.
     MenuSeam::show (menu, juce::PopupMenu::Options(),
-                    [self = juce::WeakReference<Parameter> (this)] (int result)
+                    [self = juce::WeakReference<Parameter> (this),
+                     kept = juce::WeakReference<VEXOHistory> (dynamic_cast<VEXOHistory*> (history))] (int result)
                     {
                         if (auto* p = self.get())
-                            p->selectOption (result, 0, nullptr);
+                            p->selectOption (result, 0, kept.get());
                     });
 }
 

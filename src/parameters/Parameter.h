@@ -109,8 +109,9 @@ public:
     /** One item per option with ids idOffset + 1, idOffset + 2 ...; answers the next free id. */
     int addOptionsToMenu (juce::PopupMenu& menu, int idOffset) const;
     void selectOption (int menuResult, int idOffset, juce::UndoManager* history);
-    /** Shows the options (asynchronously) and applies the choice without undo. */
-    void showOptionsMenu();
+    /** Shows the options (asynchronously) and applies the choice, undoably in history when that
+        is the product's history and still exists when the answer comes. */
+    void showOptionsMenu (juce::UndoManager* history = nullptr);
 
     void setDisplayName (const juce::String& newDisplayName) { displayName = newDisplayName; }
     /** The display name when set, else the name with its first character in upper case. */

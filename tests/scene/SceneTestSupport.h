@@ -105,6 +105,23 @@ inline void applyRouted (cd& l, cd& r, cd h, int chan)
     }
 }
 
+/** An EQ element's options as a scene sees them. */
+struct FakeOwner : EQSceneOwner
+{
+    double width = 0.4, gainQ = 1.25, boost = -0.5;
+    bool linear = false, choose = false;
+    int order = 12, ratioIndex = 0, latencyCalls = 0;
+
+    double getDefaultWidth() const override { return width; }
+    double getDefaultGainQInteraction() const override { return gainQ; }
+    double getDefaultBoostRatio() const override { return boost; }
+    bool defaultsToLinearPhase() const override { return linear; }
+    bool choosesTypeOnCreate() const override { return choose; }
+    int getDftOrder() const override { return order; }
+    int getOversamplingRatioIndex() const override { return ratioIndex; }
+    void sceneLatencyMayHaveChanged() override { ++latencyCalls; }
+};
+
 inline EQSceneBand* addSceneBand (EQScene& scene, int type, double hz, double gainDb, double q, int chan)
 {
     auto* band = scene.createItem (nullptr);
