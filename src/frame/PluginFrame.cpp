@@ -2,6 +2,7 @@
 
 #include "frame/Product.h"
 #include "frame/Version.h"
+#include "object/Translate.h"
 #include "object/XmlHelpers.h"
 
 #include <cmath>
@@ -68,17 +69,19 @@ void LatencyDelayBuffer::process (juce::AudioBuffer<float>& buffer) noexcept
 //==============================================================================
 HostParameter::HostParameter (Parameter* p, bool invert) : target (p), inverted (invert) {}
 
-HostParameter::HostParameter (ParameterList& list, int index) : entries (&list), entry (index), inverted (false) {}
+HostParameter::HostParameter (TableEntry, Parameter* initial) : slot (initial), isTableEntry (true), inverted (false) {}
 
 Parameter* HostParameter::current() const
 {
-    if (entry >= 0)
-    {
-        auto* list = entries.get();
-        return list != nullptr ? list->getParameter (entry) : nullptr;
-    }
+    if (isTableEntry)
+        return slot.load (std::memory_order_acquire);
 
     return target.get();
+}
+
+bool HostParameter::isBooleanParameter (const Parameter* p) const
+{
+    return p != nullptr && p->getNumOptions() == 2 && p->getMinimum() == 0.0 && p->getMaximum() == 1.0;
 }
 
 float HostParameter::getValue() const
@@ -92,12 +95,11 @@ float HostParameter::getValue() const
     return inverted ? 1.0f - v : v;
 }
 
-double HostParameter::toPlain (float normalised) const
+double HostParameter::toPlain (const Parameter& p, float normalised) const
 {
-    auto* p = current();
     const double x = juce::jlimit (0.0, 1.0, std::isfinite (normalised) ? (double) normalised : 0.0);
     const double n = inverted ? 1.0 - x : x;
-    return p->getMinimum() + n * p->getRange();
+    return p.getMinimum() + n * p.getRange();
 }
 
 void HostParameter::setValue (float newValue)
@@ -107,10 +109,10 @@ void HostParameter::setValue (float newValue)
     if (p == nullptr || ! std::isfinite (newValue))
         return;
 
-    double plain = toPlain (newValue);
+    double plain = toPlain (*p, newValue);
 
     // a switch takes only its two states, whatever the host sends in between
-    if (isBoolean())
+    if (isBooleanParameter (p))
         plain = inverted ? (newValue >= 0.5f ? p->getMinimum() : p->getMaximum())
                          : (newValue >= 0.5f ? p->getMaximum() : p->getMinimum());
 
@@ -146,7 +148,7 @@ juce::String HostParameter::getText (float normalisedValue, int maximumStringLen
     if (p == nullptr)
         return "-";
 
-    const double plain = toPlain (normalisedValue);
+    const double plain = toPlain (*p, normalisedValue);
     juce::String text;
 
     if (std::abs (plain - p->getValue()) < 1.0e-9 * juce::jmax (1.0, std::abs (plain)))
@@ -196,8 +198,7 @@ bool HostParameter::isDiscrete() const
 
 bool HostParameter::isBoolean() const
 {
-    auto* p = current();
-    return p != nullptr && p->getNumOptions() == 2 && p->getMinimum() == 0.0 && p->getMaximum() == 1.0;
+    return isBooleanParameter (current());
 }
 
 //==============================================================================
@@ -218,34 +219,73 @@ void AudioProcessorLight::addHostParameter (Parameter* parameter)
 
 void AudioProcessorLight::appendHostParameter (Parameter* parameter)
 {
-    if (parameter == nullptr)
+    if (parameter == nullptr || hostTableClosed)
         return;
 
     // the host's entry reads whatever the table holds at its index, so a host automation slot
     // follows the parameter put into it
     pluginParameters.addParameter (parameter);
-    addParameter (new HostParameter (pluginParameters, pluginParameters.getNumParameters() - 1));
+    auto* entry = new HostParameter (HostParameter::TableEntry(), parameter);
+    hostEntries.add (entry);
+    addParameter (entry);
 }
 
 void AudioProcessorLight::replaceHostParameter (int index, Parameter* parameter)
 {
-    if (parameter == nullptr || index < 0 || index >= pluginParameters.getNumParameters())
+    if (parameter == nullptr || hostTableClosed || index < 0 || index >= pluginParameters.getNumParameters())
         return;
 
     pluginParameters.setParameter (index, parameter);
+
+    if (auto* entry = hostEntries[index])
+        entry->setSlot (pluginParameters.getParameter (index));
+
     updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+}
+
+void AudioProcessorLight::closeHostTable()
+{
+    hostTableClosed = true;
+
+    for (auto* entry : hostEntries)
+        entry->setSlot (nullptr);
 }
 
 void AudioProcessorLight::reportHostValue (int index, float normalised)
 {
     const auto& hostParameters = getParameters();
 
-    if (index >= 0 && index < hostParameters.size() && index < pluginParameters.getNumParameters())
+    if (! hostTableClosed && index >= 0 && index < hostParameters.size() && index < pluginParameters.getNumParameters())
         hostParameters.getUnchecked (index)->sendValueChangedMessageToListeners (normalised);
 }
 
+bool AudioProcessorLight::isHostParameterAutomatable (int index)
+{
+    auto* p = pluginParameters.getParameter (index);
+    return p != nullptr && ! p->isNotAutomatable();
+}
+
+namespace
+{
+/** The message thread's lock for a caller on another thread, so that what the caller reads or
+    rebuilds is not edited meanwhile; nothing on the message thread itself, or without one. */
+struct MessageThreadGuard
+{
+    MessageThreadGuard()
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+            && ! juce::MessageManager::existsAndIsCurrentThread())
+            lock = std::make_unique<juce::MessageManagerLock>();
+    }
+
+    std::unique_ptr<juce::MessageManagerLock> lock;
+};
+} // namespace
+
 void AudioProcessorLight::getStateInformation (juce::MemoryBlock& destData)
 {
+    const MessageThreadGuard guard;
+
     if (std::unique_ptr<juce::XmlElement> state { createStateXml() })
         copyXmlToBinary (*state, destData);
 }
@@ -256,7 +296,10 @@ void AudioProcessorLight::setStateInformation (const void* data, int sizeInBytes
         return;
 
     if (auto state = parseXmlFromBinaryBounded (data, sizeInBytes))
+    {
+        const MessageThreadGuard guard;
         restoreStateXml (*state);
+    }
 }
 
 juce::String AudioProcessorLight::channelName (const char* prefix, int channel)
@@ -347,6 +390,7 @@ VEXOFrame::VEXOFrame() : AudioProcessorLight (defaultBuses())
         liveFrames().add (this);
     }
 
+    updateHelpTexts();
     history->clearHistory();
 }
 
@@ -364,8 +408,40 @@ VEXOFrame::~VEXOFrame()
 
 void VEXOFrame::releaseProduct()
 {
-    // the host table holds the model's parameters weakly, so it reads them as gone from here on
+    // the host entries point into the model, so they read as gone before it goes
+    closeHostTable();
     product.reset();
+}
+
+void VEXOFrame::updateHelpTexts()
+{
+    if (auto* texts = Translate::getInstance())
+        power->setHelpText (texts->translateNumber (14));
+}
+
+VEXOFrame::MenuModel::MenuModel (juce::ApplicationCommandManager& watched) : commands (watched)
+{
+    setApplicationCommandManagerToWatch (&commands);
+}
+
+VEXOFrame::MenuModel::~MenuModel()
+{
+    setApplicationCommandManagerToWatch (nullptr);
+}
+
+juce::StringArray VEXOFrame::MenuModel::getMenuBarNames()
+{
+    return commands.getCommandCategories();
+}
+
+juce::PopupMenu VEXOFrame::MenuModel::getMenuForIndex (int, const juce::String& menuName)
+{
+    juce::PopupMenu menu;
+
+    for (auto commandId : commands.getCommandsInCategory (menuName))
+        menu.addCommandItem (&commands, commandId);
+
+    return menu;
 }
 
 bool VEXOFrame::isIdInUseByOtherFrame (const juce::Uuid& id, const VEXOFrame* asker)
@@ -546,6 +622,16 @@ MultiFxFrame::MultiFxFrame()
     compensate = std::make_unique<OnOffParameter> ("compensate", true);
     compensate->setLongName ("compensate latency on bypass");
     compensate->disableUndo();
+    updateHelpTexts();
+}
+
+void MultiFxFrame::updateHelpTexts()
+{
+    VEXOFrame::updateHelpTexts();
+
+    if (compensate != nullptr)
+        if (auto* texts = Translate::getInstance())
+            compensate->setHelpText (texts->translate ("shared", "compensateLatencyBypass"));
 }
 
 MultiFxFrame::~MultiFxFrame()
@@ -584,6 +670,8 @@ void MultiFxFrame::setLatency (int latency)
 
 void MultiFxFrame::handleAsyncUpdate()
 {
+    applyNonRealtime();
+
     const int wanted = pendingDelayLength.load();
 
     if (wanted > delay.getCapacity())
@@ -596,6 +684,7 @@ void MultiFxFrame::handleAsyncUpdate()
 void MultiFxFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     preparing = true;
+    applyNonRealtime();
 
     if (product != nullptr)
     {
@@ -620,8 +709,22 @@ void MultiFxFrame::releaseResources()
 
 void MultiFxFrame::setNonRealtime (bool isNonRealtime) noexcept
 {
+    if (nonRealtimeRequested.exchange (isNonRealtime) == isNonRealtime)
+        return;
+
+    if (preparing || juce::MessageManager::existsAndIsCurrentThread())
+        applyNonRealtime();
+    else
+        triggerAsyncUpdate();
+}
+
+void MultiFxFrame::applyNonRealtime()
+{
+    // one switch at a time, each taking the latest request, so the last one applied is the last asked
+    const juce::ScopedLock sl (nonRealtimeLock);
+
     if (product != nullptr)
-        product->setNonRealtime (isNonRealtime);
+        product->setNonRealtime (nonRealtimeRequested.load());
 }
 
 void MultiFxFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -44,11 +44,18 @@ private:
 class HostParameter : public juce::AudioProcessorParameter
 {
 public:
+    /** Always the same parameter, held weakly. */
     explicit HostParameter (Parameter* target, bool inverted = false);
-    /** The entry at index of a host table, whichever parameter it holds at the time. */
-    HostParameter (ParameterList& list, int index);
+
+    /** An entry of the host table: whatever parameter the table puts into it at the time. */
+    struct TableEntry {};
+    HostParameter (TableEntry, Parameter* initial);
 
     Parameter* getTarget() const { return current(); }
+
+    /** The table puts another parameter into this entry (null: none). The audio thread may read
+        the entry meanwhile; it sees either the old or the new parameter, both alive. */
+    void setSlot (Parameter* p) noexcept { slot.store (p, std::memory_order_release); }
 
     float getValue() const override;
     void setValue (float newValue) override;
@@ -62,12 +69,13 @@ public:
     bool isBoolean() const override;
 
 private:
-    double toPlain (float normalised) const;
+    double toPlain (const Parameter& p, float normalised) const;
+    bool isBooleanParameter (const Parameter* p) const;
     Parameter* current() const;
 
     juce::WeakReference<Parameter> target;
-    juce::WeakReference<ParameterList> entries;
-    const int entry = -1;
+    std::atomic<Parameter*> slot { nullptr };
+    const bool isTableEntry = false;
     const bool inverted;
 };
 
@@ -93,6 +101,8 @@ public:
     void replaceHostParameter (int index, Parameter* parameter) override;
     void reportHostValue (int index, float normalised) override;
 
+    /** Whether host parameter index may be automated: true unless it is marked notAutomatable. */
+    virtual bool isHostParameterAutomatable (int index);
     virtual void restoreStateXml (const juce::XmlElement&) {}
     /** A new element owned by the caller, or null. */
     virtual juce::XmlElement* createStateXml() { return nullptr; }
@@ -107,13 +117,29 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
 
+    /** Both may come from any thread the host likes; off the message thread they wait for it, so
+        the model is never read or rebuilt while the message thread edits it. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The legacy channel queries: hosts that still ask get "In 1 L", "In 1 R", "In 2 L", ...
+    const juce::String getInputChannelName (int channelIndex) const override { return channelName ("In ", channelIndex); }
+    const juce::String getOutputChannelName (int channelIndex) const override { return channelName ("Out ", channelIndex); }
+    bool isInputChannelStereoPair (int) const override { return true; }
+    bool isOutputChannelStereoPair (int) const override { return true; }
 
     static juce::String channelName (const char* prefix, int channel);
 
 protected:
+    /** Every host entry reads as gone from here on; the table no longer changes. Before the model
+        that owns the entries goes. */
+    void closeHostTable();
+
     ParameterList pluginParameters { false };
+
+private:
+    juce::Array<HostParameter*> hostEntries;
+    bool hostTableClosed = false;
 };
 
 //==============================================================================
@@ -151,6 +177,28 @@ public:
         call it after registering their commands. */
     void applyKeptKeyMappings();
 
+    /** The menus are the command manager's categories, each with one item per command of it, in
+        the manager's order; items run through the manager, so a selection needs nothing here. The
+        model watches the manager, so a menu bar hears of commands registered later. */
+    class MenuModel : public juce::MenuBarModel
+    {
+    public:
+        explicit MenuModel (juce::ApplicationCommandManager& watched);
+        ~MenuModel() override;
+
+        juce::StringArray getMenuBarNames() override;
+        juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+        void menuItemSelected (int, int) override {}
+
+    private:
+        juce::ApplicationCommandManager& commands;
+    };
+
+    MenuModel& getMenuBarModel() noexcept { return menuModel; }
+
+    /** The switches' descriptions from the text table, once the product has loaded it. */
+    virtual void updateHelpTexts();
+
     const juce::String getName() const override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassSlot.get(); }
@@ -175,6 +223,7 @@ protected:
     juce::CriticalSection frameLock;
     std::unique_ptr<VEXOHistory> history;
     juce::ApplicationCommandManager commandManager;
+    MenuModel menuModel { commandManager };
     std::unique_ptr<juce::XmlElement> keptKeyMappings;
     int editorWidth = 900, editorHeight = 556;
     bool clearing = false;
@@ -194,6 +243,7 @@ public:
 
     void setMultiFxProduct (MultiFxProduct* p) noexcept { multiFxProduct = p; }
     OnOffParameter* getCompensate() const noexcept { return compensate.get(); }
+    void updateHelpTexts() override;
 
     /** Tells the host a new latency and gives it to the bypass delay at the next block start. Any
         thread; allocates nothing unless called from prepareToPlay. */
@@ -206,11 +256,17 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
     using AudioProcessor::processBlockBypassed;
+    /** Hosts say this from their audio thread, before every block. Switching the root to its
+        offline oversampler rebuilds filters and buffers, so off the message thread the switch
+        waits for the message thread (or the next prepareToPlay); until then blocks keep the
+        settings and the latency in force. */
     void setNonRealtime (bool isNonRealtime) noexcept override;
+    bool isNonRealtimeRequested() const noexcept { return nonRealtimeRequested.load(); }
 
 private:
     void road (juce::AudioBuffer<float>& buffer, bool bypassed);
     void handleAsyncUpdate() override;
+    void applyNonRealtime();
 
     std::unique_ptr<OnOffParameter> compensate;
     MultiFxProduct* multiFxProduct = nullptr;
@@ -220,6 +276,8 @@ private:
     std::atomic<int> pendingDelayLength { 0 };
     bool wasCompensating = true;
     std::atomic<bool> preparing { false };
+    std::atomic<bool> nonRealtimeRequested { false };
+    juce::CriticalSection nonRealtimeLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFxFrame)
 };

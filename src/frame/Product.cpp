@@ -4,6 +4,7 @@
 #include "frame/Version.h"
 #include "object/DataFolders.h"
 #include "object/SafeFileWrite.h"
+#include "object/Translate.h"
 #include "object/XmlHelpers.h"
 #include "ui/DialogSeam.h"
 #include "ui/MenuSeam.h"
@@ -30,6 +31,32 @@ Product::Product (VEXOFrame& owner, const juce::String& productNameToUse)
 
     openGL.setValue (config != nullptr && config->getBoolAttribute ("openGL") ? 1.0 : 0.0);
     owner.setProduct (this);
+    loadTextTable (name);
+
+    if (auto* texts = Translate::getInstance())
+    {
+        helpDelay.setHelpText (texts->translate ("shared", "helpDelay"));
+        openGL.setHelpText (texts->translate ("shared", "openGL"));
+    }
+
+    // the frame's switches were made before any product could load the table
+    owner.updateHelpTexts();
+}
+
+void Product::loadTextTable (const juce::String& productNameToUse)
+{
+    // Loaded by the first product of the process that finds its file, and not replaced after:
+    // lookups take no lock, so the table must not change under another instance's editor.
+    static juce::CriticalSection loading;
+    const juce::ScopedLock sl (loading);
+
+    if (auto* texts = Translate::getInstance(); texts != nullptr && ! texts->getTable().isObject())
+    {
+        auto table = Translate::readTableFile (Translate::getTableFile (productNameToUse));
+
+        if (table.isObject())
+            texts->setTable (table);
+    }
 }
 
 Product::~Product()
@@ -208,6 +235,21 @@ void MultiFxProduct::prepareToPlay (double sampleRate, int blockSize)
     updateLatency();
 }
 
+void MultiFxProduct::releaseResources()
+{
+    root->releaseResources();
+}
+
+juce::Component* MultiFxProduct::createEditor()
+{
+    return root->createMainEditor();
+}
+
+juce::Component* MultiFxProduct::createToolbar()
+{
+    return root->createToolbar (nullptr);
+}
+
 void MultiFxProduct::processBlock (juce::AudioBuffer<float>& block)
 {
     root->processBlockLocked (block);
@@ -258,21 +300,48 @@ void MultiFxProduct::presetChosen (PresetListBase* list, const juce::XmlElement&
 ModulatableMultiFxProduct::ModulatableMultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory* factoryToUse)
     : MultiFxProduct (owner, factoryToUse)
 {
-    // the slots follow every parameter the frame and the product have given the host
-    hostSources = std::make_unique<HostModulationSources> (owner);
-    modulationInfo.setModulationList (&modulationList);
-    modulationInfo.addProvider (hostSources.get());
-    getRoot().ModulationInfo::copyFrom (modulationInfo);
+    // the host slots follow every parameter the frame and the product have given the host
+    sources = std::make_unique<ClassicModulationSources> (owner);
+    getRoot().ModulationInfo::copyFrom (sources->getInfo());
     loadDefault();
 }
 
 ModulatableMultiFxProduct::~ModulatableMultiFxProduct()
 {
-    // the root outlives the graph it was given: it lets go of it first, then the connections go
-    // (each hands its slot back to its placeholder), then the slots
-    getRoot().ModulationInfo::release (modulationInfo);
-    modulationList.deleteAllItems (nullptr);
-    hostSources.reset();
+    // the root outlives the graph it was given: it lets go of it first, then the sources go
+    getRoot().ModulationInfo::release (sources->getInfo());
+    sources.reset();
+}
+
+void ModulatableMultiFxProduct::releaseResources()
+{
+    sources->releaseResources();
+    MultiFxProduct::releaseResources();
+}
+
+void ModulatableMultiFxProduct::sampleRateChanged (double)
+{
+    // also heard while the base part is still being built, before the sources exist
+    if (sources != nullptr)
+        sources->prepareToPlay (getRoot().getOversampledSampleRate());
+
+    updateLatency();
+}
+
+void ModulatableMultiFxProduct::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    MultiFxProduct::writeXmlContent (element, mode);
+
+    if (sources != nullptr)
+        sources->writeXml (element, mode);
+}
+
+void ModulatableMultiFxProduct::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    if (sources != nullptr)
+        sources->readXml (element, mode, history);
+
+    MultiFxProduct::readXmlContent (element, mode, history);
 }
 
 //==============================================================================

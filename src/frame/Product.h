@@ -4,8 +4,7 @@
 #include "chain/MultiFXChain.h"
 #include "chain/MultiFXChainElement.h"
 #include "frame/PresetList.h"
-#include "modulation/HostModulation.h"
-#include "modulation/ModulationList.h"
+#include "modulation/ClassicModulationSources.h"
 #include "object/PresetListListener.h"
 #include "object/PresetSource.h"
 #include "object/PropertySource.h"
@@ -48,6 +47,21 @@ public:
 
     virtual void prepareToPlay (double, int) {}
     virtual void releaseResources() {}
+
+    // The frame editor's hooks. Each returns a new object owned by the caller, or null where
+    // the product has none.
+    /** The product's main editor. */
+    virtual juce::Component* createEditor() { return nullptr; }
+    /** The editor's toolbar. */
+    virtual juce::Component* createToolbar() { return nullptr; }
+    /** The help bar under the editor. */
+    virtual juce::Component* createStatusBar() { return nullptr; }
+    /** Whether the editor is a skin's. */
+    virtual bool isSkinned() { return false; }
+    /** The skin's size at its scale; empty without a skin. */
+    virtual juce::Rectangle<float> getEditorBounds() { return {}; }
+    /** The editor's size without a skin. */
+    virtual juce::Rectangle<float> getDefaultEditorBounds() { return { 0.0f, 0.0f, 900.0f, 556.2306f }; }
     virtual void processBlock (juce::AudioBuffer<float>&) {}
     virtual void setNonRealtime (bool) {}
     virtual void setChannelCounts (int, int) {}
@@ -80,6 +94,9 @@ public:
 protected:
     /** Content written into presets beside the help delay and the UI state. */
     virtual void writePresetContent (juce::XmlElement&, int) const {}
+
+    /** The text table from the product's file, unless a table is already there. */
+    static void loadTextTable (const juce::String& productName);
 
     juce::WeakReference<VEXOFrame> frame;
     const juce::String name;
@@ -120,9 +137,15 @@ public:
     MultiFXChainElementFactory& getFactory() noexcept { return *factory; }
 
     void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& block) override;
     void setNonRealtime (bool isNonRealtime) override;
     void setChannelCounts (int inputs, int outputs) override;
+
+    /** The root's main editor. */
+    juce::Component* createEditor() override;
+    /** The root's toolbar. */
+    juce::Component* createToolbar() override;
 
     /** Tells the frame the root's latency. */
     void updateLatency();
@@ -143,21 +166,30 @@ protected:
     juce::String skinPath;
 };
 
-/** The product the plug-in entry makes: the root's parameters connect to the host automation
-    slots, which is why the default state is loaded a second time once the slots exist. */
+/** The product the plug-in entry makes: the root's parameters connect to the product's
+    modulation sources (the host automation slots among them), which is why the default state is
+    loaded a second time once the sources exist. */
 class ModulatableMultiFxProduct : public MultiFxProduct
 {
 public:
     ModulatableMultiFxProduct (MultiFxFrame& frame, MultiFXChainElementFactory* factory);
     ~ModulatableMultiFxProduct() override;
 
-    ModulationList& getModulationList() noexcept { return modulationList; }
-    HostModulationSources& getHostSources() noexcept { return *hostSources; }
+    ClassicModulationSources& getModulationSources() noexcept { return *sources; }
+    ModulationList& getModulationList() noexcept { return sources->getModulationList(); }
+    HostModulationSources& getHostSources() noexcept { return sources->getHostSources(); }
+
+    void releaseResources() override;
+    /** The sources run at the root's oversampled rate: they are prepared for it before the new
+        latency is told. */
+    void sampleRateChanged (double) override;
+
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    /** The sources first, so that the root's parameters find them. */
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
 private:
-    ModulationList modulationList;
-    ModulationInfo modulationInfo;
-    std::unique_ptr<HostModulationSources> hostSources;
+    std::unique_ptr<ClassicModulationSources> sources;
 };
 
 //==============================================================================

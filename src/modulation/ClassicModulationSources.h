@@ -1,0 +1,62 @@
+#pragma once
+
+#include "modulation/HostModulation.h"
+#include "modulation/ModulationInfo.h"
+#include "modulation/ModulationList.h"
+#include "object/XmlAble.h"
+
+#include <memory>
+
+namespace pallvenor
+{
+/** The product's whole modulation set: the connection list, the host automation sources and the
+    info that every target of the product receives, so that each parameter's menu offers the host
+    slots. Seen as a source list it offers the sources it owns itself (none yet).
+
+    Stored as one element "classicmodulationsources" in the product's content. Connections travel
+    with their targets and the host sources are fixed, so neither is written here; whatever the
+    element holds beyond that is kept as it was read and written back unchanged. */
+class ClassicModulationSources : public ModulationSourceList,
+                                 public XmlAble
+{
+public:
+    PALLVENOR_XMLABLE_TYPE ("ClassicModulationSources")
+
+    /** The host sources take their slots at the end of the table. */
+    explicit ClassicModulationSources (HostParameterTable& table);
+    ~ClassicModulationSources() override;
+
+    int getNumSources() const override { return 0; }
+    ModulationSource* getSource (int) const override { return nullptr; }
+    ModulationSource* createSourceFromXml (const juce::XmlElement&, juce::UndoManager*) override { return nullptr; }
+
+    ModulationList& getModulationList() noexcept { return *connections; }
+    const ModulationInfo& getInfo() const noexcept { return info; }
+    HostModulationSources& getHostSources() noexcept { return *hostSources; }
+
+    /** Every source list and the connection list take the rate (the oversampled rate of the
+        product's root). */
+    void prepareToPlay (double sampleRate);
+    double getSampleRate() const noexcept { return sampleRate; }
+    void releaseResources();
+
+    /** Reads the element when it is there, then lets every connection still waiting for its
+        source try again. Without the element nothing changes. */
+    void readXml (const juce::XmlElement& parent, int mode, juce::UndoManager* history) override;
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+
+    /** The children read from the element, kept for writing it back. */
+    const juce::OwnedArray<juce::XmlElement>& getKeptChildren() const noexcept { return keptChildren; }
+
+private:
+    std::unique_ptr<ModulationList> connections;
+    std::unique_ptr<HostModulationSources> hostSources;
+    ModulationInfo info;
+    juce::WeakReference<HostParameterTable> table;
+    juce::OwnedArray<juce::XmlElement> keptChildren;
+    double sampleRate = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (ClassicModulationSources)
+};
+} // namespace pallvenor
