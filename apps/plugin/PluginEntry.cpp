@@ -1,11 +1,12 @@
 #include "JuceHeader.h"
 #include "frame/PluginFrame.h"
+#include "eq/EQScenes.h"
 #include "frame/Product.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on
-    new pallvenor::ModulatableMultiFxProduct (*frame, new pallvenor::PassThroughElement::Factory (pallvenor::productName));
+    new pallvenor::ModulatableMultiFxProduct (*frame, new pallvenor::EQScenes::Factory());
     return frame;
 }

@@ -148,7 +148,7 @@ int EQScene::getLatencySamples() const
     return total;
 }
 
-void EQScene::setSideChainLookup (SideChainSource* source)
+void EQScene::setSideChainLookup (SideChainLookup* source)
 {
     sideChainLookup = source;
     for (auto* b : getTypedItems())

@@ -60,8 +60,8 @@ public:
     void setExternalSideChain (const SSE2Buffer* pairs) noexcept { externalSideChain = pairs; }
     const SSE2Buffer* getExternalSideChain() const noexcept { return externalSideChain; }
     /** The registry seam handed to every band. */
-    void setSideChainLookup (SideChainSource* source);
-    SideChainSource* getSideChainLookup() const noexcept { return sideChainLookup; }
+    void setSideChainLookup (SideChainLookup* source);
+    SideChainLookup* getSideChainLookup() const noexcept { return sideChainLookup; }
 
     //==============================================================================
     EQSceneBand* addBand (double position, double gain, juce::UndoManager* history, int type);
@@ -156,7 +156,7 @@ private:
     std::unique_ptr<EQSceneBand> outputBand;
 
     const SSE2Buffer* externalSideChain = nullptr;
-    SideChainSource* sideChainLookup = nullptr;
+    SideChainLookup* sideChainLookup = nullptr;
     double topFrequency = 22000.0, bottomFrequency = 10.0;
     double frequencyRatio = 2205.0;
 

@@ -17,10 +17,10 @@ class EQScene;
 
 /** Where a band finds the side chain another instance publishes. The registry of instances
     answers it; a band only knows the name it was given. */
-class SideChainSource
+class SideChainLookup
 {
 public:
-    virtual ~SideChainSource() = default;
+    virtual ~SideChainLookup() = default;
     /** Copies up to numFrames frames of the side chain published under name into dest, under the
         publisher's lock; answers the frames copied, 0 when there is no such publisher. Audio thread. */
     virtual int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept = 0;
@@ -75,7 +75,7 @@ public:
     void setSideChainSource (const juce::String& name);
     juce::String getSideChainSourceName() const { return sideChainName; }
     /** The registry's seam; null uses the band's own input for named side chains. */
-    void setSideChainLookup (SideChainSource* source) noexcept { sideChainLookup = source; }
+    void setSideChainLookup (SideChainLookup* source) noexcept { sideChainLookup = source; }
 
     void updateDetectorBand (bool on);
 
@@ -160,7 +160,7 @@ private:
     std::atomic<bool> audibleForRoad { true };
     juce::String sideChainName;
     std::atomic<bool> hasSideChainName { false };
-    SideChainSource* sideChainLookup = nullptr;
+    SideChainLookup* sideChainLookup = nullptr;
     bool detector = false;
     bool viewFlag = true;
     Parameter* lastChanged = nullptr;

@@ -69,7 +69,7 @@ private:
 /** The analyser part of an EQ: the instance's analyser settings and its "pre" and "post" taps,
     stored as one element "polyviewio". */
 class polyviewIO : public virtual XmlAble,
-                   public PropertySource,
+                   public virtual PropertySource,
                    public UISource
 {
 public:

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 
@@ -15,7 +16,7 @@ struct Frame
     Frame()
     {
         frame = std::make_unique<MultiFxFrame>();
-        product = new ModulatableMultiFxProduct (*frame, new PassThroughElement::Factory (productName));
+        product = new ModulatableMultiFxProduct (*frame, new EQScenes::Factory());
         frame->addListener (&spy);
     }
 

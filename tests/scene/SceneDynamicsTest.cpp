@@ -142,7 +142,7 @@ TEST (SceneDynamics, TheBandPassDetectorListensOnlyAroundTheBand)
 namespace
 {
 /** Another instance's published side chain, as the registry would hand it over. */
-struct FakeRegistry : public SideChainSource
+struct FakeRegistry : public SideChainLookup
 {
     int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept override
     {

@@ -1,0 +1,567 @@
+#include "eq/EQScenes.h"
+
+#include "eq/ChannelSwitches.h"
+#include "eq/EQInstanceList.h"
+#include "eq/EQScenesChildren.h"
+#include "frame/Product.h"
+#include "object/Translate.h"
+#include "object/XmlHelpers.h"
+#include "ui/ModifierSeam.h"
+
+#include <cmath>
+
+namespace pallvenor
+{
+namespace
+{
+// The block length the scene is prepared with: the bands' linear-phase filters place their
+// results for it, which fixes their delay whatever the host's block lengths are.
+constexpr int sceneBlockSize = 128;
+
+// Alt copies one change into every instance; the copies must not be copied again.
+bool linkingInProgress = false;
+
+bool isColourText (const juce::String& text)
+{
+    const auto t = text.trim();
+    return t.isNotEmpty() && t.length() <= 8 && t.containsOnly ("0123456789abcdefABCDEF");
+}
+
+/** A stored value outside the option's range is held to it (the parameters keep what they read). */
+void holdToRange (Parameter& p, juce::UndoManager* history)
+{
+    const double v = p.getValue();
+    const double held = juce::jlimit (p.getMinimum(), p.getMaximum(), v);
+    if (held != v)
+        p.setValue (held, history);
+}
+
+int log2OfFactor (int factor) noexcept
+{
+    int index = 0;
+    while ((1 << (index + 1)) <= factor && index < 30)
+        ++index;
+    return index;
+}
+} // namespace
+
+//==============================================================================
+EQScenes::EQScenes()
+{
+    referenceGroup = std::make_unique<SteppedParameter> ("referenceGroup", 16, false);
+    lock = std::make_unique<OnOffParameter> ("lock", false);
+
+    auto* texts = Translate::getInstance();
+    auto describe = [texts] (Parameter& p, const char* longName, const char* helpKey, const char* icon)
+    {
+        if (longName != nullptr)
+            p.setLongName (longName);
+        if (helpKey != nullptr && texts != nullptr)
+            p.setHelpText (texts->translate ("Pallvenor", helpKey));
+        if (icon != nullptr)
+            p.setIconName (icon);
+    };
+
+    describe (bandlist, nullptr, "listView", "eqlist");
+    describe (linPhase, "default to linear phase", "defLinPhase", "phaseFlip");
+    describe (invertQWheel, "invert Q-wheel interaction", "invertWheelQ", nullptr);
+    describe (monitorFollowChannel, nullptr, nullptr, "listen");
+    describe (gainQInteraction, "default gain-Q-interaction", "gainQ", nullptr);
+    describe (defaultQ, "default Q", "defaultQ", nullptr);
+    describe (boostRatio, "default boost ratio", "boostRatio", nullptr);
+    describe (dotScale, "scale of graph handles", nullptr, nullptr);
+    describe (chooseOnCreate, "choose filter type on create", "chooseFilterOnCreate", nullptr);
+    describe (*referenceGroup, "reference group", "groupOfRefenrences", nullptr);
+    describe (*lock, nullptr, nullptr, "lock");
+
+    children = std::make_unique<EQScenesChildren> (*this);
+    meter = std::make_unique<Meter>();
+
+    setName ("EQ");
+    setRandomColour();
+
+    scene.addChangeListener (this);
+    filter.getOrderParameter().addChangeListener (this);
+    scene.getPowerParameter().addChangeListener (this);
+    scene.getProcessingSwitches().addChangeListener (this);
+    addModulationTarget (&scene.getPowerParameter());
+
+    auto& rt = getRealtimeOversampler();
+    auto& off = getOfflineOversampler();
+    linked.add (&scene.getInputStage().getTypeParameter(), &scene.getOutputStage().getTypeParameter(), &dotScale,
+                &rt.getTypeParameter(), &rt.getRatioParameter(), &rt.getSyncParameter(), &rt.getMinRateParameter(),
+                &off.getTypeParameter(), &off.getRatioParameter(), &off.getSyncParameter(), &off.getMinRateParameter());
+
+    for (auto* p : linked)
+        p->addParameterListener (this);
+    referenceGroup->addParameterListener (this);
+    filter.getOrderParameter().addParameterListener (this);
+
+    scene.setSideChainLookup (this);
+
+    registerInstance();
+    // The list holds the own instance from the start, not only once the registry's message arrives.
+    children->reconcile();
+}
+
+EQScenes::~EQScenes()
+{
+    unregisterInstance();
+    cancelPendingUpdate();
+
+    scene.setSideChainLookup (nullptr);
+
+    for (auto* p : linked)
+        p->removeParameterListener (this);
+    referenceGroup->removeParameterListener (this);
+    filter.getOrderParameter().removeParameterListener (this);
+
+    scene.removeChangeListener (this);
+    filter.getOrderParameter().removeChangeListener (this);
+    scene.getPowerParameter().removeChangeListener (this);
+    scene.getProcessingSwitches().removeChangeListener (this);
+
+    masterReference.clear();
+}
+
+//==============================================================================
+float EQScenes::sceneGain() const noexcept
+{
+    const double dB = const_cast<EQScene&> (scene).getGainParameter().getValue();
+    return dB == 0.0 ? 1.0f : (float) std::pow (10.0, dB / 20.0);
+}
+
+int EQScenes::getOversamplingRatioIndex() const
+{
+    return log2OfFactor (const_cast<EQScenes&> (*this).getActiveOversampler().getFactor());
+}
+
+void EQScenes::prepareToPlay (double newSampleRate, int blockSize)
+{
+    filter.setOffset (blockSize);
+    MultiFXChainElement::prepareToPlay (newSampleRate, blockSize);
+
+    // The oversamplers announce a new rate only when it changed; a new block size still has to
+    // reach the side-chain ring and the tap frame.
+    const RoadLock rl (*this);
+    sampleRateChanged (getOversampledSampleRate());
+}
+
+int EQScenes::getLatencySamples()
+{
+    auto& inForce = getActiveOversampler();
+    const int factor = std::max (1, inForce.getFactor());
+    return inForce.getLatencySamples() + scene.getLatencySamples() / factor;
+}
+
+void EQScenes::sampleRateChanged (double)
+{
+    // Under the announcing oversampler's lock; only the oversampler in force sets the rate.
+    applyOversampledRate();
+    MultiFXChainElement::sampleRateChanged (getOversampledSampleRate());
+}
+
+void EQScenes::applyOversampledRate()
+{
+    if (getSampleRate() <= 0.0)
+        return;
+
+    const double rate = getOversampledSampleRate();
+    const int factor = std::max (1, getActiveOversampler().getFactor());
+    const int frames = std::max (1, getMaximumBlockSize()) * factor;
+
+    meter->setTimeStep (1.0 / rate);
+    oversampledRate.store (rate);
+    setAnalyserSampleRate (getSampleRate());
+
+    ordersGiven = filter.getOrder();
+    ratioIndexGiven = getOversamplingRatioIndex();
+    scene.refreshFilterOrders();
+    scene.prepareToPlay (rate, sceneBlockSize);
+    getSideChainSource().prepare (frames, rate);
+
+    if (tapFrame.getNumSamples() < frames)
+        tapFrame.setSize (2, (frames + 3) & ~3, false, true, false);
+
+    dryDelayInForce.store (scene.getLatencySamples());
+}
+
+void EQScenes::updateDryDelay()
+{
+    const RoadLock rl (*this);
+    const int now = scene.getLatencySamples();
+    if (now != dryDelayInForce.load())
+    {
+        dryDelayInForce.store (now);
+        // Grows the dry line here, never on the audio thread.
+        MultiFXChainElement::sampleRateChanged (getOversampledSampleRate());
+    }
+}
+
+//==============================================================================
+void EQScenes::processBlockLocked (juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedLock sl (eqLock);
+    MultiFXChainElement::processBlockLocked (buffer);
+}
+
+void EQScenes::preProcess (juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedLock sl (eqLock);
+    const bool chained = getOwner() != nullptr;
+    const int channels = buffer.getNumChannels();
+
+    // The host's side chain arrives as the second stereo pair; the scene gain is not its business.
+    sideChainFilled = isStereoInput() && getNumInputChannels() >= 4 && channels >= 4 && getNumPairs() > 1;
+    const int mainChannels = sideChainFilled ? 2 : channels;
+
+    if (! chained)
+    {
+        const float g = sceneGain();
+        if (g != 1.0f)
+            for (int c = 0; c < mainChannels; ++c)
+            {
+                if (g == 0.0f)
+                    buffer.clear (c, 0, buffer.getNumSamples());
+                else
+                    buffer.applyGain (c, 0, buffer.getNumSamples(), g);
+            }
+
+        getPre().push (buffer);
+    }
+
+    MultiFXChainElement::preProcess (buffer);
+
+    if (getNumPairs() > 0)
+        if (auto* first = getOversampledPair (0))
+            meter->processSamples (*first);
+}
+
+void EQScenes::processOversampled (SSE2Buffer& pairs, pair*)
+{
+    const juce::ScopedLock sl (eqLock);
+    const bool chained = getOwner() != nullptr;
+    const int n = pairs.getSize();
+
+    getSideChainSource().publish (pairs.getData(), n);
+
+    auto copyToFrame = [this, &pairs, n] (float g)
+    {
+        tapFrame.setSize (2, n, false, false, true);
+        float* left = tapFrame.getWritePointer (0);
+        float* right = tapFrame.getWritePointer (1);
+        const pair* src = pairs.getData();
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = (float) (leftOf (src[i]) * g);
+            right[i] = (float) (rightOf (src[i]) * g);
+        }
+    };
+
+    // Inside a chain the element runs without its pre- and post-processing: gain, taps and the
+    // monitor are applied here, once.
+    const float g = chained ? sceneGain() : 1.0f;
+    if (chained)
+    {
+        copyToFrame (g);
+        getPre().push (tapFrame);
+    }
+
+    scene.setExternalSideChain (sideChainFilled ? getOversampledPair (1) : nullptr);
+    scene.process (pairs);
+    scene.setExternalSideChain (nullptr);
+
+    if (chained)
+    {
+        copyToFrame (g);
+        getPost().push (tapFrame);
+        scene.getListenSwitches().monitor (tapFrame);
+        pair* dst = pairs.getData();
+        const float* left = tapFrame.getReadPointer (0);
+        const float* right = tapFrame.getReadPointer (1);
+        for (int i = 0; i < n; ++i)
+            dst[i] = makePair ((double) left[i], (double) right[i]);
+    }
+}
+
+void EQScenes::postProcess (juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedLock sl (eqLock);
+    MultiFXChainElement::postProcess (buffer);
+
+    if (getOwner() == nullptr)
+    {
+        getPost().push (buffer);
+        scene.getListenSwitches().monitor (buffer);
+    }
+
+    if (! isAudibleAmongInstances())
+        buffer.clear();
+}
+
+//==============================================================================
+void EQScenes::setName (const juce::String& wanted, bool forceNotify)
+{
+    SimpleNamableObject::setName (makeUniqueName (wanted), forceNotify);
+    instanceNameChanged();
+}
+
+EQScenes* EQScenes::getParentScenes() const
+{
+    if (auto* cached = cachedParent.get())
+        if (cached->getId() == getParentId())
+            return dynamic_cast<EQScenes*> (cached);
+
+    auto* found = getParentInstance();
+    const_cast<EQScenes&> (*this).cachedParent = found;
+    return dynamic_cast<EQScenes*> (found);
+}
+
+void EQScenes::writeInstanceState (juce::XmlElement& element) const
+{
+    writeXmlContent (element, readmode::preset);
+}
+
+void EQScenes::readInstanceState (const juce::XmlElement& element, juce::UndoManager* history)
+{
+    readXmlContent (element, readmode::preset, history);
+}
+
+void EQScenes::getBandColour (juce::Colour& out, int channel, EQScenes* of) const
+{
+    bool showsOthers = children->getSelection().getNumSelected() > 0;
+
+    for (auto* reference : children->getTypedItems())
+        if (reference->isActive() && reference->findReferencedScenes() != nullptr
+            && reference->findReferencedScenes() != static_cast<const EQInstance*> (this))
+            showsOthers = true;
+
+    if (showsOthers && of != nullptr)
+        out = of->getColour();
+    else
+        out = ChannelSwitches::getColour (channel < 0 ? 4 : channel);
+}
+
+juce::Array<juce::PropertyComponent*> EQScenes::getPropertyComponents()
+{
+    return MultiFXChainElement::getPropertyComponents();
+}
+
+//==============================================================================
+void EQScenes::sceneLatencyMayHaveChanged()
+{
+    // Told under the scene's lock, which comes after the oversampler locks: the dry line and the
+    // host are brought up to date from the message thread.
+    triggerAsyncUpdate();
+}
+
+int EQScenes::readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept
+{
+    auto* registry = EQInstanceList::getInstanceWithoutCreating();
+    if (registry == nullptr)
+        return 0;
+    return registry->readSideChain (name, this, dest, numFrames, oversampledRate.load()) ? numFrames : 0;
+}
+
+void EQScenes::refreshLinearPhase()
+{
+    const juce::ScopedLock sl (eqLock);
+
+    if (filter.getOrder() != ordersGiven || getOversamplingRatioIndex() != ratioIndexGiven)
+    {
+        ordersGiven = filter.getOrder();
+        ratioIndexGiven = getOversamplingRatioIndex();
+        scene.refreshFilterOrders();
+    }
+
+    // The element's own filter carries no audio, so the answer is kept as a flag instead of
+    // starting the filter's idle workers.
+    linearPhaseAnswer = scene.usesLinearPhase (false);
+
+    updateDryDelay();
+    latencyChanged();
+}
+
+void EQScenes::handleAsyncUpdate()
+{
+    refreshLinearPhase();
+}
+
+void EQScenes::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &scene || source == &filter.getOrderParameter() || source == &scene.getPowerParameter()
+        || source == &scene.getProcessingSwitches())
+    {
+        refreshLinearPhase();
+        return;
+    }
+
+    MultiFXChainElement::changeListenerCallback (source);
+}
+
+void EQScenes::parameterChanged (Parameter* changed, juce::UndoManager* history)
+{
+    if (changed == referenceGroup.get())
+    {
+        if (auto* registry = EQInstanceList::getInstanceWithoutCreating())
+            registry->sendChangeMessage();
+        return;
+    }
+
+    if (changed == &filter.getOrderParameter())
+    {
+        const juce::ScopedLock sl (eqLock);
+        const RoadLock rl (*this);
+        sampleRateChanged (oversampledRate.load());
+        latencyChanged();
+        return;
+    }
+
+    const int index = linked.indexOf (changed);
+
+    if (index < 0 || history == nullptr || linkingInProgress)
+        return;
+
+    // The keys are the message thread's to ask; automation never links.
+    if (! juce::MessageManager::existsAndIsCurrentThread() || ! ModifierSeam::getCurrentModifiersRealtime().isAltDown())
+        return;
+
+    auto* registry = EQInstanceList::getInstanceWithoutCreating();
+    if (registry == nullptr)
+        return;
+
+    linkingInProgress = true;
+    const double value = changed->getValue();
+    const auto all = registry->getAllItems();
+
+    for (int i = all.size(); --i >= 0;)
+        if (auto* other = dynamic_cast<EQScenes*> (all.getUnchecked (i)))
+        {
+            const juce::ScopedLock sl (other->eqLock);
+            if (auto* target = other->linked[index])
+                target->setValue (value, history);
+        }
+
+    linkingInProgress = false;
+}
+
+void EQScenes::copyFrom (const ModulationInfo& other)
+{
+    scene.getInputStage().ModulationInfo::copyFrom (other);
+    scene.getOutputStage().ModulationInfo::copyFrom (other);
+    MultiFXChainElement::ModulationInfo::copyFrom (other);
+}
+
+//==============================================================================
+void EQScenes::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    auto& self = const_cast<EQScenes&> (*this);
+
+    children->writeXml (element, mode);
+    MultiFXChainElement::writeXmlContent (element, mode);
+    scene.writeXml (element, mode);
+
+    for (Parameter* p : { static_cast<Parameter*> (&self.dotScale), static_cast<Parameter*> (&self.gridContrast),
+                          static_cast<Parameter*> (self.referenceGroup.get()), static_cast<Parameter*> (&self.monitorFollowChannel),
+                          static_cast<Parameter*> (&self.monitorLegacyMode), static_cast<Parameter*> (&self.filter.getOrderParameter()),
+                          static_cast<Parameter*> (&self.bandlist), static_cast<Parameter*> (&self.showPopUps),
+                          static_cast<Parameter*> (&self.chooseOnCreate), static_cast<Parameter*> (&self.defaultQ),
+                          static_cast<Parameter*> (&self.gainQInteraction), static_cast<Parameter*> (&self.linPhase),
+                          static_cast<Parameter*> (&self.boostRatio) })
+        p->writeParameterXml (element, mode, {});
+
+    polyviewIO::writeXml (element, mode);
+    // Stored as the other options are: found again by its name, not as the first parameter child.
+    self.lock->writeParameterXml (element, mode, {});
+
+    element.setAttribute ("parent", getParentId().toString());
+    element.setAttribute ("color", getColour().toString());
+    element.setAttribute ("name", getName());
+}
+
+void EQScenes::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    const juce::ScopedLock sl (eqLock);
+
+    // What a whole state names of the instance itself is taken here and removed from a working
+    // copy, so the readers after this one cannot apply it again.
+    std::unique_ptr<juce::XmlElement> working;
+    const juce::XmlElement* source = &element;
+
+    if (mode == readmode::hostState)
+    {
+        working = std::make_unique<juce::XmlElement> (element);
+        source = working.get();
+
+        if (adoptStoredId (working->getStringAttribute ("id")))
+        {
+            working->removeAttribute ("color");
+            working->removeAttribute ("eqreference");
+            setRandomColour();
+        }
+        else if (auto* registry = EQInstanceList::getInstanceWithoutCreating())
+        {
+            registry->sendChangeMessage();
+        }
+
+        setName (working->getStringAttribute ("name", getName()));
+        working->removeAttribute ("name");
+        working->removeAttribute ("id");
+
+        if (auto* analysers = findChildExact (*working, polyviewIO::getStaticXmlTypeName()))
+            analysers->removeAttribute ("id");
+
+        MultiFXChainElement::readXmlContent (*working, mode, history);
+    }
+
+    scene.readXml (*source, mode, history);
+
+    for (Parameter* p : { static_cast<Parameter*> (&linPhase), static_cast<Parameter*> (&gainQInteraction),
+                          static_cast<Parameter*> (&defaultQ), static_cast<Parameter*> (&filter.getOrderParameter()),
+                          static_cast<Parameter*> (&boostRatio) })
+    {
+        p->restoreFromParameterXml (*source, mode, history, {});
+        holdToRange (*p, history);
+    }
+
+    if (mode != readmode::hostState)
+        return;
+
+    for (Parameter* p : { static_cast<Parameter*> (lock.get()), static_cast<Parameter*> (referenceGroup.get()),
+                          static_cast<Parameter*> (&bandlist), static_cast<Parameter*> (&dotScale),
+                          static_cast<Parameter*> (&monitorLegacyMode), static_cast<Parameter*> (&monitorFollowChannel),
+                          static_cast<Parameter*> (&gridContrast), static_cast<Parameter*> (&chooseOnCreate),
+                          static_cast<Parameter*> (&showPopUps) })
+    {
+        p->restoreFromParameterXml (*source, mode, history, {});
+        holdToRange (*p, history);
+    }
+
+    polyviewIO::readXml (*source, mode, history);
+
+    juce::Uuid parent;
+    if (! IdObject::parseIdText (source->getStringAttribute ("parent"), parent))
+        parent = juce::Uuid::null();
+    setParentId (parent);
+    cachedParent = nullptr;
+
+    children->readXml (*source, mode, history);
+
+    const auto colourText = source->getStringAttribute ("color");
+    if (isColourText (colourText))
+        setColour (juce::Colour::fromString (colourText));
+}
+
+//==============================================================================
+EQScenes::Factory::Factory() : MultiFXChainElementFactory (productName) {}
+
+XmlAbleFactoryProduct* EQScenes::Factory::create (const juce::XmlElement* xml)
+{
+    auto* element = new EQScenes();
+
+    if (xml != nullptr)
+        element->readXmlContent (*xml, readmode::preset, nullptr);
+
+    return element;
+}
+} // namespace pallvenor

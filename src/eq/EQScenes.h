@@ -1,0 +1,195 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "chain/MultiFXChain.h"
+#include "chain/MultiFXChainElement.h"
+#include "eq/BandParameters.h"
+#include "eq/EQInstance.h"
+#include "eq/EQScene.h"
+#include "eq/EQSceneOwner.h"
+#include "eq/Meter.h"
+#include "eq/Polyview.h"
+#include "eq/SpectralTransformer.h"
+#include "object/ColorableObject.h"
+#include "object/LockSource.h"
+#include "parameters/ParameterKinds.h"
+
+#include <atomic>
+#include <memory>
+
+namespace pallvenor
+{
+class EQScenesChildren;
+
+/** The equaliser as an effect element, the product's root: one scene of bands between the
+    oversampler's up- and down-sampling, the global EQ options, the analyser taps before and after
+    the EQ, a peak meter, the references to other instances and the instance's entry in the
+    process-wide registry.
+
+    Every block road runs under the EQ lock (getLock), taken before the oversampler locks and the
+    scene's lock. Each block's up-sampled input, after the scene gain, is published as this
+    instance's side chain, so a band of another instance running at the same oversampled rate can
+    be driven by it. */
+class EQScenes : public juce::AsyncUpdater,
+                 public polyviewIO,
+                 public MultiFXChainElement,
+                 public SimpleColorableObject,
+                 public EQInstance,
+                 public LockSource,
+                 public EQSceneOwner,
+                 public ParameterListener,
+                 public SideChainLookup
+{
+public:
+    PALLVENOR_XMLABLE_TYPE ("EQScenes")
+
+    EQScenes();
+    ~EQScenes() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override {}
+    /** The active oversampler's delay plus the scene's, in base-rate frames. */
+    int getLatencySamples() override;
+    int getDryDelaySamples() override { return dryDelayInForce.load(); }
+    void preProcess (juce::AudioBuffer<float>& buffer) override;
+    void processOversampled (SSE2Buffer& pairs, pair* state) override;
+    void postProcess (juce::AudioBuffer<float>& buffer) override;
+    void processBlockLocked (juce::AudioBuffer<float>& buffer) override;
+    juce::Component* createToolbar (juce::Component*) override { return nullptr; }
+    juce::Component* createMainEditor() override { return nullptr; }
+    juce::Component* createContextEditor() override { return nullptr; }
+    juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
+    juce::String getPropertySectionName() override { return getDisplayName(); }
+    void addPropertiesTo (juce::PropertyPanel& panel) override { MultiFXChainElement::addPropertiesTo (panel); }
+
+    /** The oversampling-changed step: meter, taps, band filter orders, scene and side chain are
+        made ready for the oversampled rate in force. */
+    void sampleRateChanged (double oversampledRate) override;
+
+    //==============================================================================
+    EQScene& getScene() noexcept { return scene; }
+    Meter& getMeter() noexcept { return *meter; }
+    EQScenesChildren& getReferences() noexcept { return *children; }
+    SpectralTransformer& getFilter() noexcept { return filter; }
+    juce::CriticalSection& getLock() override { return eqLock; }
+
+    OnOffParameter& getBandListOption() noexcept              { return bandlist; }
+    OnOffParameter& getLinearPhaseOption() noexcept           { return linPhase; }
+    OnOffParameter& getInvertQWheelOption() noexcept          { return invertQWheel; }
+    OnOffParameter& getMonitorFollowChannelOption() noexcept  { return monitorFollowChannel; }
+    OnOffParameter& getMonitorLegacyModeOption() noexcept     { return monitorLegacyMode; }
+    PercentageParameter& getGridContrastOption() noexcept     { return gridContrast; }
+    PercentageParameter& getGainQInteractionOption() noexcept { return gainQInteraction; }
+    BiquadWidthParameter& getDefaultQOption() noexcept        { return defaultQ; }
+    BiquadWidthParameter& getBoostRatioOption() noexcept      { return boostRatio; }
+    PercentageParameter& getDotScaleOption() noexcept         { return dotScale; }
+    OnOffParameter& getShowPopUpsOption() noexcept            { return showPopUps; }
+    OnOffParameter& getChooseOnCreateOption() noexcept        { return chooseOnCreate; }
+    SteppedParameter& getReferenceGroupOption() noexcept      { return *referenceGroup; }
+    OnOffParameter& getLockOption() noexcept                  { return *lock; }
+    /** The 11 parameters whose changes Alt copies into every instance. */
+    const juce::Array<Parameter*>& getLinkedParameters() const noexcept { return linked; }
+
+    /** Set by the EQ screen while it shows the scene's final band. */
+    void setEqScreenFlag (bool on) noexcept { eqScreenFlag = on; }
+    bool getEqScreenFlag() const noexcept { return eqScreenFlag; }
+
+    //==============================================================================
+    // Names, parent link and registry
+    using SimpleNamableObject::setName;
+    /** Stores the first name no other instance carries: the wanted one, else it followed by 1, 2 ... */
+    void setName (const juce::String& wanted, bool forceNotify) override;
+    EQScenes* getParentScenes() const;
+    using EQInstance::setParent;
+    void setParent (EQScenes* parent) { EQInstance::setParent (parent); }
+
+    double getReferenceGroup() const override { return referenceGroup->getValue(); }
+    bool isLockedAgainstStates() const override { return lock->getValue() != 0.0; }
+    void writeInstanceState (juce::XmlElement& element) const override;
+    void readInstanceState (const juce::XmlElement& element, juce::UndoManager* history) override;
+    juce::Colour getInstanceColour() const override { return getColour(); }
+    void setInstanceColour (juce::Colour c) override { setColour (c); }
+
+    /** The colour a curve of instance of is drawn in in this element's editor. */
+    void getBandColour (juce::Colour& out, int channel, EQScenes* of) const;
+
+    //==============================================================================
+    // EQSceneOwner
+    double getDefaultWidth() const override              { return defaultQ.getValue(); }
+    double getDefaultGainQInteraction() const override   { return gainQInteraction.getValue(); }
+    double getDefaultBoostRatio() const override         { return boostRatio.getValue(); }
+    bool defaultsToLinearPhase() const override          { return linPhase.getValue() != 0.0; }
+    bool choosesTypeOnCreate() const override            { return chooseOnCreate.getValue() != 0.0; }
+    int getDftOrder() const override                     { return filter.getOrder(); }
+    int getOversamplingRatioIndex() const override;
+    void sceneLatencyMayHaveChanged() override;
+
+    // SideChainLookup: what bands of this scene read when they name another instance.
+    int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept override;
+
+    //==============================================================================
+    void parameterChanged (Parameter* changed, juce::UndoManager* history) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void handleAsyncUpdate() override;
+
+    /** Forwards the modulation graph to the scene first, then takes it itself. */
+    void copyFrom (const ModulationInfo& other) override;
+
+    //==============================================================================
+    void writeXml (juce::XmlElement& parent, int mode) const override { XmlAble::writeXml (parent, mode); }
+    void readXml (const juce::XmlElement& parent, int mode, juce::UndoManager* history) override
+    {
+        XmlAble::readXml (parent, mode, history);
+    }
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+
+    class Factory : public MultiFXChainElementFactory
+    {
+    public:
+        Factory();
+        XmlAbleFactoryProduct* create (const juce::XmlElement* xml) override;
+    };
+
+private:
+    float sceneGain() const noexcept;
+    void refreshLinearPhase();
+    void applyOversampledRate();
+    void updateDryDelay();
+
+    // options
+    OnOffParameter bandlist { "bandlist", false };
+    OnOffParameter linPhase { "linPhase", false };
+    OnOffParameter invertQWheel { "invertQWheel", false };
+    OnOffParameter monitorFollowChannel { "monitorFollowChannel", false };
+    OnOffParameter monitorLegacyMode { "monitorLegacyMode", false };
+    PercentageParameter gridContrast { "gridContrast", 0.2, 0.0, 1.0 };
+    PercentageParameter gainQInteraction { "gainQInteraction", 0.0, 0.0, 2.0 };
+    BiquadWidthParameter defaultQ { nullptr, "Q" };
+    BiquadWidthParameter boostRatio { nullptr, "boostRatio" };
+    PercentageParameter dotScale { "dotScale", 1.0, 0.0, 2.0 };
+    OnOffParameter showPopUps { "showPopUps", false };
+    OnOffParameter chooseOnCreate { "chooseOnCreate", false };
+    std::unique_ptr<SteppedParameter> referenceGroup;
+    std::unique_ptr<OnOffParameter> lock;
+
+    juce::Array<Parameter*> linked;
+    SpectralTransformer filter;
+    std::unique_ptr<EQScenesChildren> children;
+    std::unique_ptr<Meter> meter;
+    bool eqScreenFlag = false;
+    std::atomic<double> oversampledRate { 0.0 };
+    juce::AudioBuffer<float> tapFrame;
+    juce::WeakReference<EQInstance> cachedParent;
+    juce::CriticalSection eqLock;
+    std::atomic<int> dryDelayInForce { 0 };
+    bool linearPhaseAnswer = false;
+    int ordersGiven = -1, ratioIndexGiven = -1;
+    bool sideChainFilled = false;
+    EQScene scene { this };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (EQScenes)
+    JUCE_DECLARE_NON_COPYABLE (EQScenes)
+};
+} // namespace pallvenor
