@@ -2,6 +2,7 @@
 
 #include "analysis/AnalyserReferences.h"
 #include "analysis/FFTWrapper.h"
+#include "ui/ParameterPropertyComp.h"
 
 #include <cstring>
 
@@ -132,6 +133,11 @@ juce::Array<Parameter*> StereoAnalyzer::getPropertyParameters() const
         return { &s->getOrderParameter() };
 
     return {};
+}
+
+juce::Array<juce::PropertyComponent*> StereoAnalyzer::getPropertyComponents()
+{
+    return makeParameterRows (getPropertyParameters());
 }
 
 AnalyserChannel* StereoAnalyzer::createChannel()

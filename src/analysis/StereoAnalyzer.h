@@ -77,6 +77,7 @@ public:
     juce::String getPropertySectionName() override { return "Analyzer"; }
     /** The parameters that get a property row: the settings' "order". */
     juce::Array<Parameter*> getPropertyParameters() const;
+    juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
 
     AnalyserChannel* createChannel() override;
     AnalyserReference* createReference() override;

@@ -5,6 +5,7 @@
 #include "modulation/ModulationConnection.h"
 #include "modulation/ModulationTarget.h"
 #include "object/Translate.h"
+#include "ui/ParameterPropertyComp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -664,6 +665,18 @@ void MultiFXChainElement::infoChanged()
     auto all = allParameters();
     for (int i = all.size(); --i >= 0;)
         all.getUnchecked (i)->assign (*this);
+}
+
+juce::Array<juce::PropertyComponent*> MultiFXChainElement::getPropertyComponents()
+{
+    return makeParameterRows ({ &mono });
+}
+
+void MultiFXChainElement::addPropertiesTo (juce::PropertyPanel& panel)
+{
+    PropertySource::addPropertiesTo (panel);
+    realtimeOversampler.addPropertiesTo (panel);
+    offlineOversampler.addPropertiesTo (panel);
 }
 
 void MultiFXChainElement::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -153,6 +153,10 @@ public:
     void infoChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     juce::String getPropertySectionName() override { return getDisplayName(); }
+    /** One row, for the mono switch. */
+    juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
+    /** The element's section, then the realtime and the offline oversampler's. */
+    void addPropertiesTo (juce::PropertyPanel& panel) override;
     juce::String getDisplayName() const { return getName(); }
     void ownerListChanged (List* newOwner) override;
     void aboutToBeTrashed (juce::UndoManager* history) override;

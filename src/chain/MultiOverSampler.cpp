@@ -2,6 +2,7 @@
 
 #include "object/Translate.h"
 #include "parameters/ParameterText.h"
+#include "ui/ParameterPropertyComp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,6 +297,11 @@ juce::Array<Parameter*> MultiOverSampler::getPropertyParameters()
     rows.add (&typeParameter);
     rows.add (&minRateParameter);
     return rows;
+}
+
+juce::Array<juce::PropertyComponent*> MultiOverSampler::getPropertyComponents()
+{
+    return makeParameterRows (getPropertyParameters());
 }
 
 void MultiOverSampler::writeXmlContent (juce::XmlElement& element, int mode) const

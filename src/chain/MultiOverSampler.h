@@ -145,6 +145,7 @@ public:
     juce::String getPropertySectionName() override { return getName(); }
     /** sync (only with a sync source), ratio, type and minRate, in this order. */
     juce::Array<Parameter*> getPropertyParameters();
+    juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
 
     /** The sync parameter's element and the attributes "minRate", "ratio" and "mode". */
     void writeXmlContent (juce::XmlElement& element, int mode) const override;

@@ -1,4 +1,5 @@
 #include "eq/Polyview.h"
+#include "ui/ParameterPropertyComp.h"
 
 namespace pallvenor
 {
@@ -61,6 +62,11 @@ juce::Array<Parameter*> polyview::getPropertyParameters() const
         return { &s->getRefreshRateParameter() };
 
     return {};
+}
+
+juce::Array<juce::PropertyComponent*> polyview::getPropertyComponents()
+{
+    return makeParameterRows (getPropertyParameters());
 }
 
 void polyview::writeXmlContent (juce::XmlElement& element, int mode) const

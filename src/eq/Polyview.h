@@ -48,6 +48,7 @@ public:
 
     /** The parameters that get a property row: the settings' "refreshRate". */
     juce::Array<Parameter*> getPropertyParameters() const;
+    juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
 
     /** The tap's display; made by the editor, none yet. */
     juce::Component* createUI() override { return nullptr; }
