@@ -8,6 +8,7 @@
 #include "object/XmlHelpers.h"
 #include "ui/DialogSeam.h"
 #include "ui/MenuSeam.h"
+#include "ui/ParameterPropertyComp.h"
 
 namespace pallvenor
 {
@@ -149,6 +150,52 @@ void Product::saveAsDefault (std::function<void (bool)> onDone)
     });
 }
 
+namespace
+{
+/** The settings page's "save" button: writes the current state as the user's default. */
+class SaveDefaultRow : public juce::ButtonPropertyComponent
+{
+public:
+    explicit SaveDefaultRow (Product& p) : juce::ButtonPropertyComponent ("save current state as default", false), product (&p)
+    {
+        setComponentID ("SaveDefault");
+        refresh();
+    }
+
+    void buttonClicked() override
+    {
+        if (auto* p = product.get())
+            p->saveAsDefault();
+    }
+
+    juce::String getButtonText() const override { return "save"; }
+
+private:
+    juce::WeakReference<Product> product;
+};
+} // namespace
+
+juce::Array<juce::PropertyComponent*> Product::getPropertyComponents()
+{
+    juce::Array<juce::PropertyComponent*> rows;
+    auto* f = frame.get();
+
+    if (f != nullptr && f->getPower() != nullptr)
+        rows.add (new ParameterPropertyComp (f->getPower()));
+
+    rows.add (new SaveDefaultRow (*this));
+
+    if (f != nullptr && f->getShowHelp() != nullptr)
+        rows.add (new ParameterPropertyComp (f->getShowHelp()));
+
+    rows.add (new ParameterPropertyComp (&helpDelay));
+
+    if (offersOpenGL())
+        rows.add (new ParameterPropertyComp (&openGL));
+
+    return rows;
+}
+
 Preset* Product::createPreset (PresetListBase*, int mode)
 {
     auto* preset = new Preset (name, getVersion());
@@ -220,6 +267,9 @@ MultiFxProduct::MultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory*
 
 MultiFxProduct::~MultiFxProduct()
 {
+    if (skinChoice != nullptr)
+        skinChoice->removeParameterListener (this);
+
     if (auto* f = multiFxFrame.get())
         f->setMultiFxProduct (nullptr);
 
@@ -294,6 +344,102 @@ void MultiFxProduct::presetChosen (PresetListBase* list, const juce::XmlElement&
 {
     Product::presetChosen (list, element, undoManager, mode);
     updateLatency();
+}
+
+juce::Array<juce::PropertyComponent*> MultiFxProduct::getPropertyComponents()
+{
+    auto rows = Product::getPropertyComponents();
+
+    if (auto* f = multiFxFrame.get(); f != nullptr && f->getCompensate() != nullptr)
+        rows.add (new ParameterPropertyComp (f->getCompensate()));
+
+    return rows;
+}
+
+void MultiFxProduct::addPropertiesTo (juce::PropertyPanel& panel)
+{
+    Product::addPropertiesTo (panel);
+
+    // the skin's own rows join this section once the skin model offers them
+    juce::Array<juce::PropertyComponent*> skinRows;
+
+    if (auto* choice = createSkinChoiceRow())
+        skinRows.add (choice);
+
+    const bool skinShown = skinPath.isNotEmpty() && juce::File::isAbsolutePath (skinPath) && juce::File (skinPath).existsAsFile();
+
+    if (! skinRows.isEmpty() && (skinShown || ! getSkinFolders().isEmpty()))
+    {
+        for (auto* row : skinRows)
+            row->setPreferredHeight (20);
+
+        panel.addSection ("ui", skinRows, true);
+    }
+    else
+    {
+        for (auto* row : skinRows)
+            delete row;
+    }
+
+    root->addPropertiesTo (panel);
+}
+
+juce::Array<juce::File> MultiFxProduct::getSkinFolders() const
+{
+    auto folders = getProductFolder().getChildFile ("skins").findChildFiles (juce::File::findDirectories, false, "*");
+
+    // one order on every file system, so option values name the same folders everywhere
+    std::sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const int c = a.getFileName().compareIgnoreCase (b.getFileName());
+        return c != 0 ? c < 0 : a.getFileName() < b.getFileName();
+    });
+
+    return folders;
+}
+
+juce::PropertyComponent* MultiFxProduct::createSkinChoiceRow()
+{
+    const auto folders = getSkinFolders();
+    const int count = folders.size();
+
+    if (count <= 1)
+        return nullptr;
+
+    if (skinChoice != nullptr)
+        skinChoice->removeParameterListener (this);
+
+    skinChoice = std::make_unique<SimpleParameter> ("skins", 1.0, (double) count, 1.0);
+    skinChoice->disableUndo();
+
+    const juce::File current = skinPath.isNotEmpty() && juce::File::isAbsolutePath (skinPath) ? juce::File (skinPath) : juce::File();
+
+    for (int i = 0; i < count; ++i)
+    {
+        skinChoice->addOption (new ParameterOption (folders[i].getFileName(), (double) (i + 1)));
+
+        if (current != juce::File() && current.getParentDirectory() == folders[i])
+            skinChoice->setValue ((double) (i + 1));
+    }
+
+    // listening only now: showing the current skin is no choice of one
+    skinChoice->addParameterListener (this);
+    return new ParameterPropertyComp (skinChoice.get());
+}
+
+void MultiFxProduct::parameterChanged (Parameter* parameter, juce::UndoManager*)
+{
+    if (parameter == nullptr || parameter != skinChoice.get())
+        return;
+
+    if (auto* option = parameter->getCurrentOption())
+        setSkin (option->getName());
+}
+
+void MultiFxProduct::setSkin (const juce::String& skinName)
+{
+    if (auto folder = DataFolders::getSafeChild (getProductFolder().getChildFile ("skins"), skinName))
+        skinPath = folder->getChildFile ("skin.vexoskin").getFullPathName();
 }
 
 //==============================================================================

@@ -90,6 +90,9 @@ public:
     void presetChosen (PresetListBase* list, const juce::XmlElement& element, juce::UndoManager* undoManager,
                        int mode) override;
     juce::String getPropertySectionName() override { return "global settings"; }
+    /** The settings page's global rows: power, the save-as-default button, help, help delay and,
+        unless "config.xml" turns it off, the OpenGL switch. */
+    juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
 
 protected:
     /** Content written into presets beside the help delay and the UI state. */
@@ -124,7 +127,8 @@ protected:
 /** A product whose audio is one root chain element made by an element factory. */
 class MultiFxProduct : public SimpleProduct,
                        public MultiFXChainElement::Listener,
-                       public MultiOverSampler::Listener
+                       public MultiOverSampler::Listener,
+                       private ParameterListener
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("MultiFxProduct")
@@ -157,13 +161,31 @@ public:
     void presetChosen (PresetListBase* list, const juce::XmlElement& element, juce::UndoManager* undoManager,
                        int mode) override;
 
+    /** The global rows and the bypass compensation switch. */
+    juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
+    /** The global section, the skin section with the skin choice, then the root's sections. */
+    void addPropertiesTo (juce::PropertyPanel& panel) override;
+
+    /** Chooses the skin folder of that name in the product's "skins" folder and applies it. */
+    virtual void setSkin (const juce::String& name);
+    juce::String getSkinPath() const { return skinPath; }
+
+    /** The skin folders of the product, sorted by name ignoring case. */
+    juce::Array<juce::File> getSkinFolders() const;
+    /** The skin choice of the last settings page that offered one; null before. */
+    SimpleParameter* getSkinChoice() const noexcept { return skinChoice.get(); }
+
 protected:
     void writePresetContent (juce::XmlElement& element, int mode) const override;
+    /** A new "skins" choice when there is more than one skin folder, else nothing. */
+    juce::PropertyComponent* createSkinChoiceRow();
+    void parameterChanged (Parameter* parameter, juce::UndoManager* history) override;
 
     juce::WeakReference<MultiFxFrame> multiFxFrame;
     std::unique_ptr<MultiFXChainElementFactory> factory;
     std::unique_ptr<MultiFXChainElement> root;
     juce::String skinPath;
+    std::unique_ptr<SimpleParameter> skinChoice;
 };
 
 /** The product the plug-in entry makes: the root's parameters connect to the product's
