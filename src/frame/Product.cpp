@@ -9,6 +9,10 @@
 #include "ui/DialogSeam.h"
 #include "ui/MenuSeam.h"
 #include "ui/ParameterPropertyComp.h"
+#include "ui/Skin.h"
+#include "ui/SkinGUI.h"
+
+#include <cmath>
 
 namespace pallvenor
 {
@@ -261,6 +265,8 @@ MultiFxProduct::MultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory*
     root->getOfflineOversampler().addListener (this);
     root->setFactory (factory.get());
 
+    skin = std::make_unique<VEXOSkin>();
+    setSkin ("default");
     loadDefault();
     updateLatency();
 }
@@ -277,6 +283,7 @@ MultiFxProduct::~MultiFxProduct()
     root->getRealtimeOversampler().removeListener (this);
     root->removeListener (this);
     root.reset();
+    skin.reset();
 }
 
 void MultiFxProduct::prepareToPlay (double sampleRate, int blockSize)
@@ -288,11 +295,6 @@ void MultiFxProduct::prepareToPlay (double sampleRate, int blockSize)
 void MultiFxProduct::releaseResources()
 {
     root->releaseResources();
-}
-
-juce::Component* MultiFxProduct::createEditor()
-{
-    return root->createMainEditor();
 }
 
 juce::Component* MultiFxProduct::createToolbar()
@@ -327,11 +329,107 @@ void MultiFxProduct::writeXmlContent (juce::XmlElement& element, int mode) const
 {
     root->writeXmlContent (element, mode);
     element.setAttribute ("skin", skinPath);
+
+    if (skin != nullptr)
+    {
+        element.setAttribute ("uiscale", skin->getScale());
+        element.setAttribute ("showPopups", skin->areReadoutsVisible() ? 1 : 0);
+    }
 }
 
 void MultiFxProduct::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
 {
     root->readXmlContent (element, mode, history);
+
+    if (mode != readmode::hostState)
+        return;
+
+    if (element.hasAttribute ("skin"))
+    {
+        const auto stored = element.getStringAttribute ("skin");
+
+        // a stored path is only a hint at a skin folder of this machine; anything else keeps
+        // the current skin
+        if (stored.isEmpty())
+            skinPath = {};
+        else if (auto file = resolveStoredSkinPath (stored))
+            skinPath = file->getFullPathName();
+    }
+
+    applySkin();
+
+    if (skin != nullptr)
+    {
+        const double storedScale = element.getStringAttribute ("uiscale", "1").getDoubleValue();
+        skin->setScale (std::isfinite (storedScale) ? storedScale : 1.0);
+        skin->getReadoutsVisibleValue() = element.getBoolAttribute ("showPopups", false);
+    }
+}
+
+juce::Component* MultiFxProduct::createEditor()
+{
+    if (isSkinned())
+        return new SkinGUI (*skin, -1.0);
+
+    return root->createMainEditor();
+}
+
+bool MultiFxProduct::isSkinned()
+{
+    // a skin without a design size would show as an empty strip: the standard editor instead
+    return skin != nullptr && skin->getSkinFile() != juce::File() && skin->getSkinFile().existsAsFile()
+        && skin->getWidth() >= 1 && skin->getHeight() >= 1;
+}
+
+juce::Rectangle<float> MultiFxProduct::getEditorBounds()
+{
+    if (skin == nullptr || skin->getWidth() < 1 || skin->getHeight() < 1 || skin->getScale() <= 0.0)
+        return {};
+
+    return { 0.0f, 0.0f, (float) (skin->getWidth() * skin->getScale()), (float) (skin->getHeight() * skin->getScale()) };
+}
+
+std::optional<juce::File> MultiFxProduct::getSkinFile (const juce::String& skinName) const
+{
+    if (auto folder = DataFolders::getSafeChild (getProductFolder().getChildFile ("skins"), skinName))
+        return folder->getChildFile ("skin.vexoskin");
+
+    return std::nullopt;
+}
+
+std::optional<juce::File> MultiFxProduct::resolveStoredSkinPath (const juce::String& stored) const
+{
+    // written on any system: both separators count
+    juce::StringArray parts;
+    parts.addTokens (stored, "/\\", {});
+    parts.removeEmptyStrings (false);
+
+    if (parts.size() < 2 || parts[parts.size() - 1] != "skin.vexoskin")
+        return std::nullopt;
+
+    return getSkinFile (parts[parts.size() - 2]);
+}
+
+void MultiFxProduct::setSkin (const juce::String& skinName)
+{
+    if (auto file = getSkinFile (skinName))
+        skinPath = file->getFullPathName();
+
+    applySkin();
+}
+
+void MultiFxProduct::applySkin()
+{
+    if (skin == nullptr || skinPath.isEmpty() || ! juce::File::isAbsolutePath (skinPath))
+        return;
+
+    const juce::File file (skinPath);
+
+    if (! file.existsAsFile() || skin->getSkinFile() == file)
+        return;
+
+    if (skin->loadFromFile (file))
+        skin->bindParameters (root->getParameterList().getParameters());
 }
 
 void MultiFxProduct::writePresetContent (juce::XmlElement& element, int mode) const
@@ -360,8 +458,10 @@ void MultiFxProduct::addPropertiesTo (juce::PropertyPanel& panel)
 {
     Product::addPropertiesTo (panel);
 
-    // the skin's own rows join this section once the skin model offers them
     juce::Array<juce::PropertyComponent*> skinRows;
+
+    if (skin != nullptr)
+        skinRows.addArray (skin->getPropertyComponents());
 
     if (auto* choice = createSkinChoiceRow())
         skinRows.add (choice);
@@ -373,7 +473,7 @@ void MultiFxProduct::addPropertiesTo (juce::PropertyPanel& panel)
         for (auto* row : skinRows)
             row->setPreferredHeight (20);
 
-        panel.addSection ("ui", skinRows, true);
+        panel.addSection (skin != nullptr ? skin->getPropertySectionName() : juce::String ("ui"), skinRows, true);
     }
     else
     {
@@ -434,12 +534,6 @@ void MultiFxProduct::parameterChanged (Parameter* parameter, juce::UndoManager*)
 
     if (auto* option = parameter->getCurrentOption())
         setSkin (option->getName());
-}
-
-void MultiFxProduct::setSkin (const juce::String& skinName)
-{
-    if (auto folder = DataFolders::getSafeChild (getProductFolder().getChildFile ("skins"), skinName))
-        skinPath = folder->getChildFile ("skin.vexoskin").getFullPathName();
 }
 
 //==============================================================================

@@ -14,11 +14,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pallvenor
 {
 class VEXOFrame;
 class MultiFxFrame;
+class VEXOSkin;
 
 /** The root of one instance's model: name and version, the help and OpenGL switches, the
     machine-wide settings, the remembered UI state, the default-state file and the preset
@@ -146,7 +148,7 @@ public:
     void setNonRealtime (bool isNonRealtime) override;
     void setChannelCounts (int inputs, int outputs) override;
 
-    /** The root's main editor. */
+    /** The skin view while the skin has a file, else the root's main editor. */
     juce::Component* createEditor() override;
     /** The root's toolbar. */
     juce::Component* createToolbar() override;
@@ -163,12 +165,23 @@ public:
 
     /** The global rows and the bypass compensation switch. */
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
-    /** The global section, the skin section with the skin choice, then the root's sections. */
+    /** The global section, the skin section with the skin's rows and the skin choice, then the
+        root's sections. */
     void addPropertiesTo (juce::PropertyPanel& panel) override;
+
+    bool isSkinned() override;
+    /** The skin's size at its scale. */
+    juce::Rectangle<float> getEditorBounds() override;
 
     /** Chooses the skin folder of that name in the product's "skins" folder and applies it. */
     virtual void setSkin (const juce::String& name);
+    /** Loads the chosen skin file and binds the root's parameters to it, unless the file is
+        missing or already shown. */
+    virtual void applySkin();
+    VEXOSkin& getSkin() noexcept { return *skin; }
     juce::String getSkinPath() const { return skinPath; }
+    /** The skin file of a skin folder name; nothing for a name that could leave the skins folder. */
+    std::optional<juce::File> getSkinFile (const juce::String& name) const;
 
     /** The skin folders of the product, sorted by name ignoring case. */
     juce::Array<juce::File> getSkinFolders() const;
@@ -180,12 +193,15 @@ protected:
     /** A new "skins" choice when there is more than one skin folder, else nothing. */
     juce::PropertyComponent* createSkinChoiceRow();
     void parameterChanged (Parameter* parameter, juce::UndoManager* history) override;
+    /** The skin a stored path names, found by its folder name in this machine's skins folder. */
+    std::optional<juce::File> resolveStoredSkinPath (const juce::String& stored) const;
 
     juce::WeakReference<MultiFxFrame> multiFxFrame;
     std::unique_ptr<MultiFXChainElementFactory> factory;
     std::unique_ptr<MultiFXChainElement> root;
     juce::String skinPath;
     std::unique_ptr<SimpleParameter> skinChoice;
+    std::unique_ptr<VEXOSkin> skin;
 };
 
 /** The product the plug-in entry makes: the root's parameters connect to the product's

@@ -180,7 +180,11 @@ TEST_F (SettingsPageTest, SkinChoiceOnlyForMoreThanOneFolderShowingTheCurrentOne
         auto frame = makeFrame();
         productOf (*frame).addPropertiesTo (panel);
         EXPECT_EQ (rowWithId (panel, "Skins"), nullptr);
-        EXPECT_FALSE (panel.getSectionNames().contains ("ui"));
+        // one folder gives no choice, but the skin's own rows are there
+        EXPECT_TRUE (panel.getSectionNames().contains ("ui"));
+        EXPECT_NE (rowWithId (panel, "SkinScale"), nullptr);
+        EXPECT_NE (rowWithId (panel, "SkinScaleReset"), nullptr);
+        EXPECT_NE (rowWithId (panel, "SkinReadouts"), nullptr);
         panel.clear();
     }
 
