@@ -7,6 +7,7 @@
 #include "object/Translate.h"
 #include "object/XmlHelpers.h"
 #include "ui/ModifierSeam.h"
+#include "ui/ParameterPropertyComp.h"
 
 #include <cmath>
 
@@ -144,7 +145,8 @@ void EQScenes::prepareToPlay (double newSampleRate, int blockSize)
     // The oversamplers announce a new rate only when it changed; a new block size still has to
     // reach the side-chain ring and the tap frame.
     const RoadLock rl (*this);
-    sampleRateChanged (getOversampledSampleRate());
+    applyOversampledRate (true);
+    MultiFXChainElement::sampleRateChanged (getOversampledSampleRate());
 }
 
 int EQScenes::getLatencySamples()
@@ -157,11 +159,11 @@ int EQScenes::getLatencySamples()
 void EQScenes::sampleRateChanged (double)
 {
     // Under the announcing oversampler's lock; only the oversampler in force sets the rate.
-    applyOversampledRate();
+    applyOversampledRate (false);
     MultiFXChainElement::sampleRateChanged (getOversampledSampleRate());
 }
 
-void EQScenes::applyOversampledRate()
+void EQScenes::applyOversampledRate (bool force)
 {
     if (getSampleRate() <= 0.0)
         return;
@@ -169,6 +171,15 @@ void EQScenes::applyOversampledRate()
     const double rate = getOversampledSampleRate();
     const int factor = std::max (1, getActiveOversampler().getFactor());
     const int frames = std::max (1, getMaximumBlockSize()) * factor;
+
+    // Hosts announce the offline switch from the audio thread; when it leaves the rate, the
+    // block length and the orders as they are, nothing is prepared again there.
+    if (! force && rate == appliedRate && frames == appliedFrames && filter.getOrder() == ordersGiven
+        && getOversamplingRatioIndex() == ratioIndexGiven)
+        return;
+
+    appliedRate = rate;
+    appliedFrames = frames;
 
     meter->setTimeStep (1.0 / rate);
     oversampledRate.store (rate);
@@ -344,7 +355,38 @@ void EQScenes::getBandColour (juce::Colour& out, int channel, EQScenes* of) cons
 
 juce::Array<juce::PropertyComponent*> EQScenes::getPropertyComponents()
 {
-    return MultiFXChainElement::getPropertyComponents();
+    // The rows of the instance the reference list has chosen, which may be another one.
+    auto* current = dynamic_cast<EQScenes*> (children->getCurrentScenes());
+    if (current == nullptr)
+        current = this;
+
+    auto rows = current->MultiFXChainElement::getPropertyComponents();
+
+    auto add = [&rows] (Parameter& p, const char* name)
+    {
+        auto* row = new ParameterPropertyComp (&p);
+        if (name != nullptr)
+            row->setName (name);
+        rows.add (row);
+    };
+
+    auto& e = *current;
+    add (*e.referenceGroup, nullptr);
+    add (e.filter.getOrderParameter(), nullptr);
+    add (e.showPopUps, nullptr);
+    add (e.gridContrast, nullptr);
+    add (e.chooseOnCreate, nullptr);
+    add (e.monitorFollowChannel, nullptr);
+    add (e.monitorLegacyMode, nullptr);
+    add (e.linPhase, nullptr);
+    add (e.defaultQ, nullptr);
+    add (e.gainQInteraction, nullptr);
+    add (e.boostRatio, nullptr);
+    add (e.invertQWheel, nullptr);
+    add (e.scene.getInputStage().getTypeParameter(), "input type");
+    add (e.scene.getOutputStage().getTypeParameter(), "output type");
+    add (e.dotScale, nullptr);
+    return rows;
 }
 
 //==============================================================================

@@ -155,7 +155,7 @@ public:
 private:
     float sceneGain() const noexcept;
     void refreshLinearPhase();
-    void applyOversampledRate();
+    void applyOversampledRate (bool force);
     void updateDryDelay();
 
     // options
@@ -186,6 +186,8 @@ private:
     std::atomic<int> dryDelayInForce { 0 };
     bool linearPhaseAnswer = false;
     int ordersGiven = -1, ratioIndexGiven = -1;
+    double appliedRate = 0.0;
+    int appliedFrames = 0;
     bool sideChainFilled = false;
     EQScene scene { this };
 

@@ -1,10 +1,12 @@
 #include "common/TestSupport.h"
+#include "scene/SceneTestSupport.h"
 #include "eq/EQInstanceList.h"
 #include "eq/EQScenes.h"
 #include "eq/EQScenesChildren.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 #include "ui/ModifierSeam.h"
+#include "ui/ParameterPropertyComp.h"
 
 #include <gtest/gtest.h>
 
@@ -530,4 +532,167 @@ TEST (EQScenesThreads, AudioRunsWhileTheMessageThreadReadsStatesAndChangesBands)
     stop = true;
     audio.join();
     EXPECT_GT (blocks.load(), 10);
+}
+
+//==============================================================================
+namespace
+{
+/** A band that cuts 12 dB at 1 kHz while its detector hears more than -30 dB. */
+EQSceneBand* dynamicCut (EQScenes& eq)
+{
+    auto* b = test::addSceneBand (eq.getScene(), 0, 1000.0, -12.0, 1.0, 0);
+    b->getRatioParameter().setValue (1.0);
+    b->getDetector().setThreshold (-30.0);
+    b->getDetector().setAttack (0.2);
+    b->getDetector().setRelease (0.5);
+    b->updateDetectorBand (false);
+    return b;
+}
+
+/** Blocks of a 1 kHz sine at 0.01 (10 dB below the threshold) on channels 0 and 1 and, when the
+    buffer has four, a 200 Hz side chain of the given level on channels 2 and 3. The level in dB of
+    the last 8000 frames of channel 0 against the input's. */
+double cutThrough (EQScenes& eq, int channels, double sideChainLevel, EQScenes* alongside = nullptr,
+                   double alongsideLevel = 0.0)
+{
+    const int block = 256, total = 48000;
+    juce::AudioBuffer<float> buffer (channels, block), other (2, block);
+    double inEnergy = 0, outEnergy = 0;
+
+    for (int start = 0; start < total; start += block)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const double t = (double) (start + i) / rate;
+            const float main = (float) (0.01 * std::sin (test::twoPi * 1000.0 * t));
+            buffer.setSample (0, i, main);
+            buffer.setSample (1, i, main);
+            for (int c = 2; c < channels; ++c)
+                buffer.setSample (c, i, (float) (sideChainLevel * std::sin (test::twoPi * 200.0 * t)));
+            other.setSample (0, i, (float) (alongsideLevel * std::sin (test::twoPi * 200.0 * t)));
+            other.setSample (1, i, other.getSample (0, i));
+        }
+
+        if (alongside != nullptr)
+            alongside->processBlockLocked (other);
+
+        const auto input = buffer;
+        eq.processBlockLocked (buffer);
+
+        if (start >= total - 8000)
+            for (int i = 0; i < block; ++i)
+            {
+                inEnergy += (double) input.getSample (0, i) * input.getSample (0, i);
+                outEnergy += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+            }
+    }
+
+    return 10.0 * std::log10 (outEnergy / inEnergy);
+}
+} // namespace
+
+TEST (EQScenes, TheHostsSideChainBusDrivesABandAndKeepsOutOfTheSceneGain)
+{
+    struct Case { double level; double cut; };
+
+    for (auto c : { Case { 0.8, -12.0 }, Case { 0.0, 0.0 } })
+    {
+        EQScenes eq;
+        eq.setChannelCounts (4, 2);
+        dynamicCut (eq)->setExternalSideChain (true);
+        eq.prepareToPlay (rate, 256);
+        EXPECT_NEAR (cutThrough (eq, 4, c.level), c.cut, 0.1) << "side chain " << c.level;
+    }
+
+    // The scene gain lowers the main signal only: a side chain a few dB above the threshold, which
+    // -20 dB would take far below it, cuts as much as at 0 dB.
+    double cuts[2] {};
+    for (int i = 0; i < 2; ++i)
+    {
+        EQScenes eq;
+        eq.setChannelCounts (4, 2);
+        dynamicCut (eq)->setExternalSideChain (true);
+        eq.getScene().getGainParameter().setValue (i == 0 ? 0.0 : -20.0);
+        eq.prepareToPlay (rate, 256);
+        cuts[i] = cutThrough (eq, 4, 0.08);
+    }
+    EXPECT_LT (cuts[0], -1.0);
+    EXPECT_NEAR (cuts[1], cuts[0] - 20.0, 0.01);
+}
+
+TEST (EQScenes, ABandNamingAnotherInstanceIsDrivenByThatInstancesInput)
+{
+    EQScenes drums, bass;
+    drums.setName ("drums");
+    auto* band = dynamicCut (bass);
+    band->setSideChainSource ("drums");
+    drums.prepareToPlay (rate, 256);
+    bass.prepareToPlay (rate, 256);
+
+    EXPECT_NEAR (cutThrough (bass, 2, 0.0, &drums, 0.8), -12.0, 0.1);
+    EXPECT_NEAR (cutThrough (bass, 2, 0.0, &drums, 0.0), 0.0, 0.1);
+
+    // A source at another oversampled rate is not taken: the band hears its own quiet input.
+    drums.getRealtimeOversampler().getRatioParameter().setValue (1.0);
+    EXPECT_NEAR (cutThrough (bass, 2, 0.0, &drums, 0.8), 0.0, 0.1);
+}
+
+TEST (EQScenes, LatencyFollowsBandsAndOversamplingChangedWhilePrepared)
+{
+    Plugin plugin;
+    auto& eq = plugin.eq();
+    eq.getFilter().setOrder (10.0);
+    eq.getRealtimeOversampler().getTypeParameter().setValue (oversampling::linearPhase);
+    plugin.frame->prepareToPlay (rate, 256);
+    auto* band = addPeak (eq, 0.0, false);
+    ASSERT_NE (band, nullptr);
+    test::pumpMessages (50);
+    EXPECT_EQ (plugin.frame->getReportedLatency(), 0);
+
+    auto measure = [&]
+    {
+        test::pumpMessages (50);
+        const int reported = plugin.frame->getReportedLatency();
+        EXPECT_EQ (reported, eq.getLatencySamples());
+        const auto out = impulseThrough (*plugin.frame, reported + 4096, 256);
+        return std::make_pair (reported, peakPosition (out));
+    };
+
+    band->getLinearPhaseParameter().setValue (1.0);
+    auto [linear, measuredLinear] = measure();
+    EXPECT_GT (linear, 0);
+    EXPECT_EQ (measuredLinear, linear);
+
+    eq.getRealtimeOversampler().getRatioParameter().setValue (2.0);
+    auto [oversampled, measuredOversampled] = measure();
+    EXPECT_NE (oversampled, linear);
+    EXPECT_EQ (measuredOversampled, oversampled);
+
+    eq.getFilter().setOrder (12.0);
+    auto [larger, measuredLarger] = measure();
+    EXPECT_GT (larger, oversampled);
+    EXPECT_EQ (measuredLarger, larger);
+}
+
+TEST (EQScenes, PropertyRowsShowTheOptionsInTheirOrder)
+{
+    EQScenes eq;
+    auto rows = eq.getPropertyComponents();
+    juce::StringArray names;
+    for (auto* row : rows)
+        names.add (row->getName());
+    for (auto* row : rows)
+        delete row;
+
+    // The chain element's rows first, then the options.
+    auto own = eq.MultiFXChainElement::getPropertyComponents();
+    const int chainRows = own.size();
+    for (auto* row : own)
+        delete row;
+    ASSERT_EQ (names.size(), chainRows + 15);
+    names.removeRange (0, chainRows);
+    EXPECT_EQ (names[0], "reference group");
+    EXPECT_EQ (names[12], "input type");
+    EXPECT_EQ (names[13], "output type");
+    EXPECT_EQ (names[14], "scale of graph handles");
 }

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 #include "object/DataFolders.h"
@@ -13,7 +14,7 @@ namespace
 std::unique_ptr<MultiFxFrame> makeFrame()
 {
     auto frame = std::make_unique<MultiFxFrame>();
-    new ModulatableMultiFxProduct (*frame, new PassThroughElement::Factory (productName));
+    new ModulatableMultiFxProduct (*frame, new EQScenes::Factory());
     return frame;
 }
 

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 
@@ -20,7 +21,7 @@ struct Instance
     Instance()
     {
         frame = std::make_unique<MultiFxFrame>();
-        product = new ModulatableMultiFxProduct (*frame, new PassThroughElement::Factory (productName));
+        product = new ModulatableMultiFxProduct (*frame, new EQScenes::Factory());
     }
 
     MultiFXChainElement& root() { return product->getRoot(); }

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 #include "object/XmlHelpers.h"
@@ -16,7 +17,7 @@ struct Instance
     Instance()
     {
         frame = std::make_unique<MultiFxFrame>();
-        product = new ModulatableMultiFxProduct (*frame, new PassThroughElement::Factory (productName));
+        product = new ModulatableMultiFxProduct (*frame, new EQScenes::Factory());
     }
 
     ClassicModulationSources& sources() { return product->getModulationSources(); }
