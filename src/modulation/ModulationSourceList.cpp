@@ -1,11 +1,40 @@
 #include "modulation/ModulationSourceList.h"
 
 #include "modulation/ModulationEditors.h"
+#include "modulation/ModulationMenu.h"
+#include "modulation/ModulationTarget.h"
 #include "object/VEXOHistory.h"
 #include "ui/MenuSeam.h"
 
 namespace pallvenor
 {
+void ModulationSourceList::addSourceMenuItems (juce::PopupMenu& menu, int providerIndex, ModulationTarget* target,
+                                               int targetIndex)
+{
+    if (target == nullptr)
+        return;
+
+    for (int i = 0; i < getNumSources() && i < modulationmenu::sourcesPerProvider; ++i)
+    {
+        auto* source = getSource (i);
+        const int id = modulationmenu::sourceItemId (providerIndex, i);
+
+        if (target->findConnectionFrom (source, targetIndex) != nullptr)
+        {
+            juce::PopupMenu connected;
+            connected.addItem (id, "remove connection", true, false, modulationmenu::icon ("delete"));
+            menu.addSubMenu (source != nullptr ? source->getName() : juce::String(), connected, true,
+                             modulationmenu::icon ("star"));
+        }
+        else
+        {
+            const bool allowed = target->getModulationListFor (source, target) != nullptr;
+            menu.addItem (id, source != nullptr ? source->getName() : juce::String(), allowed, false,
+                          modulationmenu::icon ("star"));
+        }
+    }
+}
+
 ModulationSourceList::~ModulationSourceList()
 {
     masterReference.clear();

@@ -23,7 +23,10 @@ public:
     virtual ModulationSource* getSource (int index) const = 0;
     virtual void sourceBound (ModulationSource*) {}
     virtual void connectionBound (ModulationConnection*) {}
-    virtual void addSourceMenuItems (juce::PopupMenu&, int /*providerIndex*/, ModulationTarget*, int /*targetIndex*/) {}
+    /** One item per source, id (providerIndex + 1) * 100 + source index: a source already
+        connected to the target becomes a sub-menu with "remove connection", one the target's list
+        refuses is disabled. */
+    virtual void addSourceMenuItems (juce::PopupMenu& menu, int providerIndex, ModulationTarget* target, int targetIndex);
     /** A new source read from element and added to the list; null in the base. */
     virtual ModulationSource* createSourceFromXml (const juce::XmlElement& element, juce::UndoManager* history);
 

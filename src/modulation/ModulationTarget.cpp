@@ -5,7 +5,11 @@
 #include "modulation/ModulationSource.h"
 #include "modulation/ModulationSourceList.h"
 #include "object/VEXOHistory.h"
+#include "object/LockSource.h"
 #include "object/XmlHelpers.h"
+#include "modulation/ModulationMenu.h"
+#include "ui/SVGIcon.h"
+#include "ui/TarvilLook.h"
 
 #include <cmath>
 
@@ -391,6 +395,124 @@ void ModulationTarget::showConnectionsInList()
 {
     if (auto* l = getModulationList())
         l->setContextTarget (this);
+}
+
+//==============================================================================
+std::unique_ptr<juce::Drawable> modulationmenu::icon (const juce::String& name)
+{
+    auto* icons = SVGIcon::getInstance();
+    auto* look = TarvilLook::getInstance();
+
+    if (name.isEmpty() || icons == nullptr || look == nullptr)
+        return nullptr;
+
+    return icons->createIconDrawable (name, look->getIconSize(), look->getIconColour());
+}
+
+void ModulationTarget::addModulationMenu (juce::PopupMenu& menu, int targetIndex)
+{
+    if (getModulationList() != nullptr && ! providers.isEmpty())
+    {
+        menu.addSectionHeader ("modulation");
+
+        for (int i = 0; i < providers.size() && i < modulationmenu::maxProviders; ++i)
+        {
+            auto* provider = providers.getUnchecked (i);
+
+            if (provider == nullptr || provider->getNumSources() <= 0)
+                continue;
+
+            juce::PopupMenu sub;
+            provider->addSourceMenuItems (sub, i, this, targetIndex);
+            menu.addSubMenu (provider->getName(), sub, true, modulationmenu::icon (provider->getIconName()));
+        }
+    }
+
+    for (int j = 0; j < creators.size(); ++j)
+    {
+        if (j == 0)
+            menu.addSectionHeader ("create new source");
+
+        if (auto* creator = creators.getUnchecked (j))
+            menu.addItem (modulationmenu::creatorItemId (j), creator->getName(), true, false,
+                          modulationmenu::icon (creator->getIconName()));
+    }
+}
+
+void ModulationTarget::handleModulationMenuResult (int id, juce::Component* component, int targetIndex)
+{
+    if (id < 100)
+        return;
+
+    auto* history = VEXOHistory::findFor (component);
+
+    if (id < 1000)
+    {
+        const int providerIndex = (int) ((float) id / 100.0f - 1.0f);
+        const int sourceIndex = id % 100;
+        auto* provider = providerIndex < providers.size() ? providers.getUnchecked (providerIndex) : nullptr;
+
+        if (provider == nullptr)
+            return;
+
+        auto* source = provider->getSource (sourceIndex);
+        auto* existing = findConnectionFrom (source, -1);
+        const juce::ScopedLock sl (getComponentLock (component));
+
+        if (source != nullptr && existing != nullptr)
+        {
+            VEXOHistory::beginNewTransactionFor ("remove modulation", component);
+            existing->moveToTrash (history);
+            return;
+        }
+
+        VEXOHistory::beginNewTransactionFor ("add modulation", component);
+
+        if (connectToSource (source, targetIndex, history) != nullptr)
+        {
+            showConnectionsInList();
+            sendChangeMessage();
+        }
+        else if (history != nullptr)
+        {
+            history->undoCurrentTransactionOnly();
+        }
+
+        return;
+    }
+
+    const int creatorIndex = (int) ((float) id / 1000.0f - 1.0f);
+    const int subIndex = id % 1000;
+    auto* creator = creatorIndex < creators.size() ? creators.getUnchecked (creatorIndex) : nullptr;
+
+    if (getModulationList() == nullptr || creator == nullptr)
+        return;
+
+    VEXOHistory::beginNewTransactionFor ("add modulation", component);
+    const juce::MessageManagerLock mml;
+    auto* source = creator->createSource (subIndex, this, component);
+
+    if (source == nullptr)
+        return;
+
+    // removing its connection later removes the source with it
+    source->setOwned (true);
+    ModulationConnection* connection = nullptr;
+
+    {
+        const juce::ScopedLock sl (getComponentLock (component));
+        connection = connectToSource (source, targetIndex, history);
+    }
+
+    if (connection != nullptr)
+    {
+        showConnectionsInList();
+        sendChangeMessage();
+    }
+    else if (history != nullptr)
+    {
+        history->undoCurrentTransactionOnly();
+    }
 }
 
 //==============================================================================

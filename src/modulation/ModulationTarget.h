@@ -103,6 +103,13 @@ public:
 
     void showConnectionsInList();
 
+    /** Appends the modulation section: a sub-menu per offered source list with sources, then the
+        creators of new sources. Ids from 100 on; those below are the caller's. */
+    void addModulationMenu (juce::PopupMenu& menu, int targetIndex);
+    /** Adds or removes the chosen source's connection, or creates a source and connects it, as one
+        undo step in the component's history and under its lock. Other ids do nothing. */
+    void handleModulationMenuResult (int id, juce::Component* component, int targetIndex);
+
     //==============================================================================
     /** The offset that leaves the value unchanged: 0 when it is added, 1 when it multiplies. */
     float getNeutralOffset() const noexcept { return offsetIsAdded ? 0.0f : 1.0f; }

@@ -315,18 +315,35 @@ void Parameter::showOptionsMenu (juce::UndoManager* history)
 
 void Parameter::showContextMenu (ParameterSlider& slider)
 {
-    if (options.isEmpty())
-        return;
-
     juce::PopupMenu menu;
     addOptionsToMenu (menu, 0);
+
+    if (slider.getParameters().size() > 1)
+        menu.addSectionHeader (getName() + ":");
+
+    addModulationMenu (menu, 0);
+
+    if (menu.getNumItems() == 0)
+        return;
 
     MenuSeam::show (menu, juce::PopupMenu::Options().withTargetComponent (&slider),
                     [self = juce::WeakReference<Parameter> (this),
                      control = juce::Component::SafePointer<ParameterSlider> (&slider)] (int result)
                     {
                         auto* p = self.get();
-                        auto* option = p != nullptr ? p->options[result - 1] : nullptr;
+
+                        if (p == nullptr || result <= 0)
+                            return;
+
+                        // the slider may have gone while the menu was open: the choice still applies,
+                        // without its history and under the default lock
+                        if (result >= 100)
+                        {
+                            p->handleModulationMenuResult (result, control.getComponent(), 0);
+                            return;
+                        }
+
+                        auto* option = p->options[result - 1];
 
                         if (option == nullptr)
                             return;
@@ -334,7 +351,6 @@ void Parameter::showContextMenu (ParameterSlider& slider)
                         if (option->handler != nullptr && option->handler->handleOption (p, option))
                             return;
 
-                        // the slider may have gone while the menu was open: the option still applies
                         if (auto* s = control.getComponent())
                         {
                             VEXOHistory::beginNewTransactionFor (s->getTitleText(), s);
