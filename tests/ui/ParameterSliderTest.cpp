@@ -239,7 +239,7 @@ TEST_F (SliderTest, RightClickMenuSetsEveryDrivenParameterAndOutlivesTheSlider)
     slider.mouseUp (mouseOn (slider, at, right));
 
     ASSERT_TRUE (pending != nullptr);
-    EXPECT_EQ (items.joinIntoString (","), "a,b,c");
+    EXPECT_EQ (items.joinIntoString (","), "a,b,c,mode:"); // the header names whose modulation follows
     pending (3);
     EXPECT_DOUBLE_EQ (mode.getValue(), 2.0);
     EXPECT_DOUBLE_EQ (twin.getValue(), 2.0);
