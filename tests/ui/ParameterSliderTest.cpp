@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace pallvenor;
 using namespace pallvenor::test;
 
@@ -287,6 +289,41 @@ TEST_F (SliderTest, BarIsPaintedFromTheOriginToTheValueAndATransparentSliderPain
     juce::Graphics g (clear);
     slider.paint (g);
     EXPECT_EQ (clear.getPixelAt (50, 10).getAlpha(), 0);
+}
+
+TEST_F (SliderTest, EveryGestureChangesTheValueUnderTheEditorsLock)
+{
+    // another thread cannot take the lock while the value changes: the audio thread would wait too
+    struct LockProbe : ParameterListener
+    {
+        explicit LockProbe (juce::CriticalSection& l) : lock (l) {}
+
+        void parameterChanged (Parameter*, juce::UndoManager*) override
+        {
+            bool free = false;
+            std::thread other ([&] {
+                free = lock.tryEnter();
+                if (free)
+                    lock.exit();
+            });
+            other.join();
+            ++changes;
+            freeChanges += free ? 1 : 0;
+        }
+
+        juce::CriticalSection& lock;
+        int changes = 0, freeChanges = 0;
+    } probe (host.lock);
+
+    gain.addParameterListener (&probe);
+    drag ({ { 0, -10 } });
+    slider.mouseWheelMove (mouseOn (slider, { 50.0f, 10.0f }), juce::MouseWheelDetails { 0.0f, 0.2f, false, false, false });
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    slider.mouseUp (mouseOn (slider, { 50.0f, 10.0f }, ctrl));
+    gain.removeParameterListener (&probe);
+
+    EXPECT_EQ (probe.changes, 3);
+    EXPECT_EQ (probe.freeChanges, 0);
 }
 
 TEST_F (SliderTest, ParameterMakesItsOwnSlider)
