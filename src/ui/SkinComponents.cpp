@@ -209,7 +209,7 @@ void SkinCompGUI::updateLook()
 
     setComponentID (e->getName().substring (0, 1).toUpperCase() + e->getName().substring (1));
     setOpaque (! (e->getClip() != 0 || e->getGradient() > 0.0));
-    setBufferedToImage (e->getType() != SkinComp::display);
+    setBufferedToImage (e->getType() != SkinComp::display && (juce::int64) getWidth() * getHeight() <= maxMaskPixels);
 
     if (maskType != e->getType())
         resized();
@@ -226,7 +226,8 @@ void SkinCompGUI::resized()
 
 juce::Image SkinCompGUI::createMask (int w, int h, double g, int clip)
 {
-    if (w < 1 || h < 1)
+    // an element larger than any screen shows nothing rather than asking for gigabytes
+    if (w < 1 || h < 1 || (juce::int64) w * h > maxMaskPixels)
         return {};
 
     g = std::isfinite (g) ? juce::jlimit (0.0, 1.0, g) : 0.0;
@@ -260,21 +261,27 @@ juce::Image SkinCompGUI::createMask (int w, int h, double g, int clip)
 
         if (g != 0.0)
         {
-            const auto band = [&gr, black, clear] (juce::Rectangle<int> r, juce::Point<float> from, juce::Point<float> to)
+            // a feathered rectangle: alpha rises from the outer edge to the inner rectangle, and
+            // in the corners both ramps multiply
+            const auto ramp = [] (int p, int innerStart, int innerEnd, int size)
             {
-                if (r.isEmpty())
-                    return;
-
-                gr.setGradientFill (juce::ColourGradient (clear, from, black, to, false));
-                gr.fillRect (r);
+                if (p < innerStart)
+                    return (p + 0.5) / innerStart;
+                if (p >= innerEnd)
+                    return (size - p - 0.5) / (size - innerEnd);
+                return 1.0;
             };
 
-            const auto fi = inner.toFloat();
-            band ({ 0, 0, w, inner.getY() }, { 0.0f, 0.0f }, { 0.0f, fi.getY() });
-            band ({ 0, inner.getBottom(), w, h - inner.getBottom() }, { 0.0f, (float) h }, { 0.0f, fi.getBottom() });
-            band ({ 0, inner.getY(), inner.getX(), inner.getHeight() }, { 0.0f, 0.0f }, { fi.getX(), 0.0f });
-            band ({ inner.getRight(), inner.getY(), w - inner.getRight(), inner.getHeight() }, { (float) w, 0.0f },
-                  { fi.getRight(), 0.0f });
+            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < h; ++y)
+            {
+                const double ry = ramp (y, inner.getY(), inner.getBottom(), h);
+
+                for (int x = 0; x < w; ++x)
+                    if (! inner.contains (x, y))
+                        pixels.setPixelColour (x, y, black.withAlpha ((float) (ry * ramp (x, inner.getX(), inner.getRight(), w))));
+            }
         }
     }
 

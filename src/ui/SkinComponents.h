@@ -80,6 +80,9 @@ public:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { triggerAsyncUpdate(); }
     void handleAsyncUpdate() override { repaint(); }
 
+    /** Elements whose shown size exceeds this many pixels get no mask and show nothing. */
+    static constexpr juce::int64 maxMaskPixels = (juce::int64) 1 << 24;
+
     /** The mask for an element of this size: alpha where the element shows. */
     static juce::Image createMask (int width, int height, double gradient, int clip);
     const juce::Image& getMask() const noexcept { return mask; }

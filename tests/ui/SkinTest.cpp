@@ -106,6 +106,55 @@ TEST (SkinFiles, PicturesAreSizeCheckedBeforeDecoding)
     EXPECT_EQ (size->x, 100000);
 }
 
+TEST (SkinFiles, DamagedPicturesNeverCrashTheReader)
+{
+    const auto folder = freshFolder ("damaged");
+    juce::Image picture (juce::Image::RGB, 64, 48, true);
+    {
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::red, 0, 0, juce::Colours::blue, 64, 48, false));
+        g.fillAll();
+    }
+
+    juce::MemoryOutputStream jpeg, png;
+    juce::JPEGImageFormat().writeImageToStream (picture, jpeg);
+    juce::PNGImageFormat().writeImageToStream (picture, png);
+    const auto file = folder.getChildFile ("p.jpg");
+
+    // an intact JPEG reads back close to what was written
+    file.replaceWithData (jpeg.getData(), jpeg.getDataSize());
+    const auto intact = skinfiles::loadPicture (file);
+    ASSERT_TRUE (intact.isValid());
+    EXPECT_EQ (intact.getWidth(), 64);
+    EXPECT_TRUE (near (intact.getPixelAt (32, 24), picture.getPixelAt (32, 24), 12));
+
+    juce::Random random (42);
+
+    for (const auto* original : { &jpeg, &png })
+    {
+        for (int i = 0; i < 600; ++i)
+        {
+            juce::MemoryBlock data (original->getData(), original->getDataSize());
+            auto* bytes = static_cast<juce::uint8*> (data.getData());
+
+            if (i % 3 == 0)
+                data.setSize ((size_t) random.nextInt ((int) data.getSize()));
+            else
+                for (int k = 0; k < 1 + random.nextInt (6); ++k)
+                    bytes[(i % 3 == 1 ? 0 : 2) + random.nextInt (i % 3 == 1 ? (int) data.getSize() : 200)] = (juce::uint8) random.nextInt (256);
+
+            file.replaceWithData (data.getData(), data.getSize());
+            const auto image = skinfiles::loadPicture (file);
+
+            if (image.isValid())
+            {
+                EXPECT_LE (image.getWidth(), skinfiles::maxPictureSide);
+                EXPECT_LE (image.getHeight(), skinfiles::maxPictureSide);
+            }
+        }
+    }
+}
+
 //==============================================================================
 TEST (Skin, ReadsElementsInFileOrderWithTheirDefaults)
 {
@@ -423,6 +472,8 @@ TEST (SkinElements, BoundsCheckAndControlAreaFollowingTheGraphicArea)
 
 TEST (SkinElements, MasksCoverWhatTheClipSays)
 {
+    EXPECT_FALSE (SkinCompGUI::createMask (8192, 8192, 0.0, 0).isValid()) << "larger than any screen";
+
     const auto rect = SkinCompGUI::createMask (100, 50, 0.2, 0);
     ASSERT_TRUE (rect.isValid());
     EXPECT_EQ (rect.getPixelAt (10, 5).getAlpha(), 255);
@@ -431,6 +482,8 @@ TEST (SkinElements, MasksCoverWhatTheClipSays)
     EXPECT_LT (rect.getPixelAt (50, 0).getAlpha(), 80);
     EXPECT_LT (rect.getPixelAt (0, 25).getAlpha(), 80);
     EXPECT_GT (rect.getPixelAt (50, 4).getAlpha(), rect.getPixelAt (50, 0).getAlpha());
+    // in the corners both edges fade
+    EXPECT_LT (rect.getPixelAt (2, 2).getAlpha(), rect.getPixelAt (50, 2).getAlpha());
 
     const auto round = SkinCompGUI::createMask (40, 40, 0.0, 1);
     EXPECT_EQ (round.getPixelAt (0, 0).getAlpha(), 0);
