@@ -567,7 +567,10 @@ void EQScenes::readXmlContent (const juce::XmlElement& element, int mode, juce::
     }
 
     if (mode != readmode::hostState)
+    {
+        refreshLinearPhase();
         return;
+    }
 
     for (Parameter* p : { static_cast<Parameter*> (lock.get()), static_cast<Parameter*> (referenceGroup.get()),
                           static_cast<Parameter*> (&bandlist), static_cast<Parameter*> (&dotScale),
@@ -592,6 +595,9 @@ void EQScenes::readXmlContent (const juce::XmlElement& element, int mode, juce::
     const auto colourText = source->getStringAttribute ("color");
     if (isColourText (colourText))
         setColour (juce::Colour::fromString (colourText));
+
+    // The host hears the new latency, and the dry path takes it, before the next block.
+    refreshLinearPhase();
 }
 
 //==============================================================================

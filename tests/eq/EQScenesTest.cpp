@@ -696,3 +696,28 @@ TEST (EQScenes, PropertyRowsShowTheOptionsInTheirOrder)
     EXPECT_EQ (names[13], "output type");
     EXPECT_EQ (names[14], "scale of graph handles");
 }
+
+TEST (EQScenes, ARestoredStateWithLinearPhaseBandsReportsItsLatencyAtOnce)
+{
+    Plugin first;
+    first.eq().getFilter().setOrder (10.0);
+    addPeak (first.eq(), 0.0, true);
+    first.frame->prepareToPlay (rate, 128);
+    test::pumpMessages (50);
+    const int latency = first.frame->getReportedLatency();
+    ASSERT_GT (latency, 0);
+    juce::MemoryBlock chunk;
+    first.frame->getStateInformation (chunk);
+
+    Plugin second;
+    second.frame->prepareToPlay (rate, 128);
+    EXPECT_EQ (second.frame->getReportedLatency(), 0);
+    second.frame->setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    // No message has been delivered since: the restore itself told the host.
+    EXPECT_EQ (second.frame->getReportedLatency(), latency);
+    EXPECT_EQ (second.eq().getScene().getNumItems(), 1);
+    EXPECT_NE (second.eq().getId(), first.eq().getId());
+    const auto out = impulseThrough (*second.frame, latency + 2048, 128);
+    EXPECT_EQ (peakPosition (out), latency);
+}
