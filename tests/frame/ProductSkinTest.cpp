@@ -274,3 +274,25 @@ TEST_F (ProductSkins, HostileSkinsGiveTheStandardEditor)
     auto image = editor->createComponentSnapshot ({ 0, 0, 64, 64 });
     EXPECT_TRUE (image.isValid());
 }
+
+TEST_F (ProductSkins, AnInstanceClosedWhileItsSkinLoadsGoesCleanly)
+{
+    const auto folder = skinsFolder().getChildFile ("default");
+    juce::StringArray ids;
+
+    for (int i = 0; i < 16; ++i)
+        ids.add ("e" + juce::String (i));
+
+    installSkin ("default", ids, "0 0 800 600");
+
+    for (const auto& id : ids)
+        writeStrip (folder.getChildFile (id + ".jpg"), 200, 200, 24);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        Instance instance;
+        EXPECT_TRUE (instance.product->isSkinned());
+        std::unique_ptr<juce::Component> editor (instance.product->createEditor());
+        juce::Thread::sleep (round * 5);
+    }
+}
