@@ -721,3 +721,45 @@ TEST (EQScenes, ARestoredStateWithLinearPhaseBandsReportsItsLatencyAtOnce)
     const auto out = impulseThrough (*second.frame, latency + 2048, 128);
     EXPECT_EQ (peakPosition (out), latency);
 }
+
+TEST (EQScenes, CurvesTakeTheChannelColourUntilAnotherInstanceIsShown)
+{
+    EQScenes a;
+    a.getReferences().reconcile();
+    juce::Colour c;
+    a.getBandColour (c, 1, &a);
+    EXPECT_EQ (c, ChannelSwitches::getColour (1));
+    a.getBandColour (c, -1, &a);
+    EXPECT_EQ (c, ChannelSwitches::getColour (4));
+
+    EQScenes b;
+    b.setColour (juce::Colour (0xff0000ee));
+    a.getReferences().reconcile();
+    a.getBandColour (c, 1, &b);
+    EXPECT_EQ (c, juce::Colour (0xff0000ee));
+}
+
+TEST (EQScenes, AMonoLayoutIsEqualisedOnItsOneChannel)
+{
+    EQScenes eq;
+    eq.setChannelCounts (1, 1);
+    test::addSceneBand (eq.getScene(), 0, 1000.0, 12.0, 1.0, 0);
+    eq.prepareToPlay (rate, 256);
+
+    juce::AudioBuffer<float> block (1, 256);
+    double inEnergy = 0, outEnergy = 0;
+    for (int start = 0; start < 48000; start += 256)
+    {
+        for (int i = 0; i < 256; ++i)
+            block.setSample (0, i, (float) (0.1 * std::sin (test::twoPi * 1000.0 * (start + i) / rate)));
+        const auto input = block;
+        eq.processBlockLocked (block);
+        if (start >= 40000)
+            for (int i = 0; i < 256; ++i)
+            {
+                inEnergy += (double) input.getSample (0, i) * input.getSample (0, i);
+                outEnergy += (double) block.getSample (0, i) * block.getSample (0, i);
+            }
+    }
+    EXPECT_NEAR (10.0 * std::log10 (outEnergy / inEnergy), 12.0, 0.1);
+}
