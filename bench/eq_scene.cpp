@@ -25,7 +25,8 @@ std::unique_ptr<EQScene> makeScene (int bands)
     auto scene = std::make_unique<EQScene>();
     for (int i = 0; i < bands; ++i)
     {
-        auto* b = scene->createItem (nullptr);
+        const juce::XmlElement noMenu ("new");
+        auto* b = scene->createItem (&noMenu);
         b->moveToList (scene.get(), -1, nullptr);
         b->updateDetectorBand (false);
         b->setFrequencyValue ((i + 0.5) / bands);

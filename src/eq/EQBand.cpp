@@ -33,8 +33,9 @@ void processDirectFormI (const BiquadCoefficients& c, pair* data, int numFrames,
     state[3] = y2;
 }
 
-EQBand::EQBand()
+EQBand::EQBand() : MultiFXChainElement (numStatePairs)
 {
+    setName ("EQBand");
     if (auto* texts = Translate::getInstance())
         channelParameter.setHelpText (texts->translateNumber ("EQBand", 3));
     channelParameter.setRecalculator (this);
@@ -43,7 +44,6 @@ EQBand::EQBand()
     gainQParameter.setIconName ("gainQ");
     gainQParameter.setRecalculator (this);
 
-    parameters.setName ("parameters");
     parameters.addParameter (&getFrequencyParameter());
     parameters.addParameter (&getGainParameter());
     parameters.addParameter (&getWidthParameter());
@@ -53,26 +53,39 @@ EQBand::EQBand()
 
 EQBand::~EQBand() = default;
 
-void EQBand::prepareToPlay (double rate, int)
+void EQBand::prepareToPlay (double rate, int blockSize)
 {
     setSampleRate (rate);
+    MultiFXChainElement::prepareToPlay (rate, blockSize);
 }
 
-void EQBand::resetState (pair* state) noexcept
+void EQBand::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    MultiFXChainElement::writeXmlContent (element, mode);
+    const_cast<EQBand&> (*this).channelParameter.writeParameterXml (element, mode, {});
+}
+
+void EQBand::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+{
+    MultiFXChainElement::readXmlContent (element, mode, history);
+    channelParameter.restoreFromParameterXml (element, mode, history, {});
+}
+
+void EQBand::resetState (pair* pairsOfState) noexcept
 {
     for (int i = 0; i < 4; ++i)
-        state[i] = _mm_setzero_pd();
+        pairsOfState[i] = _mm_setzero_pd();
     Design d;
     if (tryGetDesign (d))
-        state[4] = _mm_set_pd (d.a, d.w0);
+        pairsOfState[4] = _mm_set_pd (d.a, d.w0);
 }
 
-void EQBand::processOversampled (SSE2Buffer& buffer, pair* state) noexcept
+void EQBand::processOversampled (SSE2Buffer& buffer, pair* pairsOfState) noexcept
 {
     Design d;
     if (tryGetDesign (d))
         blockCoefficients = d.coefficients;
-    processDirectFormI (blockCoefficients, buffer.getData(), buffer.getSize(), state);
+    processDirectFormI (blockCoefficients, buffer.getData(), buffer.getSize(), pairsOfState);
 }
 
 void EQBand::updateCoefficients (Change) noexcept

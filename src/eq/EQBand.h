@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chain/MultiFXChainElement.h"
 #include "chain/SSE2Buffer.h"
 #include "eq/BiquadPeakEQCoeffs.h"
 #include "parameters/ParameterList.h"
@@ -8,30 +9,41 @@
 
 namespace pallvenor
 {
-/** One biquad band: the coefficient object with a channel target, the gain-Q interaction and a
-    direct-form-I filter over stereo pairs. Coefficients are taken once per block, so a change
-    takes effect at the next block; both lanes are filtered whatever the channel says (routing is
-    the scene band's). */
-class EQBand : public BiquadPeakEQCoeffs
+/** One biquad band as a chain element: the coefficient object with a channel target, the gain-Q
+    interaction and a direct-form-I filter over stereo pairs. Coefficients are taken once per
+    block, so a change takes effect at the next block; both lanes are filtered whatever the
+    channel says (routing is the scene band's). */
+class EQBand : public MultiFXChainElement,
+               public BiquadPeakEQCoeffs
 {
 public:
+    PALLVENOR_XMLABLE_TYPE ("MultiFXChainElement")
+
     /** x1, x2, y1, y2, then (w0, A). */
     static constexpr int numStatePairs = 5;
 
     EQBand();
     ~EQBand() override;
 
-    /** Sets the rate and recalculates. */
-    virtual void prepareToPlay (double sampleRate, int maximumBlockSize);
-    virtual void releaseResources() {}
+    /** Sets the rate and recalculates, then prepares the element. */
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
     /** Zeroes x1, x2, y1, y2 and writes (w0, A) into the fifth pair (lane 0 w0, lane 1 A). */
-    virtual void resetState (pair* state) noexcept;
+    void resetState (pair* state) noexcept override;
     /** Filters the buffer in place; state holds numStatePairs pairs kept between blocks. */
-    virtual void processOversampled (SSE2Buffer& buffer, pair* state) noexcept;
+    void processOversampled (SSE2Buffer& buffer, pair* state) noexcept override;
     virtual bool isViewed() const { return true; }
-    virtual bool isActive() const { return audible.load (std::memory_order_relaxed); }
+    bool isActive() const override { return audible.load (std::memory_order_relaxed); }
+    bool isActive() override { return audible.load (std::memory_order_relaxed); }
 
+    /** The coefficient object's rate (the element's is MultiFXChainElement::getSampleRate). */
+    using BiquadPeakEQCoeffs::getSampleRate;
     using BiquadPeakEQCoeffs::recalculate;
+
+    /** The chain element's content with "chan" beside the parameter list. */
+    void writeXmlContent (juce::XmlElement& element, int mode) const override;
+    void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
+
     /** Caches the channel index, then the coefficients. */
     void updateCoefficients (Change changed) noexcept override;
     double getMinFrequency() const override { return minFrequency; }
@@ -60,9 +72,9 @@ public:
     PercentageParameter& getGainQInteractionParameter() noexcept { return gainQParameter; }
     SteppedParameter& getPassesParameter() noexcept { return passesParameter; }
 
-    /** The band's stored parameters, "parameters": frequency, gain, width, type and
-        "gainQinteraction". "chan" is stored as an object of its own beside it. */
-    ParameterList& getParameterList() noexcept { return parameters; }
+    /** The element's parameter list receives frequency, gain, width, type and "gainQinteraction";
+        "chan" is stored as an object of its own beside it. */
+    using MultiFXChainElement::getParameterList;
 
     /** The mute/solo item's audible flag, until the band is an audio item. */
     void setAudible (bool a) noexcept { audible.store (a, std::memory_order_relaxed); }
@@ -74,7 +86,6 @@ private:
     BandSettingParameter<TargetChannelParameter> channelParameter { this };
     BandSettingParameter<PercentageParameter> gainQParameter { this, "gainQinteraction", 0.0, 0.0, 2.0 };
     SteppedParameter passesParameter { "passes", 8, false };
-    ParameterList parameters { false };
     BiquadCoefficients blockCoefficients; // audio thread: the last complete set read
 };
 

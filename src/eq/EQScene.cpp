@@ -1,6 +1,7 @@
 #include "eq/EQScene.h"
 
 #include "object/Translate.h"
+#include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
 #include "ui/ModifierSeam.h"
 
@@ -33,8 +34,34 @@ juce::XmlElement* SaturationStage::findXmlChild (const juce::XmlElement& parent)
     return last;
 }
 
-EQScene::EQScene (EQSceneOwner* sceneOwner) : owner (sceneOwner)
+//==============================================================================
+XmlAbleFactoryProduct* EQbandFactory::create (const juce::XmlElement* xml)
 {
+    auto* band = new EQBand();
+    if (xml == nullptr)
+        band->getTypeParameter().showOptionsMenu();
+    return band;
+}
+
+XmlAbleFactoryProduct* EQSceneBandFactory::create (const juce::XmlElement* xml)
+{
+    auto* band = new EQSceneBand (true);
+    if (xml == nullptr)
+        band->getTypeParameter().showOptionsMenu();
+    return band;
+}
+
+GainScaleParameter::GainScaleParameter() : DBParameter ("scale", 0.0, 48.0, 15.0)
+{
+    additive = true;
+    offsetIsAdded = true;
+}
+
+//==============================================================================
+EQScene::EQScene (EQSceneOwner* sceneOwner) : AudioItem ("scene"), owner (sceneOwner)
+{
+    setName ("scene");
+
     if (auto* texts = Translate::getInstance())
     {
         proc.setHelpText (texts->translateNumber ("Pallvenor", 0));
@@ -42,7 +69,12 @@ EQScene::EQScene (EQSceneOwner* sceneOwner) : owner (sceneOwner)
         listen.setHelpText (texts->translateNumber ("Pallvenor", 2));
         scale.setHelpText (texts->translateNumber ("Pallvenor", 3));
         gain.setHelpText (texts->translateNumber ("Pallvenor", 4));
+        view.getRadioModeParameter().setHelpText (texts->translate ("Pallvenor", "radioView"));
+        view.getFollowMasterParameter().setHelpText (texts->translate ("Pallvenor", "listenFollow"));
+        listen.getFollowMasterParameter().setHelpText (texts->translate ("Pallvenor", "viewFollow"));
     }
+
+    scaleQ.setAuxiliaryValue (0.0);
 
     listen.addPartner (&view);
     view.addPartner (&listen);
@@ -87,11 +119,12 @@ EQScene::EQScene (EQSceneOwner* sceneOwner) : owner (sceneOwner)
 
 EQScene::~EQScene()
 {
-    masterReference.clear();
+    EQScene::masterReference.clear();
     {
         const juce::ScopedLock sl (getLock());
         processCount = 0;
     }
+    bandPool.deleteAllItemsNow();
     outputBand.reset();
     outputStage.reset();
     inputStage.reset();
@@ -341,7 +374,7 @@ EQSceneBand* EQScene::addBand (double position, double gainFraction, juce::UndoM
 
     {
         EQSceneBand fresh (true);
-        band->copyFrom (fresh, history, readmode::preset);
+        band->XmlAble::copyFrom (fresh, history, readmode::preset);
     }
 
     band->getFrequencyParameter().setValue (position, history);
@@ -388,11 +421,59 @@ EQSceneBand* EQScene::addBand (double position, double gainFraction, juce::UndoM
 }
 
 //==============================================================================
-EQSceneBand* EQScene::createItem (const juce::XmlElement*)
+EQSceneBand* EQScene::createItem (const juce::XmlElement* xml)
 {
-    auto* band = new EQSceneBand (true);
+    EQSceneBand* band = nullptr;
+
+    while (band == nullptr && bandPool.getNumItems() > 0)
+    {
+        auto* pooled = bandPool.getItem (0);
+        pooled->moveToList (nullptr, -1, nullptr);
+        band = dynamic_cast<EQSceneBand*> (pooled);
+        if (band == nullptr)
+            delete pooled;
+    }
+
+    if (band != nullptr)
+    {
+        // Nothing of the band's earlier life reaches the new one.
+        band->resetForReuse();
+    }
+    else
+    {
+        auto* product = bandFactory.createProduct (xml);
+        band = dynamic_cast<EQSceneBand*> (product);
+        if (band == nullptr)
+        {
+            delete product;
+            return nullptr;
+        }
+    }
+
     band->setScene (this);
+    auto& params = band->getParameterList();
+    if (params.indexOf (&band->getChannelParameter()) < 0)
+        params.addParameter (&band->getChannelParameter());
     return band;
+}
+
+void EQScene::deleteAllItems (juce::UndoManager* history)
+{
+    getSelection().deselectAll();
+    const bool trashAvailable = dynamic_cast<VEXOHistory*> (history) != nullptr;
+
+    for (int i = getNumItems(); --i >= 0;)
+    {
+        auto* band = getTypedItem (i);
+        if (band == nullptr || ! band->canBeDeleted())
+            continue; // a locked band stays
+
+        if (! (trashAvailable && band->moveToTrash (history)))
+        {
+            removeItem (band);
+            delete band;
+        }
+    }
 }
 
 bool EQScene::isItemElement (const juce::XmlElement& element) const
@@ -441,6 +522,50 @@ void EQScene::parameterChanged (Parameter* changed, juce::UndoManager*)
     scale.setEnabled (eqActive);
 
     sendChangeMessage();
+    changeTransporter.sendChangeMessage();
+}
+
+void EQScene::addGainScaleListener (juce::ChangeListener* listener)
+{
+    if (listener != nullptr)
+        scale.addChangeListener (listener);
+}
+
+void EQScene::removeGainScaleListener (juce::ChangeListener* listener)
+{
+    scale.removeChangeListener (listener);
+}
+
+void EQScene::aboutToBeTrashed (juce::UndoManager* history)
+{
+    AudioItem::aboutToBeTrashed (history);
+    const auto bands = getTypedItems();
+    for (auto* band : bands)
+        band->AudioItem::aboutToBeTrashed (history);
+}
+
+int EQScene::getNumParameters()
+{
+    int n = 0;
+    for (auto* band : getTypedItems())
+        n += band->getParameterList().getNumParameters();
+    return n;
+}
+
+Parameter* EQScene::getParameter (int index)
+{
+    if (index < 0)
+        return nullptr;
+
+    for (auto* band : getTypedItems())
+    {
+        auto& list = band->getParameterList();
+        if (index < list.getNumParameters())
+            return list.getParameter (index);
+        index -= list.getNumParameters();
+    }
+
+    return nullptr;
 }
 
 //==============================================================================

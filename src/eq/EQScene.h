@@ -1,9 +1,12 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "chain/MultiFXChain.h"
 #include "eq/ChannelSwitches.h"
 #include "eq/EQSceneBand.h"
 #include "eq/EQSceneOwner.h"
+#include "eq/FreqPane.h"
+#include "object/ChangeTransporter.h"
 #include "eq/Saturation.h"
 #include "object/AudioItemList.h"
 #include "parameters/ParameterKinds.h"
@@ -28,15 +31,42 @@ private:
     juce::String typePrefix;
 };
 
+/** Makes plain bands (chain elements of the factory "EQBand"). Asked without XML, it opens the
+    new band's type menu so the user picks the type. */
+class EQbandFactory : public MultiFXChainElementFactory
+{
+public:
+    EQbandFactory() : MultiFXChainElementFactory (EQSceneBand::factoryName) {}
+    juce::String getIconName() const override { return "eq"; }
+    XmlAbleFactoryProduct* create (const juce::XmlElement* xml) override;
+};
+
+/** Makes scene bands, each with its band-pass detector band. */
+class EQSceneBandFactory : public EQbandFactory
+{
+public:
+    XmlAbleFactoryProduct* create (const juce::XmlElement* xml) override;
+};
+
+/** The gain scale: a range in dB whose modulation adds, as the Q scale's does. */
+class GainScaleParameter : public DBParameter
+{
+public:
+    GainScaleParameter();
+};
+
 /** One equaliser curve: the ordered, owned list of bands with the input and output saturation
     stages around them, the scene-wide switches and scales, and a hidden band-pass band for
     listening to a band's region.
 
     The block road, the process order, reading XML and the band-list changes take the band
     list's lock; parameter changes and band management run on the message thread. */
-class EQScene : public TypedAudioItemList<EQSceneBand>,
-                public ParameterListener,
-                public ParamaterRecalculator
+class EQScene : public AudioItem,
+                public ParamaterRecalculator,
+                public TypedAudioItemList<EQSceneBand>,
+                public FreqPane,
+                public ParameterSource,
+                public ParameterListener
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("EQScene")
@@ -82,11 +112,11 @@ public:
     int getListenChannel() const;
     double positionToFrequency (double x, double y, double& frequency, double& gainFraction) const;
     double gainToY (double dB) const;
-    double getTopFrequency() const noexcept    { return topFrequency; }
+    double getTopFrequency() const override    { return topFrequency; }
     double getBottomFrequency() const noexcept { return bottomFrequency; }
-    double getLevelRange() const noexcept      { return scale.getValue(); }
+    double getLevelRange() const override      { return scale.getValue(); }
     /** The ratio of the graph's axis; the element's analyser settings set it. */
-    double getFrequencyRatio() const noexcept  { return frequencyRatio; }
+    double getFrequencyRatio() const override  { return frequencyRatio; }
     void setFrequencyRatio (double r)          { if (std::isfinite (r) && r > 1.0) frequencyRatio = r; }
     void enableOutputBand();
     void disableOutputBand();
@@ -107,6 +137,14 @@ public:
     SaturationStage& getOutputStage() noexcept          { return *outputStage; }
     EQSceneBand& getOutputBand() noexcept               { return *outputBand; }
     const juce::Array<Parameter*>& getControls() const noexcept { return controls; }
+    /** Sends after every parameter change the scene handles. */
+    ChangeTransporter& getChangeTransporter() noexcept  { return changeTransporter; }
+    EQSceneBandFactory& getBandFactory() noexcept       { return bandFactory; }
+    /** Bands waiting to be used again; createItem takes the first one. */
+    SimpleOwnedList& getBandPool() noexcept             { return bandPool; }
+
+    void addGainScaleListener (juce::ChangeListener* listener);
+    void removeGainScaleListener (juce::ChangeListener* listener);
 
     double getQScale() const noexcept { return scaleQ.getValue(); }
     bool isPowered() const noexcept   { return power.getValue() != 0.0; }
@@ -114,12 +152,30 @@ public:
     bool isReadingXml() const noexcept { return getReadMode() != readmode::none; }
 
     //==============================================================================
+    /** A pooled band, or a new one from the band factory; asked without XML the factory opens the
+        type menu. The band is given this scene but not inserted. */
     EQSceneBand* createItem (const juce::XmlElement* xml) override;
+    /** Moves every band to the trash of history, last first; without a trash they are deleted. */
+    void deleteAllItems (juce::UndoManager* history) override;
     /** Band elements are chain elements of the factory "EQBand"; the output stage has no "typename". */
     bool isItemElement (const juce::XmlElement& element) const override;
     void itemInserted (EQSceneBand* band) override;
     void itemRemoved (EQSceneBand* band) override;
     void muteSoloChanged (const juce::Array<MuteSoloItem*>& items) override;
+
+    // AudioItem and list
+    bool isActive() const override { return AudioItem::isActive(); }
+    bool isInterestedInDrop (DrovankTreeItemDragAndDropComponent* source) override { return TypedAudioItemList<EQSceneBand>::isInterestedInDrop (source); }
+    void itemDropped (DrovankTreeItemDragAndDropComponent* source) override { TypedAudioItemList<EQSceneBand>::itemDropped (source); }
+    /** The scene's item listeners let go of it, then every band's. */
+    void aboutToBeTrashed (juce::UndoManager* history) override;
+    /** The scene's row: not built yet. */
+    juce::Component* createItemComponent() override { return nullptr; }
+    using TypedAudioItemList<EQSceneBand>::createItemComponent;
+
+    // ParameterSource: the bands' parameter lists in list order
+    int getNumParameters() override;
+    Parameter* getParameter (int index) override;
 
     void recalculate (Parameter* changed) override;
     void parameterChanged (Parameter* changed, juce::UndoManager* history) override;
@@ -142,12 +198,15 @@ private:
     OnOffParameter power { "bypass", true };
     SimpleParameter gaining { "gaining", 0.0, 1.0, 1.0 };
     DBParameter gain { "gain", -60.0, 60.0, 0.0 };
-    DBParameter scale { "scale", 0.0, 48.0, 15.0 };
+    GainScaleParameter scale;
     SimpleParameter scaleQ { "scaleQ", -1.0, 1.0, 0.0 };
     ChannelSwitches proc { "proc", true, false };
     ChannelSwitches view { "view", true, false };
     ChannelSwitches listen { "listen", false, true };
 
+    ChangeTransporter changeTransporter;
+    EQSceneBandFactory bandFactory;
+    SimpleOwnedList bandPool;
     std::vector<EQSceneBand*> processArray; // capacity kept ahead of the band count
     int processCount = 0;
     juce::Array<Parameter*> controls;

@@ -35,11 +35,13 @@ void passThroughRing (DelaySS2E& ring, pair* frames, int n) noexcept
 }
 } // namespace
 
-EQSceneBand::EQSceneBand (bool withDetectorBand) : AudioItem ("band")
+EQSceneBand::EQSceneBand (bool withDetectorBand)
 {
     setName ("band");
     linearPhase.setLongName ("linear phase");
     linearPhase.setIconName ("phaseFlip");
+    linearPhase.addOption (new ParameterOption ("minimal phase", 0.0, "minphase"));
+    linearPhase.addOption (new ParameterOption ("linear phase", 1.0, "linphase"));
     bypassDynamics.setIconName ("dynamicsBypass");
     boostRatio.setLongName ("boost ratio");
     boostRatio.setIconName ("boostRatio");
@@ -51,15 +53,15 @@ EQSceneBand::EQSceneBand (bool withDetectorBand) : AudioItem ("band")
                           static_cast<Parameter*> (&range) })
         p->setRecalculator (self);
 
-    auto& list = EQBand::getParameterList();
-    list.addParameter (&linearPhase);
-    list.addParameter (&bypassDynamics);
-    list.addParameter (&boostRatio);
-    list.addParameter (&strip.getThresholdParameter());
-    list.addParameter (&ratio);
-    list.addParameter (&strip.getAttackParameter());
-    list.addParameter (&strip.getReleaseParameter());
-    list.addParameter (&range);
+    auto& params = getParameterList();
+    params.addParameter (&linearPhase);
+    params.addParameter (&bypassDynamics);
+    params.addParameter (&boostRatio);
+    params.addParameter (&strip.getThresholdParameter());
+    params.addParameter (&ratio);
+    params.addParameter (&strip.getAttackParameter());
+    params.addParameter (&strip.getReleaseParameter());
+    params.addParameter (&range);
 
     dynamicGainStore.setSize (1);
     dynamicGainStore[0] = splat (1.0);
@@ -94,10 +96,10 @@ EQScene* EQSceneBand::getScene() const
 
 void EQSceneBand::setScene (EQScene* newScene)
 {
-    auto& list = EQBand::getParameterList();
+    auto& params = getParameterList();
 
     if (auto* old = scene.get())
-        for (auto* p : list.getParameters())
+        for (auto* p : params.getParameters())
             p->removeParameterListener (old);
 
     scene = newScene;
@@ -109,7 +111,7 @@ void EQSceneBand::setScene (EQScene* newScene)
     {
         setSideChainLookup (newScene->getSideChainLookup());
 
-        for (auto* p : list.getParameters())
+        for (auto* p : params.getParameters())
         {
             p->addParameterListener (newScene);
             newScene->parameterChanged (p, nullptr);
@@ -170,6 +172,45 @@ void EQSceneBand::updateDetectorBand (bool on)
         leaving = std::move (detectorBand);
     }
     // leaving is deleted here, outside the lock the road takes.
+}
+
+void EQSceneBand::resetForReuse()
+{
+    {
+        const EQSceneBand fresh (true);
+        XmlAble::copyFrom (fresh, nullptr, readmode::preset);
+    }
+    setMuted (false);
+    setSoloed (false);
+    refreshAudibility();
+    setViewFlag (true);
+    setIsDetector (false);
+
+    keepLatency.store (false);
+    if (filter.isActive())
+        filter.setActive (false);
+    filter.recalculate();
+    sizeRings();
+
+    const juce::ScopedLock sl (structureLock());
+    dryRing.clear();
+    sideChainRing.clear();
+    dynamicGainStore[0] = splat (1.0);
+    strip.setSampleRate (strip.getSampleRate());
+    resetGlide();
+    if (design != nullptr)
+        design->reset();
+}
+
+bool EQSceneBand::dependsOn (Dependency* object)
+{
+    if (object == nullptr)
+        return false;
+    if (object == static_cast<Dependency*> (this))
+        return true;
+    if (sideChainLookup != nullptr && hasSideChainName.load())
+        return object == sideChainLookup->findDependency (sideChainName);
+    return false;
 }
 
 //==============================================================================
@@ -624,7 +665,7 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
 
     const double rangeGain = std::pow (10.0, range.getValue() / 20.0);
     pair* io = block.getData();
-    const pair* wet = work.getData();
+    const pair* filtered = work.getData();
     const pair* env = envelope.getData();
 
     for (int i = 0; i < n; ++i)
@@ -632,7 +673,7 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
         const double h = StripComp::dynamicGain (env[i][0], r, g);
         const pair hp = splat (h);
         dynamicGainStore[0] = hp;
-        const pair y = r > 0 ? hp * wet[i] + (pairs::one - hp) * io[i] : hp * io[i] + (pairs::one - hp) * wet[i];
+        const pair y = r > 0 ? hp * filtered[i] + (pairs::one - hp) * io[i] : hp * io[i] + (pairs::one - hp) * filtered[i];
         io[i] = y * splat (rangeGain);
     }
 }
@@ -728,7 +769,7 @@ void EQSceneBand::aboutToBeTrashed (juce::UndoManager* history)
 {
     {
         const juce::ScopedLock sl (structureLock());
-        AudioItem::aboutToBeTrashed (history);
+        MultiFXChainElement::aboutToBeTrashed (history);
     }
 
     keepLatency.store (keepLatency.load() || isLinearPhase());
@@ -747,24 +788,24 @@ void EQSceneBand::audibilityChanged()
             s->rebuildProcessOrder();
 }
 
-void EQSceneBand::writeXmlContent (juce::XmlElement& element, int mode) const
+void EQSceneBand::writeExtraXml (juce::XmlElement& element, int mode) const
 {
     element.setAttribute ("bandPassDetector", detectorBand != nullptr ? 1 : 0);
     element.setAttribute ("externalsidechain", externalSideChain.load() ? 1 : 0);
     element.setAttribute ("sidechainsource", sideChainName);
-    auto& self = const_cast<EQSceneBand&> (*this);
-    self.ratio.writeParameterXml (element, mode, {});
+    const_cast<EQSceneBand&> (*this).ratio.writeParameterXml (element, mode, {});
+}
+
+void EQSceneBand::writeXmlContent (juce::XmlElement& element, int mode) const
+{
+    EQBand::writeXmlContent (element, mode);
+    // A band made without its factory is still read back as a band.
     element.setAttribute ("typename", factoryName);
-    AudioItem::writeXmlContent (element, mode);
-    self.EQBand::getParameterList().writeXml (element, mode);
-    self.getChannelParameter().writeParameterXml (element, mode, {});
 }
 
 void EQSceneBand::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
 {
-    AudioItem::readXmlContent (element, mode, history);
-    EQBand::getParameterList().restoreFromXml (element, mode, history);
-    getChannelParameter().restoreFromParameterXml (element, mode, history, {});
+    EQBand::readXmlContent (element, mode, history);
 
     if (element.hasAttribute ("bandPassDetector"))
         updateDetectorBand (element.getBoolAttribute ("bandPassDetector"));

@@ -7,9 +7,11 @@
 #include "eq/SpectralTransformer.h"
 #include "eq/StripComp.h"
 #include "object/AudioItem.h"
+#include "object/Dependency.h"
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace pallvenor
 {
@@ -24,6 +26,9 @@ public:
     /** Copies up to numFrames frames of the side chain published under name into dest, under the
         publisher's lock; answers the frames copied, 0 when there is no such publisher. Audio thread. */
     virtual int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept = 0;
+    /** The dependency of the instance published under name, so choosers can refuse routing an
+        instance into itself; null when there is none. Message thread. */
+    virtual Dependency* findDependency (const juce::String& name) { return nullptr; }
 };
 
 /** One band of an EQ scene: a biquad band that filters with minimum phase (per-frame gliding
@@ -32,8 +37,8 @@ public:
     by its own input, a band-pass detector band, the host's side-chain input or another instance.
 
     Stored as a chain element of the factory "EQBand". */
-class EQSceneBand : public AudioItem,
-                    public EQBand,
+class EQSceneBand : public EQBand,
+                    public Dependency,
                     public SpectralTransformer::Source
 {
 public:
@@ -51,8 +56,10 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override {}
     bool isActive() const override;
+    bool isActive() override { return std::as_const (*this).isActive(); }
     bool isViewed() const override;
     int getLatencySamples() const noexcept;
+    int getLatencySamples() override { return std::as_const (*this).getLatencySamples(); }
 
     /** The processing rate: glide and detector constants, the filter's state. */
     void sampleRateChanged (double rate, int blockSize);
@@ -78,6 +85,16 @@ public:
     void setSideChainLookup (SideChainLookup* source) noexcept { sideChainLookup = source; }
 
     void updateDetectorBand (bool on);
+
+    /** Back to a freshly built band's state and audio state, for a band used again. Message
+        thread, while the band is in no list. */
+    void resetForReuse();
+
+    /** The band's editor and list row are not built yet. */
+    juce::Component* createItemComponent() override { return nullptr; }
+
+    /** True for the band itself and for the instance its side chain is taken from. */
+    bool dependsOn (Dependency* object) override;
 
     EQScene* getScene() const;
     void setScene (EQScene* scene);
@@ -114,7 +131,9 @@ public:
     double getGlidedW0() const noexcept { return glideW0; }
 
     //==============================================================================
-    /** "typename" "EQBand", the detector and side-chain attributes, "ratio", the parameters and "chan". */
+    /** The detector and side-chain attributes and "ratio" (the element's extra attributes). */
+    void writeExtraXml (juce::XmlElement& element, int mode) const override;
+    /** The chain element's content (always with "typename" "EQBand") and "chan". */
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
     void aboutToBeTrashed (juce::UndoManager* history) override;

@@ -495,7 +495,6 @@ TEST (BandParameters, BandListHoldsItsParametersInOrder)
     EXPECT_EQ (list.getParameter (2), &band.getWidthParameter());
     EXPECT_EQ (list.getParameter (3), &band.getTypeParameter());
     EXPECT_EQ (list.getParameter (4), &band.getGainQInteractionParameter());
-    EXPECT_FALSE (list.ownsParameters());
     EXPECT_EQ (band.getGainQInteractionParameter().getLongName(), "gain-Q-interaction");
     EXPECT_EQ (band.getGainQInteractionParameter().getIconName(), "gainQ");
 }

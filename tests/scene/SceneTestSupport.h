@@ -124,7 +124,8 @@ struct FakeOwner : EQSceneOwner
 
 inline EQSceneBand* addSceneBand (EQScene& scene, int type, double hz, double gainDb, double q, int chan)
 {
-    auto* band = scene.createItem (nullptr);
+    const juce::XmlElement noMenu ("new");
+    auto* band = scene.createItem (&noMenu);
     band->moveToList (&scene, -1, nullptr);
     band->updateDetectorBand (false);
     band->setType (type);
