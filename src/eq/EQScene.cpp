@@ -163,7 +163,7 @@ void EQScene::prepareToPlay (double rate, int frames)
         const juce::ScopedLock sl (getLock());
         stagesPrepared = true;
     }
-    rebuildProcessOrder();
+    rebuildProcessOrder (false);
     outputBand->prepareToPlay (rate, frames);
 }
 
@@ -198,16 +198,30 @@ void EQScene::notifyLatency()
 
 void EQScene::rebuildProcessOrder()
 {
+    rebuildProcessOrder (true);
+}
+
+void EQScene::rebuildProcessOrder (bool keepDeletedDelays)
+{
     std::vector<EQSceneBand*> fresh;
-    fresh.reserve ((size_t) getTypedItems().size() + 64);
+    fresh.reserve ((size_t) (getTypedItems().size() + processCount) + 64);
 
     const juce::ScopedLock sl (getLock());
     const auto& bands = getTypedItems();
 
     if (isPowered())
+    {
+        // A deleted band that keeps its latency goes on delaying (a pure delay, so anywhere in
+        // the road) until the next rate; the band takes itself out before it is destroyed.
+        if (keepDeletedDelays)
+            for (int i = 0; i < processCount; ++i)
+                if (auto* b = processArray[(size_t) i]; b->keepsLatency() && ! bands.contains (b))
+                    fresh.push_back (b);
+
         for (int i = bands.size(); --i >= 0;)
             if (bands.getUnchecked (i)->isAudible())
                 fresh.push_back (bands.getUnchecked (i));
+    }
 
     if (fresh.size() <= processArray.capacity())
     {

@@ -96,6 +96,8 @@ public:
     //==============================================================================
     EQSceneBand* addBand (double position, double gain, juce::UndoManager* history, int type);
     void rebuildProcessOrder();
+    /** Without keepDeletedDelays, deleted bands that still delay the road leave it too. */
+    void rebuildProcessOrder (bool keepDeletedDelays);
     void recalculateBands();
     void regroupLinearPhaseBands();
     /** Gives every band's filter the owner's DFT order plus its oversampling ratio index; the

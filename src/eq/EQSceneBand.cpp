@@ -177,8 +177,18 @@ void EQSceneBand::updateDetectorBand (bool on)
 void EQSceneBand::resetForReuse()
 {
     {
-        const EQSceneBand fresh (true);
-        XmlAble::copyFrom (fresh, nullptr, readmode::preset);
+        // Read as a host state, so the oversamplers are reset too; the band takes the
+        // temporary band's identity, which nothing else keeps.
+        EQSceneBand fresh (true);
+        XmlAble::copyFrom (fresh, nullptr, readmode::hostState);
+
+        // Values stored in Hz depend on the axis of the scene; take the plain values.
+        auto& mine = getParameterList();
+        auto& theirs = fresh.getParameterList();
+        for (int i = 0; i < theirs.getNumParameters(); ++i)
+            if (auto* p = mine.getParameter (i); p != nullptr && theirs.getParameter (i) != nullptr)
+                p->setValue (theirs.getParameter (i)->getValue());
+        getChannelParameter().setValue (fresh.getChannelParameter().getValue());
     }
     setMuted (false);
     setSoloed (false);
@@ -794,13 +804,13 @@ void EQSceneBand::writeExtraXml (juce::XmlElement& element, int mode) const
     element.setAttribute ("externalsidechain", externalSideChain.load() ? 1 : 0);
     element.setAttribute ("sidechainsource", sideChainName);
     const_cast<EQSceneBand&> (*this).ratio.writeParameterXml (element, mode, {});
+    // A band made without its factory is still read back as a band.
+    element.setAttribute ("typename", factoryName);
 }
 
 void EQSceneBand::writeXmlContent (juce::XmlElement& element, int mode) const
 {
     EQBand::writeXmlContent (element, mode);
-    // A band made without its factory is still read back as a band.
-    element.setAttribute ("typename", factoryName);
 }
 
 void EQSceneBand::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
