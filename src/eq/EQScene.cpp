@@ -498,6 +498,7 @@ bool EQScene::isItemElement (const juce::XmlElement& element) const
 void EQScene::itemInserted (EQSceneBand* band)
 {
     band->setScene (this);
+    band->setListedInScene (true);
     band->setSideChainLookup (sideChainLookup);
     if (getSampleRate() > 0)
         band->sampleRateChanged (getSampleRate(), getBlockSize());
@@ -505,8 +506,9 @@ void EQScene::itemInserted (EQSceneBand* band)
     regroupLinearPhaseBands();
 }
 
-void EQScene::itemRemoved (EQSceneBand*)
+void EQScene::itemRemoved (EQSceneBand* band)
 {
+    band->setListedInScene (false);
     regroupLinearPhaseBands();
 }
 

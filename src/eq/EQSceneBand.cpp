@@ -230,7 +230,7 @@ bool EQSceneBand::isActive() const
         return false;
 
     auto* s = getScene();
-    const bool inList = s != nullptr && getOwnerList() == static_cast<List*> (s);
+    const bool inList = s != nullptr && listedInScene.load();
 
     if (! (inList || detector))
         return false;

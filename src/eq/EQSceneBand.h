@@ -96,6 +96,10 @@ public:
     /** True for the band itself and for the instance its side chain is taken from. */
     bool dependsOn (Dependency* object) override;
 
+    /** The scene tells its bands when they join or leave its list; the audio thread reads it
+        instead of the list membership, which changes under no lock it takes. */
+    void setListedInScene (bool listed) noexcept { listedInScene.store (listed); }
+
     EQScene* getScene() const;
     void setScene (EQScene* scene);
 
@@ -176,6 +180,7 @@ private:
     double rate = 0.0;
     std::atomic<bool> externalSideChain { false };
     std::atomic<bool> keepLatency { false };
+    std::atomic<bool> listedInScene { false };
     std::atomic<bool> audibleForRoad { true };
     juce::String sideChainName;
     std::atomic<bool> hasSideChainName { false };
