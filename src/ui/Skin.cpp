@@ -46,11 +46,14 @@ void Skin::Loader::start (std::vector<juce::File> files)
     startThread();
 }
 
-void Skin::Loader::stop()
+void Skin::Loader::stop (bool markFinished)
 {
     signalThreadShouldExit();
     // a decode is bounded, so this wait is short; a timed stop would kill the thread mid-way
     waitForThreadToExit (-1);
+
+    if (markFinished)
+        progress = 1.0;
 }
 
 void Skin::Loader::run()
@@ -251,7 +254,8 @@ void Skin::notifyComps (bool synchronously)
 
 void Skin::clear()
 {
-    loader->stop();
+    // pictures still missing load when painting asks for them
+    loader->stop (true);
     comps.deleteAllItemsNow();
     sendChangeMessage();
 }

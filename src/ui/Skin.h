@@ -36,15 +36,17 @@ public:
 
         /** Loads these files (background first) into the skin's picture store. */
         void start (std::vector<juce::File> files);
-        /** Asks the thread to stop and waits until it has: it never outlives what it loads into. */
-        void stop();
+        /** Asks the thread to stop and waits until it has: it never outlives what it loads into.
+            markFinished sets the progress to 1, as nothing loads any more. */
+        void stop (bool markFinished = false);
 
         void run() override;
 
     private:
         Skin& skin;
         std::vector<juce::File> jobs;
-        std::atomic<double> progress { 0.0 };
+        // nothing to load is as good as loaded: a skin that never read a file shows no overlay
+        std::atomic<double> progress { 1.0 };
     };
 
     /** Forgets the remembered view width and fits the skin to the screen again. */

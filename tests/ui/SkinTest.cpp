@@ -347,6 +347,15 @@ TEST (Skin, DestroyingOrReplacingASkinWhileItsPicturesLoadIsClean)
     const auto file = writeSkinFile (folder, "<s bounds=\"0 0 800 600\"><comps>" + elements (24) + "</comps></s>");
     const auto other = writeSkinFile (folder.getChildFile ("other"), "<s bounds=\"0 0 10 10\"/>");
 
+    {
+        // clearing while loading leaves nothing loading
+        VEXOSkin skin;
+        ASSERT_TRUE (skin.loadFromFile (file));
+        skin.clear();
+        EXPECT_EQ (skin.getProgress(), 1.0);
+        EXPECT_EQ (skin.getComps().getNumItems(), 0);
+    }
+
     for (int round = 0; round < 6; ++round)
     {
         {
@@ -609,9 +618,14 @@ TEST (SkinView, InterpolationBlendsTheNextFrameAndScalingMovesTheElement)
 TEST (SkinView, WithoutAFileOnlyTheChooserShows)
 {
     Skin skin;
+    // nothing to load: no loading overlay hides the chooser
+    EXPECT_EQ (skin.getProgress(), 1.0);
     SkinGUI view (skin, -1.0);
     view.setSize (300, 200);
     pumpMessages();
+    const auto image = view.createComponentSnapshot (view.getLocalBounds());
+    EXPECT_NE (image.getPixelAt (3, 10), juce::Colours::black);
+    EXPECT_NE (image.getPixelAt (297, 10), juce::Colours::black);
     EXPECT_EQ (view.getHeight(), 20);
     EXPECT_EQ (view.getWidth(), 300);
     EXPECT_TRUE (view.getFileChooser().isVisible());
