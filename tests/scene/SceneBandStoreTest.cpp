@@ -1,6 +1,7 @@
 #include "SceneTestSupport.h"
 
 #include "object/AudioItemClient.h"
+#include "object/Translate.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
 #include "ui/MenuSeam.h"
@@ -390,4 +391,22 @@ TEST (SceneBandStore, HostileBandElementsLeaveSafeBands)
         for (int i = 0; i < 64; ++i)
             EXPECT_TRUE (std::isfinite (pairs[i][0]) && std::isfinite (pairs[i][1])) << text;
     }
+}
+
+TEST (SceneBandStore, HelpTextsComeFromTheTextTable)
+{
+    auto* texts = Translate::getInstance();
+    const juce::var saved = texts->getTable();
+    texts->setTable (juce::JSON::parse (R"({"Pallvenor": {"0": "p", "1": "v", "2": "l", "3": "s", "4": "g",
+                                            "radioView": "rv", "listenFollow": "lf", "viewFollow": "vf"}})"));
+    {
+        EQScene scene;
+        EXPECT_EQ (scene.getGainScaleParameter().getHelpText(), "s");
+        EXPECT_EQ (scene.getGainParameter().getHelpText(), "g");
+        EXPECT_EQ (scene.getViewSwitches().getRadioModeParameter().getHelpText(), "rv");
+        EXPECT_EQ (scene.getViewSwitches().getFollowMasterParameter().getHelpText(), "lf");
+        EXPECT_EQ (scene.getListenSwitches().getFollowMasterParameter().getHelpText(), "vf");
+        EXPECT_EQ (scene.getQScaleParameter().getAuxiliaryValue(), 0.0);
+    }
+    texts->setTable (saved);
 }
