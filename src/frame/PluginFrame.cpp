@@ -6,6 +6,7 @@
 #include "object/XmlHelpers.h"
 
 #include <cmath>
+#include <thread>
 
 namespace pallvenor
 {
@@ -71,12 +72,46 @@ HostParameter::HostParameter (Parameter* p, bool invert) : target (p), inverted 
 
 HostParameter::HostParameter (TableEntry, Parameter* initial) : slot (initial), isTableEntry (true), inverted (false) {}
 
-Parameter* HostParameter::current() const
+HostParameter::InUse::InUse (const HostParameter& owner) : entry (owner)
 {
-    if (isTableEntry)
-        return slot.load (std::memory_order_acquire);
+    if (! entry.isTableEntry)
+    {
+        parameter = entry.target.get();
+        return;
+    }
 
-    return target.get();
+    // counted in the current generation before the slot is read; a swap that began meanwhile
+    // might not see the count, so the count moves on to the new generation
+    for (;;)
+    {
+        generation = entry.generation.load();
+        entry.users[generation & 1].fetch_add (1);
+
+        if (entry.generation.load() == generation)
+            break;
+
+        entry.users[generation & 1].fetch_sub (1);
+    }
+
+    parameter = entry.slot.load();
+}
+
+HostParameter::InUse::~InUse()
+{
+    if (entry.isTableEntry)
+        entry.users[generation & 1].fetch_sub (1);
+}
+
+void HostParameter::setSlot (Parameter* p) noexcept
+{
+    // message thread only: swaps never overlap
+    slot.store (p);
+    const unsigned before = generation.fetch_add (1);
+
+    // whoever still holds the old parameter is inside one short call; later users count in the
+    // new generation. The audio thread never swaps, so it never waits here.
+    while (users[before & 1].load() != 0)
+        std::this_thread::yield();
 }
 
 bool HostParameter::isBooleanParameter (const Parameter* p) const
@@ -86,7 +121,8 @@ bool HostParameter::isBooleanParameter (const Parameter* p) const
 
 float HostParameter::getValue() const
 {
-    auto* p = current();
+    const InUse inUse (*this);
+    auto* p = inUse.get();
 
     if (p == nullptr)
         return 0.0f;
@@ -104,7 +140,8 @@ double HostParameter::toPlain (const Parameter& p, float normalised) const
 
 void HostParameter::setValue (float newValue)
 {
-    auto* p = current();
+    const InUse inUse (*this);
+    auto* p = inUse.get();
 
     if (p == nullptr || ! std::isfinite (newValue))
         return;
@@ -121,7 +158,8 @@ void HostParameter::setValue (float newValue)
 
 float HostParameter::getDefaultValue() const
 {
-    auto* p = current();
+    const InUse inUse (*this);
+    auto* p = inUse.get();
 
     if (p == nullptr)
         return 0.0f;
@@ -132,7 +170,8 @@ float HostParameter::getDefaultValue() const
 
 juce::String HostParameter::getName (int maximumStringLength) const
 {
-    auto* p = current();
+    const InUse inUse (*this);
+    auto* p = inUse.get();
 
     if (p == nullptr)
         return "-";
@@ -143,7 +182,8 @@ juce::String HostParameter::getName (int maximumStringLength) const
 
 juce::String HostParameter::getText (float normalisedValue, int maximumStringLength) const
 {
-    auto* p = current();
+    const InUse inUse (*this);
+    auto* p = inUse.get();
 
     if (p == nullptr)
         return "-";
@@ -174,7 +214,8 @@ juce::String HostParameter::getText (float normalisedValue, int maximumStringLen
 
 float HostParameter::getValueForText (const juce::String& text) const
 {
-    auto* p = current();
+    const InUse inUse (*this);
+    auto* p = inUse.get();
 
     if (p == nullptr || p->getRange() <= 0.0)
         return 0.0f;
@@ -186,19 +227,22 @@ float HostParameter::getValueForText (const juce::String& text) const
 
 int HostParameter::getNumSteps() const
 {
-    auto* p = current();
+    const InUse inUse (*this);
+    auto* p = inUse.get();
     return p != nullptr && p->getNumOptions() > 1 ? p->getNumOptions() : juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
 bool HostParameter::isDiscrete() const
 {
-    auto* p = current();
+    const InUse inUse (*this);
+    auto* p = inUse.get();
     return p != nullptr && p->getNumOptions() > 1;
 }
 
 bool HostParameter::isBoolean() const
 {
-    return isBooleanParameter (current());
+    const InUse inUse (*this);
+    return isBooleanParameter (inUse.get());
 }
 
 //==============================================================================

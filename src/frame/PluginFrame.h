@@ -51,11 +51,13 @@ public:
     struct TableEntry {};
     HostParameter (TableEntry, Parameter* initial);
 
-    Parameter* getTarget() const { return current(); }
+    /** The parameter in force now (for the message thread). */
+    Parameter* getTarget() const { return isTableEntry ? slot.load() : target.get(); }
 
-    /** The table puts another parameter into this entry (null: none). The audio thread may read
-        the entry meanwhile; it sees either the old or the new parameter, both alive. */
-    void setSlot (Parameter* p) noexcept { slot.store (p, std::memory_order_release); }
+    /** The table puts another parameter into this entry (null: none). The audio thread may use
+        the entry meanwhile: it sees the old or the new parameter, and once this returns nobody
+        uses the old one through the entry any more, so its owner may delete it. */
+    void setSlot (Parameter* p) noexcept;
 
     float getValue() const override;
     void setValue (float newValue) override;
@@ -71,10 +73,25 @@ public:
 private:
     double toPlain (const Parameter& p, float normalised) const;
     bool isBooleanParameter (const Parameter* p) const;
-    Parameter* current() const;
+
+    /** The parameter in force, held for the duration of one call. */
+    struct InUse
+    {
+        explicit InUse (const HostParameter& owner);
+        ~InUse();
+        Parameter* get() const noexcept { return parameter; }
+
+        const HostParameter& entry;
+        Parameter* parameter = nullptr;
+        unsigned generation = 0;
+    };
 
     juce::WeakReference<Parameter> target;
     std::atomic<Parameter*> slot { nullptr };
+    // users counted per generation of the slot: a swap waits only for those of the generation
+    // before it, so a busy audio thread cannot keep it waiting
+    mutable std::atomic<int> users[2] {};
+    std::atomic<unsigned> generation { 0 };
     const bool isTableEntry = false;
     const bool inverted;
 };

@@ -27,6 +27,11 @@ ModulationTarget::~ModulationTarget()
     if (auto* l = getModulationList())
         l->removePendingTarget (this);
 
+    deleteConnectionsNow();
+}
+
+void ModulationTarget::deleteConnectionsNow()
+{
     // Connections that still lead here cannot work any more, and nothing could write them: they
     // go with the target (each leaves its source's arrays first).
     while (! connections.isEmpty())

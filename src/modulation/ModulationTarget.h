@@ -156,6 +156,9 @@ protected:
     /** Tells every watcher that the base value changed, last registered first. */
     void notifyValueWatchers();
 
+    /** Deletes every connection at once, each leaving both ends first; for destructors. */
+    void deleteConnectionsNow();
+
     juce::Array<ModulationSource*> excludedSources;
     juce::Array<ModulationConnection*> voiceConstantConnections;
     juce::Array<ModulationConnection*> blockConnections;

@@ -33,6 +33,9 @@ Parameter::Parameter()
 
 Parameter::~Parameter()
 {
+    // as early as the parameter itself can: a host slot that holds it takes its placeholder back
+    // before the parameter's own state goes (owners that disconnect first leave no gap at all)
+    deleteConnectionsNow();
     deferredNotifier.cancelPendingUpdate();
     masterReference.clear();
 }

@@ -353,3 +353,48 @@ TEST (FrameThreads, HostEntriesSwapTheirParameterWhileTheAudioThreadUsesThem)
     EXPECT_FLOAT_EQ (entry->getValue(), 0.4f);
     EXPECT_FLOAT_EQ ((float) source.getPlaceholder().getNormalisedValue(), 0.4f);
 }
+
+TEST (FrameThreads, AParameterTakenOutOfItsHostSlotMayBeDeletedAtOnce)
+{
+    Instance instance;
+    auto& source = *instance.product->getHostSources().getHostSource (21);
+    const int slot = source.getSlot();
+    auto* entry = instance.frame->getParameters()[slot];
+    ASSERT_NE (entry, nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> uses { 0 };
+
+    std::thread audio ([&]
+    {
+        for (int n = 0; ! stop.load(); ++n)
+        {
+            entry->setValue ((float) (n % 5) / 4.0f);
+            (void) entry->getValue();
+            uses.fetch_add (1);
+        }
+    });
+
+    for (int k = 0; k < 200; ++k)
+    {
+        auto gain = std::make_unique<SimpleParameter> ("gain" + juce::String (k), -24.0, 24.0, 0.0);
+        gain->ModulationInfo::copyFrom (instance.product->getModulationSources().getInfo());
+        ASSERT_NE (gain->connectToSource (&source, 0, nullptr), nullptr) << k;
+        EXPECT_EQ (instance.frame->getHostParameter (slot), gain.get());
+
+        const int seen = uses.load();
+        while (uses.load() < seen + 2)
+            std::this_thread::yield();
+
+        // the owner lets go of the slot, then deletes the parameter while blocks still use the entry
+        gain->removeAllConnections (nullptr);
+        EXPECT_EQ (instance.frame->getHostParameter (slot), &source.getPlaceholder()) << k;
+        gain.reset();
+        EXPECT_FALSE (source.hasConnections()) << k;
+    }
+
+    stop.store (true);
+    audio.join();
+    test::pumpMessages();
+    EXPECT_EQ (entry->getName (100), "parameter-" + juce::String (slot));
+}
