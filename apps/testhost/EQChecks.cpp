@@ -153,8 +153,9 @@ std::vector<ResponseCase> responseCases()
     cases.push_back (responseCase ("MixedAndRouted", mixedBands, 0, { blockSize }, 20000.0, 0.001, 0.01));
     cases.push_back (responseCase ("MixedInBlocksOfChangingLength", mixedBands, 0, changing, 20000.0, 0.001, 0.01));
     cases.push_back (responseCase ("ButterworthSlopesGainAndBandPass", slopeBands, 0, { blockSize }, 20000.0, 0.001, 0.01));
-    cases.push_back (responseCase ("MinimumPhaseOversampled4x", shapingBands, 2, { blockSize }, 16000.0, 0.01, 0.1));
-    cases.push_back (responseCase ("MixedOversampled4x", mixedBands, 2, { blockSize }, 16000.0, 0.01, 0.1));
+    cases.push_back (responseCase ("MinimumPhaseOversampled4x", shapingBands, 2, { blockSize }, 16000.0, 0.001, 0.01));
+    cases.push_back (responseCase ("LinearPhaseOversampled4x", allLinear (shapingBands), 2, { blockSize }, 16000.0, 0.001, 0.01));
+    cases.push_back (responseCase ("MixedOversampled4x", mixedBands, 2, { blockSize }, 16000.0, 0.001, 0.01));
     return cases;
 }
 
@@ -257,19 +258,33 @@ TEST_P (EQLatency, ReportedLatencyIsTheDelayOfAnImpulse)
     }
 
     const int at = 2 * c.block + 5;
-    const auto result = measureImpulse (*plugin, c.blocks, at, at + latency + 4 * window);
-    std::cout << c.name << ": reported " << latency << ", measured";
 
-    for (size_t ch = 0; ch < result.delays.size(); ++ch)
+    // the same state restored once more must not move the delay or what is reported of it
+    for (const char* when : { "first restore", "second restore" })
     {
-        std::cout << " " << result.delays[ch];
-        EXPECT_EQ (result.delays[ch], latency) << "output channel " << ch;
-        EXPECT_GT (result.peaks[ch], 0.5f) << "output channel " << ch;
-    }
+        SCOPED_TRACE (when);
 
-    std::cout << std::endl;
-    EXPECT_TRUE (result.allFinite);
-    EXPECT_EQ (plugin->getLatencySamples(), latency) << "the latency drifted while processing";
+        if (when != std::string ("first restore"))
+        {
+            apply (*plugin, c.setup, c.block);
+            EXPECT_EQ (plugin->getLatencySamples(), latency);
+        }
+
+        const int reported = plugin->getLatencySamples();
+        const auto result = measureImpulse (*plugin, c.blocks, at, at + juce::jmax (reported, latency) + 4 * window);
+        std::cout << c.name << ", " << when << ": reported " << reported << ", measured";
+
+        for (size_t ch = 0; ch < result.delays.size(); ++ch)
+        {
+            std::cout << " " << result.delays[ch];
+            EXPECT_EQ (result.delays[ch], reported) << "output channel " << ch;
+            EXPECT_GT (result.peaks[ch], 0.5f) << "output channel " << ch;
+        }
+
+        std::cout << std::endl;
+        EXPECT_TRUE (result.allFinite);
+        EXPECT_EQ (plugin->getLatencySamples(), reported) << "the latency drifted while processing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenes, EQLatency, ::testing::ValuesIn (latencyCases()),
@@ -334,7 +349,7 @@ TEST_P (EQDryWet, OutputIsTheBlendOfDelayedDryAndWet)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Mixes, EQDryWet, ::testing::Values (MixCase { "AtTheBaseRate", 0, -120.0 }, MixCase { "Oversampled4x", 2, -60.0 }),
+INSTANTIATE_TEST_SUITE_P (Mixes, EQDryWet, ::testing::Values (MixCase { "AtTheBaseRate", 0, -130.0 }, MixCase { "Oversampled4x", 2, -100.0 }),
                           [] (const auto& p) { return std::string (p.param.name); });
 
 //==============================================================================
@@ -388,8 +403,13 @@ void setMuteSolo (juce::AudioPluginInstance& plugin, bool muted, bool soloed)
 {
     auto state = processorState (plugin);
     ASSERT_NE (state, nullptr);
-    state->setAttribute ("muted", muted ? "1" : "0");
-    state->setAttribute ("soloed", soloed ? "1" : "0");
+
+    for (auto* content : productContents (*state))
+    {
+        content->setAttribute ("muted", muted ? "1" : "0");
+        content->setAttribute ("soloed", soloed ? "1" : "0");
+    }
+
     const auto chunk = hostStateOf (*state);
     plugin.setStateInformation (chunk.getData(), (int) chunk.getSize());
     settle (plugin, blockSize);
@@ -407,6 +427,41 @@ bool sounds (juce::AudioPluginInstance& plugin)
             energy += (double) y * y;
 
     return energy > 1.0e-6;
+}
+
+/** Sets one attribute in both copies of the product's content and restores the state. */
+void setContentAttribute (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& value)
+{
+    auto state = processorState (plugin);
+    ASSERT_NE (state, nullptr);
+
+    for (auto* content : productContents (*state))
+        content->setAttribute (name, value);
+
+    const auto chunk = hostStateOf (*state);
+    plugin.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    settle (plugin, blockSize);
+    pumpMessages (50);
+}
+
+TEST (EQInstances, StatesThatNameEachOtherAsParentNeitherHangNorLoseTheLinks)
+{
+    auto a = preparedInstance();
+    auto b = preparedInstance();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+
+    const auto idOf = [] (juce::AudioPluginInstance& p) { return processorState (p)->getStringAttribute ("id"); };
+    const auto idA = idOf (*a), idB = idOf (*b);
+    ASSERT_NE (idA, idB);
+
+    setContentAttribute (*a, "parent", idB);
+    setContentAttribute (*b, "parent", idA);
+
+    EXPECT_EQ (processorState (*a)->getStringAttribute ("parent"), idB);
+    EXPECT_EQ (processorState (*b)->getStringAttribute ("parent"), idA);
+    EXPECT_TRUE (sounds (*a));
+    EXPECT_TRUE (sounds (*b));
 }
 
 TEST (EQInstances, MuteAndSoloSilenceAcrossInstances)

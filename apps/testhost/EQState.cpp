@@ -175,18 +175,25 @@ juce::XmlElement* childWithTag (const juce::XmlElement& parent, const juce::Stri
     return nullptr;
 }
 
-juce::MemoryBlock stateWithSetup (juce::AudioPluginInstance& plugin, const EQSetup& setup)
+std::vector<juce::XmlElement*> productContents (juce::XmlElement& processorXml)
 {
-    auto root = processorState (plugin);
+    std::vector<juce::XmlElement*> contents;
 
-    if (root == nullptr)
-        return {};
+    if (auto* presets = childWithTag (processorXml, "presetlistbase"))
+        if (auto* current = childWithTag (*presets, "preset"))
+            contents.push_back (current);
 
-    auto* scene = childWithTag (*root, "eqscene");
+    contents.push_back (&processorXml);
+    return contents;
+}
+
+void applySetup (juce::XmlElement& content, const EQSetup& setup)
+{
+    auto* scene = childWithTag (content, "eqscene");
 
     if (scene == nullptr)
     {
-        scene = root->createNewChildElement ("eqscene");
+        scene = content.createNewChildElement ("eqscene");
         scene->setAttribute ("type", "eqscene");
     }
 
@@ -197,11 +204,23 @@ juce::MemoryBlock stateWithSetup (juce::AudioPluginInstance& plugin, const EQSet
     for (int i = 0; i < (int) setup.bands.size(); ++i)
         scene->insertChildElement (bandElement (setup.bands[(size_t) i], i), i);
 
-    if (auto* oversampler = childWithTag (*root, "multioversampler"))
+    if (auto* oversampler = childWithTag (content, "multioversampler"))
         oversampler->setAttribute ("ratio", setup.oversamplingExponent);
 
-    setParameterValue (*root, "dry", setup.dry);
-    setParameterValue (*root, "wet", setup.wet);
+    setParameterValue (content, "dry", setup.dry);
+    setParameterValue (content, "wet", setup.wet);
+}
+
+juce::MemoryBlock stateWithSetup (juce::AudioPluginInstance& plugin, const EQSetup& setup)
+{
+    auto root = processorState (plugin);
+
+    if (root == nullptr)
+        return {};
+
+    for (auto* content : productContents (*root))
+        applySetup (*content, setup);
+
     return hostStateOf (*root);
 }
 

@@ -79,8 +79,15 @@ juce::MemoryBlock hostStateOf (const juce::XmlElement& processorXml);
 /** The first child of `parent` whose tag is exactly `tag` (JUCE's lookup ignores case). */
 juce::XmlElement* childWithTag (const juce::XmlElement& parent, const juce::String& tag);
 
+/** Where a processor state holds the product's content: in the current preset of its preset list,
+    which a restore applies, and at its top, which a restore reads only without a preset list. */
+std::vector<juce::XmlElement*> productContents (juce::XmlElement& processorXml);
+
+/** The setup written into one copy of the product's content. */
+void applySetup (juce::XmlElement& content, const EQSetup& setup);
+
 /** The plug-in's own state with the scene's bands, the oversampling ratio and dry/wet replaced by the
-    setup's; empty when the plug-in's state has no element root. */
+    setup's in both copies of the content; empty when the plug-in's state has no element root. */
 juce::MemoryBlock stateWithSetup (juce::AudioPluginInstance& plugin, const EQSetup& setup);
 
 /** The bands the plug-in's state holds, in list order, read back the way `stateWithSetup` writes them. */
