@@ -55,6 +55,11 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&count, arguments.data());
 
     const auto home = redirectHome();
+
+    // The checks open no window. Without a display JUCE (the host's and the plug-in's own copy) would
+    // try ":0", where another test's private X server may live for a moment and vanish mid-check.
+    if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
+        setenv ("DISPLAY", "none", 1);
     int result = 0;
 
     {
