@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 using namespace pallvenor;
@@ -214,7 +215,7 @@ public:
     from depending on what this machine's user saved. */
 juce::File privateDataFolders()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pallvenor-bench-", "", false);
+    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pallvenor-bench-" + juce::String ((int) getpid()) + "-", "", false);
     root.getChildFile ("user").createDirectory();
     root.getChildFile ("common").createDirectory();
     setenv ("PALLVENOR_USER_DATA_DIR", root.getChildFile ("user").getFullPathName().toRawUTF8(), 1);

@@ -6,14 +6,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
 /** Points home and every data folder at a private temporary folder, before the plug-in is loaded. */
 juce::File redirectHome()
 {
+    // checks start as separate processes at the same moment: the process id keeps two of them from
+    // choosing the same free name and then sharing (and deleting) one home
     auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("pallvenor-host-", "", false);
+                    .getNonexistentChildFile ("pallvenor-host-" + juce::String ((int) getpid()) + "-", "", false);
     root.createDirectory();
 
     const std::pair<const char*, const char*> folders[] {
