@@ -85,7 +85,9 @@ struct Plugin
 
         for (int i = 0; i < bands; ++i)
         {
-            auto* b = scene.createItem (nullptr);
+            // an element that is no band's stored form, so that no type menu opens
+            const juce::XmlElement noMenu ("new");
+            auto* b = scene.createItem (&noMenu);
             b->moveToList (&scene, -1, nullptr);
             b->updateDetectorBand (false);
 
