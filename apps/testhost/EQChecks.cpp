@@ -17,7 +17,7 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int window = 8192; // also the linear-phase filter's length at the default order, so tones sit on its bins
 
-std::unique_ptr<juce::AudioPluginInstance> preparedInstance (int block = blockSize)
+std::unique_ptr<juce::AudioPluginInstance> preparedInstance (int block = blockSize, bool offline = false)
 {
     juce::String error;
     auto plugin = createInstance (error, rate, block);
@@ -29,6 +29,7 @@ std::unique_ptr<juce::AudioPluginInstance> preparedInstance (int block = blockSi
     }
 
     EXPECT_TRUE (setMainLayout (*plugin, { 2, 2 }));
+    plugin->setNonRealtime (offline);
     plugin->prepareToPlay (rate, block);
     return plugin;
 }
@@ -200,6 +201,7 @@ struct LatencyCase
     int block = 512;
     std::vector<int> blocks;
     bool expectsDelay = true;
+    bool offline = false;
 };
 
 void PrintTo (const LatencyCase& c, std::ostream* os) { *os << c.name; }
@@ -232,6 +234,11 @@ std::vector<LatencyCase> latencyCases()
     cases.push_back (latencyCase ("LinearPhaseOversampled4xBlocksOf441", gentleLinearBands, 2, 441, { 441 }, true));
     cases.push_back (latencyCase ("LinearPhaseOversampled4xBlocksOfChangingLength", gentleLinearBands, 2, 512, changing, true));
     cases.push_back (latencyCase ("MinimumPhaseOnly", oneMinimumPhase, 0, 512, { 512 }, false));
+    cases.push_back (latencyCase ("LinearPhaseOversampled4xRenderingOffline", gentleLinearBands, 2, 512, { 512 }, true));
+    cases.back().offline = true;
+    cases.push_back (latencyCase ("LinearPhaseRenderingOfflineAt8xOfItsOwn", gentleLinearBands, 2, 512, { 512 }, true));
+    cases.back().offline = true;
+    cases.back().setup.offlineOversamplingExponent = 3;
     return cases;
 }
 
@@ -242,7 +249,7 @@ class EQLatency : public ::testing::TestWithParam<LatencyCase>
 TEST_P (EQLatency, ReportedLatencyIsTheDelayOfAnImpulse)
 {
     const auto& c = GetParam();
-    auto plugin = preparedInstance (c.block);
+    auto plugin = preparedInstance (c.block, c.offline);
     ASSERT_NE (plugin, nullptr);
     apply (*plugin, c.setup, c.block);
 

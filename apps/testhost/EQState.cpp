@@ -207,6 +207,15 @@ void applySetup (juce::XmlElement& content, const EQSetup& setup)
     if (auto* oversampler = childWithTag (content, "multioversampler"))
         oversampler->setAttribute ("ratio", setup.oversamplingExponent);
 
+    if (auto* offline = childWithTag (content, "offlinemultioversampler"))
+    {
+        const bool follows = setup.offlineOversamplingExponent < 0;
+        setParameterValue (*offline, "sync", follows ? 1.0 : 0.0);
+
+        if (! follows)
+            offline->setAttribute ("ratio", setup.offlineOversamplingExponent);
+    }
+
     setParameterValue (content, "dry", setup.dry);
     setParameterValue (content, "wet", setup.wet);
 }

@@ -68,6 +68,8 @@ struct EQSetup
     std::vector<BandSpec> bands;
     int oversamplingExponent = 0;
     double dry = 0.0, wet = 1.0;
+    /** The offline oversampler's own ratio, or -1 for one that follows the realtime oversampler. */
+    int offlineOversamplingExponent = -1;
 };
 
 /** The processor state the plug-in wrote, parsed; null when it is not the product's XML. */
