@@ -1,11 +1,21 @@
 #include "eq/EQScenesChildren.h"
 
+#include "eq/Polyview.h"
+
 namespace pallvenor
 {
 //==============================================================================
 EQScenesInstanceReference::EQScenesInstanceReference (const juce::Uuid& instanceId, EQInstance* ownerInstance)
     : owner (ownerInstance)
 {
+    // The holder's settings, not the target's: spectra of all shown instances come out alike.
+    if (auto* holderTaps = dynamic_cast<polyviewIO*> (ownerInstance))
+    {
+        auto& settings = holderTaps->getAnalyserSettings().getSettings();
+        preRenderer = std::make_unique<StereoAnalyzerRenderer> (settings);
+        postRenderer = std::make_unique<StereoAnalyzerRenderer> (settings);
+    }
+
     setId (instanceId);
     update();
 }
@@ -42,13 +52,26 @@ void EQScenesInstanceReference::update()
 {
     auto* resolved = findReferencedScenes();
 
+    // An instance that no longer resolves (gone, regrouped, given another id) shows nothing: the
+    // reference stops following it and keeps its own last name and colour.
+    if (resolved != target.get())
+        detach();
+
     if (resolved != nullptr && resolved != target.get())
     {
-        detach();
         target = resolved;
         ownColour = resolved->getInstanceColour();
         resolved->addChangeListener (this);
         setName (resolved->getName());
+
+        if (auto* taps = dynamic_cast<polyviewIO*> (resolved))
+        {
+            if (preRenderer != nullptr)
+                preRenderer->setAnalyser (&taps->getPre().getAnalyser());
+            if (postRenderer != nullptr)
+                postRenderer->setAnalyser (&taps->getPost().getAnalyser());
+        }
+
         sendChangeToOwnerList();
     }
 
@@ -59,6 +82,16 @@ void EQScenesInstanceReference::detach()
 {
     if (auto* old = target.get())
         old->removeChangeListener (this);
+
+    // Leaving the analysers' listener lists waits for a block being told to the renderers, so
+    // the instance's audio thread never reaches a renderer that let go of it. Forgetting the
+    // target lets the next update follow it again should it resolve once more.
+    target = nullptr;
+
+    if (preRenderer != nullptr)
+        preRenderer->setAnalyser (nullptr);
+    if (postRenderer != nullptr)
+        postRenderer->setAnalyser (nullptr);
 }
 
 void EQScenesInstanceReference::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -250,6 +283,17 @@ juce::Array<EQScenesInstanceReference*> EQScenesChildren::getReferencesInGroup()
             if (auto* resolved = reference->findReferencedScenes())
                 if ((int) resolved->getReferenceGroup() == (int) ownerInstance->getReferenceGroup())
                     result.add (reference);
+
+    return result;
+}
+
+juce::Array<EQScenesInstanceReference*> EQScenesChildren::getActiveReferences() const
+{
+    juce::Array<EQScenesInstanceReference*> result;
+    const juce::ScopedLock sl (const_cast<EQScenesChildren&> (*this).getLock());
+
+    for (auto* reference : getProcessingArray())
+        result.add (reference);
 
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "analysis/StereoAnalyzer.h"
 #include "eq/EQInstanceList.h"
 #include "object/AudioItem.h"
 #include "object/AudioItemList.h"
@@ -11,7 +12,10 @@ namespace pallvenor
 {
 /** One other (or the own) instance as an EQ instance shows it: named by the instance's id, so it
     survives the instance going away and resolves again when an instance with that id registers.
-    It resolves only while both instances are in the same reference group. */
+    It resolves only while both instances are in the same reference group.
+
+    Two renderers turn the instance's "pre" and "post" taps into spectra with the analyser settings
+    of the instance holding the reference, so every instance shown beside it is analysed alike. */
 class EQScenesInstanceReference : public AudioItem,
                                   public juce::ChangeListener
 {
@@ -25,13 +29,19 @@ public:
     /** The registered instance with this id when it shares the owner's group; else null. */
     EQInstance* findReferencedScenes() const;
 
-    /** Follows the instance the reference resolves to now; a change message in every case. */
+    /** Follows the instance the reference resolves to now, or lets go of the last one when it
+        resolves to none; a change message in every case. */
     void update();
 
-    /** Stops listening to the last resolved instance. */
+    /** Stops listening to the last resolved instance and lets go of its analysers. */
     void detach();
 
-    /** The last resolved instance while it is alive, whether it still resolves or not. */
+    /** Following the resolved instance's "pre" and "post" analysers; null when the holding
+        instance has no analyser settings. */
+    StereoAnalyzerRenderer* getPreRenderer() const noexcept { return preRenderer.get(); }
+    StereoAnalyzerRenderer* getPostRenderer() const noexcept { return postRenderer.get(); }
+
+    /** The instance followed since the last update resolved to it; null once it stops resolving. */
     EQInstance* getCachedTarget() const { return target.get(); }
     EQInstance* getOwner() const { return owner.get(); }
 
@@ -62,6 +72,7 @@ private:
 
     juce::WeakReference<EQInstance> owner;
     juce::WeakReference<EQInstance> target;
+    std::unique_ptr<StereoAnalyzerRenderer> preRenderer, postRenderer;
     juce::Colour ownColour { 0xff808080 };
     int curveMode = 1;
     int analyserMode = 1;
@@ -96,6 +107,9 @@ public:
 
     /** The references whose instance resolves into the owner's group, in list order. */
     juce::Array<EQScenesInstanceReference*> getReferencesInGroup() const;
+
+    /** A copy of the enabled references audible in the list's mute/solo set, in list order. */
+    juce::Array<EQScenesInstanceReference*> getActiveReferences() const;
 
     /** Updates every reference; those that do not resolve go to the trash (undoably). */
     void purgeUnresolved (juce::UndoManager* history);
