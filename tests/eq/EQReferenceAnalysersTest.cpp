@@ -88,6 +88,13 @@ TEST (EQReferenceAnalysers, RenderersFollowTheTargetsTapsWithTheHoldersSettings)
 
     EXPECT_EQ (own.getPreRenderer()->getNumComputations(), 0) << "the holder heard nothing";
 
+    // The analyser displays walk a copy of the active references: a disabled one is left out.
+    EXPECT_EQ (holder.getReferences().getActiveReferences().size(), 2);
+    own.setActive (false);
+    const auto active = holder.getReferences().getActiveReferences();
+    ASSERT_EQ (active.size(), 1);
+    EXPECT_EQ (active[0], &reference);
+
     // A later change of the holder's order is followed; one of the target's is not.
     setOrder (holder, 12);
     setOrder (target, 6);
