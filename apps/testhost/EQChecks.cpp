@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -153,6 +154,7 @@ std::vector<ResponseCase> responseCases()
     cases.push_back (responseCase ("LinearPhase", allLinear (shapingBands), 0, { blockSize }, 20000.0, 0.001, 0.01));
     cases.push_back (responseCase ("MixedAndRouted", mixedBands, 0, { blockSize }, 20000.0, 0.001, 0.01));
     cases.push_back (responseCase ("MixedInBlocksOfChangingLength", mixedBands, 0, changing, 20000.0, 0.001, 0.01));
+    cases.push_back (responseCase ("MixedInBlocksOf4096", mixedBands, 0, { 4096 }, 20000.0, 0.001, 0.01));
     cases.push_back (responseCase ("ButterworthSlopesGainAndBandPass", slopeBands, 0, { blockSize }, 20000.0, 0.001, 0.01));
     cases.push_back (responseCase ("MinimumPhaseOversampled4x", shapingBands, 2, { blockSize }, 16000.0, 0.001, 0.01));
     cases.push_back (responseCase ("LinearPhaseOversampled4x", allLinear (shapingBands), 2, { blockSize }, 16000.0, 0.001, 0.01));
@@ -167,9 +169,11 @@ class EQResponse : public ::testing::TestWithParam<ResponseCase>
 TEST_P (EQResponse, SinesMatchTheProductOfTheDesignedBands)
 {
     const auto& c = GetParam();
-    auto plugin = preparedInstance();
+    // a host never sends a block longer than it prepared for
+    const int largest = *std::max_element (c.blocks.begin(), c.blocks.end());
+    auto plugin = preparedInstance (largest);
     ASSERT_NE (plugin, nullptr);
-    apply (*plugin, c.setup);
+    apply (*plugin, c.setup, largest);
 
     const int latency = plugin->getLatencySamples();
     const auto tones = makeToneSet (logSpacedBins (48, 16.0, c.highestHz, window, rate), 2, window, rate, 77);
@@ -228,6 +232,8 @@ std::vector<LatencyCase> latencyCases()
     cases.push_back (latencyCase ("LinearPhaseBlocksOf64", gentleLinearBands, 0, 64, { 64 }, true));
     cases.push_back (latencyCase ("LinearPhaseBlocksOf441", gentleLinearBands, 0, 441, { 441 }, true));
     cases.push_back (latencyCase ("LinearPhaseBlocksOfChangingLength", gentleLinearBands, 0, 512, changing, true));
+    cases.push_back (latencyCase ("LinearPhaseBlocksOf4096", gentleLinearBands, 0, 4096, { 4096 }, true));
+    cases.push_back (latencyCase ("LinearPhaseOversampled4xBlocksOf4096", gentleLinearBands, 2, 4096, { 4096 }, true));
     cases.push_back (latencyCase ("Oversampled4x", {}, 2, 512, { 512 }, true));
     cases.push_back (latencyCase ("Oversampled4xMinimumPhase", oneMinimumPhase, 2, 512, { 512 }, true));
     cases.push_back (latencyCase ("LinearPhaseOversampled4x", gentleLinearBands, 2, 512, { 512 }, true));
