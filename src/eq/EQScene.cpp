@@ -468,7 +468,19 @@ EQSceneBand* EQScene::createItem (const juce::XmlElement* xml)
     auto& params = band->getParameterList();
     if (params.indexOf (&band->getChannelParameter()) < 0)
         params.addParameter (&band->getChannelParameter());
+    // Before the band reads anything, so stored connections find the graph they name.
+    band->assign (modulation);
     return band;
+}
+
+void EQScene::SceneModulation::infoChanged()
+{
+    scene.getInputStage().assign (*this);
+    scene.getOutputStage().assign (*this);
+
+    const auto& bands = scene.getTypedItems();
+    for (int i = bands.size(); --i >= 0;)
+        bands.getUnchecked (i)->assign (*this);
 }
 
 void EQScene::deleteAllItems (juce::UndoManager* history)

@@ -8,6 +8,7 @@
 #include "eq/FreqPane.h"
 #include "object/ChangeTransporter.h"
 #include "eq/Saturation.h"
+#include "modulation/ModulationInfo.h"
 #include "object/AudioItemList.h"
 #include "parameters/ParameterKinds.h"
 
@@ -77,6 +78,10 @@ public:
     ~EQScene() override;
 
     EQSceneOwner* getOwner() const noexcept { return owner; }
+
+    /** The modulation graph the scene passes to its stages and to every band it makes or reads,
+        so band parameters offer the owner's sources and can be connected. */
+    ModulationInfo& getModulationInfo() noexcept { return modulation; }
 
     //==============================================================================
     /** The block road (audio thread): input stage, bands in process order, output stage, output band. */
@@ -192,6 +197,16 @@ public:
 private:
     void notifyLatency();
 
+    class SceneModulation : public ModulationInfo
+    {
+    public:
+        explicit SceneModulation (EQScene& s) : scene (s) {}
+        void infoChanged() override;
+
+    private:
+        EQScene& scene;
+    };
+
     EQSceneOwner* const owner;
 
     PercentageParameter drive { "drive", 0.0, 0.0, 1.0 };
@@ -215,6 +230,8 @@ private:
     std::unique_ptr<SaturationStage> inputStage, outputStage;
     bool stagesPrepared = false;
     std::unique_ptr<EQSceneBand> outputBand;
+
+    SceneModulation modulation { *this };
 
     const SSE2Buffer* externalSideChain = nullptr;
     SideChainLookup* sideChainLookup = nullptr;

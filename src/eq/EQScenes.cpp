@@ -87,6 +87,10 @@ EQScenes::EQScenes()
     scene.getProcessingSwitches().addChangeListener (this);
     addModulationTarget (&scene.getPowerParameter());
 
+    // The graph's frequency axis is the analysers' one.
+    scene.setFrequencyRatio (getAnalyserSettings().getFrequencyRatio());
+    getAnalyserSettings().getSettings().addChangeListener (this);
+
     auto& rt = getRealtimeOversampler();
     auto& off = getOfflineOversampler();
     linked.add (&scene.getInputStage().getTypeParameter(), &scene.getOutputStage().getTypeParameter(), &dotScale,
@@ -117,6 +121,7 @@ EQScenes::~EQScenes()
     referenceGroup->removeParameterListener (this);
     filter.getOrderParameter().removeParameterListener (this);
 
+    getAnalyserSettings().getSettings().removeChangeListener (this);
     scene.removeChangeListener (this);
     filter.getOrderParameter().removeChangeListener (this);
     scene.getPowerParameter().removeChangeListener (this);
@@ -405,6 +410,23 @@ int EQScenes::readPublishedSideChain (const juce::String& name, pair* dest, int 
     return registry->readSideChain (name, this, dest, numFrames, oversampledRate.load()) ? numFrames : 0;
 }
 
+Dependency* EQScenes::findDependency (const juce::String& name)
+{
+    auto* registry = EQInstanceList::getInstanceWithoutCreating();
+    if (registry == nullptr || name.isEmpty())
+        return nullptr;
+    return registry->findByName (name);
+}
+
+juce::Array<Dependency*> EQScenes::getOwnDependencies()
+{
+    juce::Array<Dependency*> bands;
+    const auto& items = scene.getTypedItems();
+    for (int i = items.size(); --i >= 0;)
+        bands.add (items.getUnchecked (i));
+    return bands;
+}
+
 void EQScenes::refreshLinearPhase()
 {
     const juce::ScopedLock sl (eqLock);
@@ -431,6 +453,12 @@ void EQScenes::handleAsyncUpdate()
 
 void EQScenes::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source == &getAnalyserSettings().getSettings())
+    {
+        scene.setFrequencyRatio (getAnalyserSettings().getFrequencyRatio());
+        return;
+    }
+
     if (source == &scene || source == &filter.getOrderParameter() || source == &scene.getPowerParameter()
         || source == &scene.getProcessingSwitches())
     {
@@ -487,11 +515,10 @@ void EQScenes::parameterChanged (Parameter* changed, juce::UndoManager* history)
     linkingInProgress = false;
 }
 
-void EQScenes::copyFrom (const ModulationInfo& other)
+void EQScenes::infoChanged()
 {
-    scene.getInputStage().ModulationInfo::copyFrom (other);
-    scene.getOutputStage().ModulationInfo::copyFrom (other);
-    MultiFXChainElement::ModulationInfo::copyFrom (other);
+    scene.getModulationInfo().assign (*this);
+    MultiFXChainElement::infoChanged();
 }
 
 //==============================================================================
@@ -583,6 +610,7 @@ void EQScenes::readXmlContent (const juce::XmlElement& element, int mode, juce::
     }
 
     polyviewIO::readXml (*source, mode, history);
+    scene.setFrequencyRatio (getAnalyserSettings().getFrequencyRatio());
 
     juce::Uuid parent;
     if (! IdObject::parseIdText (source->getStringAttribute ("parent"), parent))

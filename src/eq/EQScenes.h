@@ -127,14 +127,20 @@ public:
 
     // SideChainLookup: what bands of this scene read when they name another instance.
     int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept override;
+    /** The registered instance carrying that name, so a band side-chained from it depends on it. */
+    Dependency* findDependency (const juce::String& name) override;
+
+    /** The scene's bands, last first: the instance depends on whatever its bands depend on. */
+    juce::Array<Dependency*> getOwnDependencies() override;
 
     //==============================================================================
     void parameterChanged (Parameter* changed, juce::UndoManager* history) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void handleAsyncUpdate() override;
 
-    /** Forwards the modulation graph to the scene first, then takes it itself. */
-    void copyFrom (const ModulationInfo& other) override;
+    /** Hands the modulation graph to the scene first (its stages and bands), then to the
+        element's own targets; whichever way the graph arrived. */
+    void infoChanged() override;
 
     //==============================================================================
     void writeXml (juce::XmlElement& parent, int mode) const override { XmlAble::writeXml (parent, mode); }
