@@ -144,6 +144,9 @@ int EQScenes::getOversamplingRatioIndex() const
 
 void EQScenes::prepareToPlay (double newSampleRate, int blockSize)
 {
+    // Hosts may prepare on a thread of their own while the message thread reads a state, changes
+    // the order or refreshes the linear-phase bands, all of which hold the EQ lock.
+    const juce::ScopedLock sl (eqLock);
     filter.setOffset (blockSize);
     MultiFXChainElement::prepareToPlay (newSampleRate, blockSize);
 
