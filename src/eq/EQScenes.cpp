@@ -224,6 +224,24 @@ void EQScenes::processBlockLocked (juce::AudioBuffer<float>& buffer)
     MultiFXChainElement::processBlockLocked (buffer);
 }
 
+void EQScenes::processPairBuffer (SSE2Buffer& block)
+{
+    const juce::ScopedLock sl (eqLock);
+    const float g = sceneGain();
+    if (g == 0.0f)
+    {
+        block.clear();
+    }
+    else if (g != 1.0f)
+    {
+        const pair k = splat ((double) g);
+        pair* p = block.getData();
+        for (int i = 0; i < block.getSize(); ++i)
+            p[i] = p[i] * k;
+    }
+    MultiFXChainElement::processPairBuffer (block);
+}
+
 void EQScenes::preProcess (juce::AudioBuffer<float>& buffer)
 {
     const juce::ScopedLock sl (eqLock);
@@ -234,20 +252,20 @@ void EQScenes::preProcess (juce::AudioBuffer<float>& buffer)
     sideChainFilled = isStereoInput() && getNumInputChannels() >= 4 && channels >= 4 && getNumPairs() > 1;
     const int mainChannels = sideChainFilled ? 2 : channels;
 
-    if (! chained)
-    {
-        const float g = sceneGain();
-        if (g != 1.0f)
-            for (int c = 0; c < mainChannels; ++c)
-            {
-                if (g == 0.0f)
-                    buffer.clear (c, 0, buffer.getNumSamples());
-                else
-                    buffer.applyGain (c, 0, buffer.getNumSamples(), g);
-            }
+    // The gain comes before the bands and the dry copy on every road, so that detectors,
+    // saturation and the dry path hear the same level inside a chain as at the root.
+    const float g = sceneGain();
+    if (g != 1.0f)
+        for (int c = 0; c < mainChannels; ++c)
+        {
+            if (g == 0.0f)
+                buffer.clear (c, 0, buffer.getNumSamples());
+            else
+                buffer.applyGain (c, 0, buffer.getNumSamples(), g);
+        }
 
+    if (! chained)
         getPre().push (buffer);
-    }
 
     MultiFXChainElement::preProcess (buffer);
 
@@ -277,12 +295,11 @@ void EQScenes::processOversampled (SSE2Buffer& pairs, pair*)
         }
     };
 
-    // Inside a chain the element runs without its pre- and post-processing: gain, taps and the
+    // Inside a chain the element runs without its pre- and post-processing: the taps and the
     // monitor are applied here, once.
-    const float g = chained ? sceneGain() : 1.0f;
     if (chained)
     {
-        copyToFrame (g);
+        copyToFrame (1.0f);
         getPre().push (tapFrame);
     }
 
@@ -292,7 +309,7 @@ void EQScenes::processOversampled (SSE2Buffer& pairs, pair*)
 
     if (chained)
     {
-        copyToFrame (g);
+        copyToFrame (1.0f);
         getPost().push (tapFrame);
         scene.getListenSwitches().monitor (tapFrame);
         pair* dst = pairs.getData();

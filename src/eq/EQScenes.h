@@ -56,6 +56,8 @@ public:
     void processOversampled (SSE2Buffer& pairs, pair* state) override;
     void postProcess (juce::AudioBuffer<float>& buffer) override;
     void processBlockLocked (juce::AudioBuffer<float>& buffer) override;
+    /** The road a chain runs its elements on: the scene gain, then the base's. */
+    void processPairBuffer (SSE2Buffer& block) override;
     juce::Component* createToolbar (juce::Component*) override { return nullptr; }
     juce::Component* createMainEditor() override { return nullptr; }
     juce::Component* createContextEditor() override { return nullptr; }

@@ -479,3 +479,64 @@ TEST (EQScenesThreads, AHostThreadPreparesWhileTheMessageThreadReadsStatesAndCha
     host.join();
     EXPECT_GT (prepares.load(), 5);
 }
+
+TEST (EQScenesHost, InsideAnEffectChainTheSceneGainComesBeforeTheBandsAsAtTheRoot)
+{
+    // A band that cuts 12 dB at 1 kHz while its detector hears more than -30 dB: fed a -20 dB
+    // sine through a scene gain of -20 dB it hears -40 dB and leaves the sine alone.
+    auto dynamicCut = [] (EQScenes& eq)
+    {
+        auto* b = test::addSceneBand (eq.getScene(), 0, 1000.0, -12.0, 1.0, 0);
+        b->getRatioParameter().setValue (1.0);
+        b->getDetector().setThreshold (-30.0);
+        b->getDetector().setAttack (0.2);
+        b->getDetector().setRelease (0.5);
+        b->updateDetectorBand (false);
+        eq.getScene().getGainParameter().setValue (-20.0);
+    };
+
+    MultiFXSubChain outer;
+    auto* chained = new EQScenes();
+    ASSERT_TRUE (chained->moveToList (&outer.getChain(), -1, nullptr));
+    EQScenes alone;
+    dynamicCut (*chained);
+    dynamicCut (alone);
+    outer.prepareToPlay (rate, 256);
+    alone.prepareToPlay (rate, 256);
+
+    auto levelThrough = [] (auto& element)
+    {
+        const int block = 256, total = 48000;
+        juce::AudioBuffer<float> buffer (2, block);
+        double inEnergy = 0, outEnergy = 0;
+        for (int start = 0; start < total; start += block)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                const float x = (float) (0.1 * std::sin (test::twoPi * 1000.0 * (double) (start + i) / rate));
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+                if (start >= total - 8000)
+                    inEnergy += (double) x * x;
+            }
+            element.processBlockLocked (buffer);
+            if (start >= total - 8000)
+                for (int i = 0; i < block; ++i)
+                    outEnergy += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+        }
+        return 10.0 * std::log10 (outEnergy / inEnergy);
+    };
+
+    const double atRoot = levelThrough (alone);
+    EXPECT_NEAR (atRoot, -20.0, 0.1);
+    EXPECT_NEAR (levelThrough (outer), atRoot, 0.1);
+
+    // Dry through is the input after the scene gain there too.
+    for (auto* eq : { chained, &alone })
+    {
+        eq->getDryParameter().setValue (1.0);
+        eq->getWetParameter().setValue (0.0);
+    }
+    EXPECT_NEAR (levelThrough (alone), -20.0, 0.1);
+    EXPECT_NEAR (levelThrough (outer), -20.0, 0.1);
+}
