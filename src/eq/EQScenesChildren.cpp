@@ -1,6 +1,7 @@
 #include "eq/EQScenesChildren.h"
 
 #include "eq/Polyview.h"
+#include "object/OwnedList.h"
 
 namespace pallvenor
 {
@@ -216,13 +217,24 @@ EQScenesInstanceReference* EQScenesChildren::createItem (const juce::XmlElement*
     return new EQScenesInstanceReference (id, owner.get());
 }
 
-EQScenesInstanceReference* EQScenesChildren::findReference (const juce::Uuid& id) const
+template <typename Matches>
+EQScenesInstanceReference* EQScenesChildren::findFirst (Matches matches) const
 {
     for (auto* reference : getTypedItems())
-        if (reference->getId() == id)
+        if (matches (*reference))
             return reference;
 
+    for (int i = departed.size(); --i >= 0;)
+        if (auto* reference = departed.getReference (i).get())
+            if (dynamic_cast<TrashList*> (reference->getOwnerList()) != nullptr && matches (*reference))
+                return reference;
+
     return nullptr;
+}
+
+EQScenesInstanceReference* EQScenesChildren::findReference (const juce::Uuid& id) const
+{
+    return findFirst ([&id] (const EQScenesInstanceReference& r) { return r.getId() == id; });
 }
 
 EQScenesInstanceReference* EQScenesChildren::findReference (const EQInstance* instance) const
@@ -232,11 +244,7 @@ EQScenesInstanceReference* EQScenesChildren::findReference (const EQInstance* in
 
 EQScenesInstanceReference* EQScenesChildren::findReferenceByName (const juce::String& name) const
 {
-    for (auto* reference : getTypedItems())
-        if (reference->getName() == name)
-            return reference;
-
-    return nullptr;
+    return findFirst ([&name] (const EQScenesInstanceReference& r) { return r.getName() == name; });
 }
 
 EQScenesInstanceReference* EQScenesChildren::getOrCreateReference (EQInstance* instance)
@@ -245,7 +253,14 @@ EQScenesInstanceReference* EQScenesChildren::getOrCreateReference (EQInstance* i
         return nullptr;
 
     if (auto* existing = findReference (instance))
+    {
+        // A reference purged into the trash comes back rather than being made twice, which an
+        // undo of the purge would otherwise leave in the list.
+        if (existing->getOwnerList() != this && ! existing->moveToList (this, -1, nullptr))
+            return nullptr;
+
         return existing;
+    }
 
     auto* reference = new EQScenesInstanceReference (*instance, owner.get());
 
@@ -434,5 +449,9 @@ void EQScenesChildren::itemRemoved (EQScenesInstanceReference* reference)
 {
     children.removeAllInstancesOf (reference);
     family.removeAllInstancesOf (reference);
+
+    departed.removeIf ([] (const juce::WeakReference<EQScenesInstanceReference>& r)
+                       { return r.get() == nullptr || dynamic_cast<TrashList*> (r.get()->getOwnerList()) == nullptr; });
+    departed.add (reference);
 }
 } // namespace pallvenor

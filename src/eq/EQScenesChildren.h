@@ -94,12 +94,14 @@ public:
 
     EQScenesInstanceReference* createItem (const juce::XmlElement* xml) override;
 
-    /** The first reference in the list with that id; null when none. */
+    /** The first reference in the list with that id, else the last one this list put into a
+        trash that still holds it; null when none. */
     EQScenesInstanceReference* findReference (const juce::Uuid& id) const;
     EQScenesInstanceReference* findReference (const EQInstance* instance) const;
     EQScenesInstanceReference* findReferenceByName (const juce::String& name) const;
 
-    /** The reference to the instance, made or brought back from the trash into the list. */
+    /** The reference to the instance, made or brought back from the trash into the list (at the
+        end, without history). */
     EQScenesInstanceReference* getOrCreateReference (EQInstance* instance);
 
     /** The instance of the last selected reference when it resolves, else the owner. */
@@ -136,8 +138,13 @@ protected:
     void itemRemoved (EQScenesInstanceReference* reference) override;
 
 private:
+    template <typename Matches>
+    EQScenesInstanceReference* findFirst (Matches matches) const;
+
     juce::WeakReference<EQInstance> owner;
     juce::Array<EQScenesInstanceReference*> children, family;
+    // References that left the list; those still in a trash can come back.
+    juce::Array<juce::WeakReference<EQScenesInstanceReference>> departed;
 
     JUCE_DECLARE_NON_COPYABLE (EQScenesChildren)
 };

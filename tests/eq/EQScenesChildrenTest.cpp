@@ -251,3 +251,34 @@ TEST (EQReferences, ListsFollowTheRegistryWithoutBeingAsked)
     EXPECT_EQ (reference->getCachedTarget(), nullptr);
     EXPECT_EQ (reference->findReferencedScenes(), nullptr);
 }
+
+TEST (EQReferences, APurgedReferenceComesBackFromTheTrashInsteadOfBeingMadeTwice)
+{
+    VEXOHistory history;
+    Holder a;
+    FakeInstance b ("B");
+    a.references->reconcile();
+    auto* reference = a.references->findReference (&b);
+    ASSERT_NE (reference, nullptr);
+
+    b.referenceGroup = 2.0;
+    history.beginNewTransaction ("purge");
+    a.references->purgeUnresolved (&history);
+    ASSERT_EQ (a.references->getNumItems(), 1);
+    EXPECT_EQ (a.references->findReference (b.getId()), reference) << "found in the trash";
+    EXPECT_EQ (a.references->findReferenceByName ("B"), reference);
+
+    // The instance is back in the group: the same reference returns, and undoing the purge
+    // leaves one reference per instance.
+    b.referenceGroup = 1.0;
+    a.references->reconcile();
+    ASSERT_EQ (a.references->getNumItems(), 2);
+    EXPECT_EQ (a.references->findReference (&b), reference);
+    EXPECT_EQ (reference->getOwnerList(), a.references.get());
+    EXPECT_EQ (reference->findReferencedScenes(), &b);
+
+    history.undo();
+    EXPECT_EQ (a.references->getNumItems(), 2);
+    history.clearHistory();
+    EXPECT_EQ (a.references->findReference (&b), reference);
+}
