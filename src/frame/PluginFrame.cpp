@@ -728,6 +728,7 @@ void MultiFxFrame::handleAsyncUpdate()
 void MultiFxFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     preparing = true;
+    preparedBlockSize = maximumBlockSize;
     applyNonRealtime();
 
     if (product != nullptr)
@@ -782,6 +783,28 @@ void MultiFxFrame::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce:
 }
 
 void MultiFxFrame::road (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    const int total = buffer.getNumSamples();
+    const int chunk = preparedBlockSize;
+
+    // hosts may send more than they prepared for; the product's buffers are sized for the
+    // prepared length, so a longer block runs as the blocks it would have sent instead
+    if (chunk <= 0 || total <= chunk)
+    {
+        roadChunk (buffer, bypassed);
+        return;
+    }
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < total; start += chunk)
+    {
+        juce::AudioBuffer<float> view (channels, buffer.getNumChannels(), start, juce::jmin (chunk, total - start));
+        roadChunk (view, bypassed);
+    }
+}
+
+void MultiFxFrame::roadChunk (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     const double compensateValue = compensate->getValue();
     const bool compensating = ! (compensateValue == 0.0);

@@ -282,6 +282,7 @@ public:
 
 private:
     void road (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void roadChunk (juce::AudioBuffer<float>& buffer, bool bypassed);
     void handleAsyncUpdate() override;
     void applyNonRealtime();
 
@@ -289,6 +290,7 @@ private:
     MultiFxProduct* multiFxProduct = nullptr;
     LatencyDelayBuffer delay;
     juce::AudioBuffer<float> copy;
+    int preparedBlockSize = 0;
     std::atomic<int> reportedLatency { 0 };
     std::atomic<int> pendingDelayLength { 0 };
     bool wasCompensating = true;
