@@ -1,5 +1,6 @@
 #include "eq/EQScenesChildren.h"
 
+#include "eq/EQScenes.h"
 #include "eq/Polyview.h"
 #include "object/OwnedList.h"
 
@@ -193,10 +194,19 @@ EQScenesChildren::EQScenesChildren (EQInstance& ownerInstance) : owner (&ownerIn
         registry->addChangeListener (this);
         registry->addInstanceListener (this);
     }
+
+    getSelection().addChangeListener (this);
+    mixPresets.setPresetSource (this);
+    mixPresets.addListener (this);
 }
 
 EQScenesChildren::~EQScenesChildren()
 {
+    mixPresets.removeListener (this);
+    mixPresets.setPresetSource (nullptr);
+    getSelection().removeChangeListener (this);
+    bandReader.removeAllLists();
+
     if (auto* registry = EQInstanceList::getInstanceWithoutCreating())
     {
         registry->removeChangeListener (this);
@@ -376,7 +386,73 @@ void EQScenesChildren::reconcile()
         family.swapWith (newFamily);
     }
 
+    auto asItems = [] (const juce::Array<EQScenesInstanceReference*>& view)
+    {
+        juce::Array<ListItem*> asList;
+        for (auto* reference : view)
+            asList.add (reference);
+        return asList;
+    };
+
+    childrenReader.setItems (asItems (children));
+    familyReader.setItems (asItems (family));
+
+    // The owner's own bands are shown from the first reconcile on; before it registers the
+    // element is still being built.
+    if (ownerInstance->isRegistered())
+        rebuildBandReader();
+
     sendChangeMessage();
+}
+
+namespace
+{
+List* sceneBandsOf (EQInstance* instance)
+{
+    if (auto* element = dynamic_cast<EQScenes*> (instance))
+        return &element->getScene();
+
+    return nullptr;
+}
+} // namespace
+
+void EQScenesChildren::rebuildBandReader()
+{
+    bandReader.removeAllLists();
+    auto& chosen = getSelection();
+    bool added = false;
+
+    for (int i = chosen.getNumSelected(); --i >= 0;)
+        if (auto* reference = dynamic_cast<EQScenesInstanceReference*> (chosen.getSelectedItem (i)))
+            if (auto* bands = sceneBandsOf (reference->findReferencedScenes()))
+            {
+                bandReader.addOwnedList (bands);
+                added = true;
+            }
+
+    // A selection whose references all fail to resolve shows no bands rather than the owner's,
+    // so edits never land on an instance the user did not pick.
+    if (! added && chosen.getNumSelected() == 0)
+        if (auto* bands = sceneBandsOf (owner.get()))
+            bandReader.addOwnedList (bands);
+
+    bandReader.sendChangeMessage();
+}
+
+Preset* EQScenesChildren::createPreset (PresetListBase*, int)
+{
+    auto* preset = new Preset ("mixpreset", 1.0);
+
+    if (auto states = createMixPresetXml())
+        for (auto* entry : states->getChildIterator())
+            preset->addChildElement (new juce::XmlElement (*entry));
+
+    return preset;
+}
+
+void EQScenesChildren::presetChosen (PresetListBase*, const juce::XmlElement& element, juce::UndoManager* history, int)
+{
+    applyMixPreset (element, history);
 }
 
 std::unique_ptr<juce::XmlElement> EQScenesChildren::createMixPresetXml() const
@@ -431,9 +507,12 @@ void EQScenesChildren::readXmlContent (const juce::XmlElement& element, int mode
     reconcile();
 }
 
-void EQScenesChildren::changeListenerCallback (juce::ChangeBroadcaster*)
+void EQScenesChildren::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    reconcile();
+    if (source == &getSelection())
+        rebuildBandReader();
+    else
+        reconcile();
 }
 
 void EQScenesChildren::instanceRemoved (EQInstanceList&, EQInstance& instance)
@@ -442,6 +521,7 @@ void EQScenesChildren::instanceRemoved (EQInstanceList&, EQInstance& instance)
         if (reference->getCachedTarget() == &instance)
             reference->detach();
 
+    rebuildBandReader();
     reconcile();
 }
 

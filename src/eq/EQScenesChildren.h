@@ -3,8 +3,12 @@
 #include "JuceHeader.h"
 #include "analysis/StereoAnalyzer.h"
 #include "eq/EQInstanceList.h"
+#include "frame/PresetList.h"
 #include "object/AudioItem.h"
 #include "object/AudioItemList.h"
+#include "object/ListReaders.h"
+#include "object/PresetListListener.h"
+#include "object/PresetSource.h"
 
 #include <memory>
 
@@ -86,7 +90,9 @@ private:
     of all referenced instances in one element. */
 class EQScenesChildren : public TypedAudioItemList<EQScenesInstanceReference>,
                          public juce::ChangeListener,
-                         public EQInstanceList::Listener
+                         public EQInstanceList::Listener,
+                         public PresetSource,
+                         public PresetListListener
 {
 public:
     explicit EQScenesChildren (EQInstance& owner);
@@ -121,6 +127,23 @@ public:
 
     const juce::Array<EQScenesInstanceReference*>& getChildrenView() const noexcept { return children; }
     const juce::Array<EQScenesInstanceReference*>& getFamilyView() const noexcept { return family; }
+    /** The same views for list editors; each sends a change message when reconcile replaces it. */
+    ListReadInterfaceArrayWrapper& getChildrenReader() noexcept { return childrenReader; }
+    ListReadInterfaceArrayWrapper& getFamilyReader() noexcept { return familyReader; }
+
+    /** The bands the EQ screen lists and edits: those of the selected references' instances
+        (last selected first), or the owner's own when nothing is selected. */
+    AggregatedOwnedListReader& getBandReader() noexcept { return bandReader; }
+    void rebuildBandReader();
+
+    /** The list of stored mix presets ("mixpreset"); this list is its source and listener. */
+    PresetList<Preset>& getMixPresets() noexcept { return mixPresets; }
+
+    /** A mix preset of every reference (see createMixPresetXml); the caller owns it. */
+    Preset* createPreset (PresetListBase* list, int mode) override;
+    /** Applies a mix preset element as applyMixPreset does. */
+    void applyPreset (const juce::XmlElement& preset, juce::UndoManager* history) { applyMixPreset (preset, history); }
+    void presetChosen (PresetListBase* list, const juce::XmlElement& element, juce::UndoManager* history, int mode) override;
 
     /** A mix preset: one "state" per reference, last first, with "id", "name" and its state. */
     std::unique_ptr<juce::XmlElement> createMixPresetXml() const;
@@ -143,6 +166,9 @@ private:
 
     juce::WeakReference<EQInstance> owner;
     juce::Array<EQScenesInstanceReference*> children, family;
+    ListReadInterfaceArrayWrapper childrenReader { this }, familyReader { this };
+    AggregatedOwnedListReader bandReader;
+    PresetList<Preset> mixPresets { "mixpreset", "mixpreset" };
     // References that left the list; those still in a trash can come back.
     juce::Array<juce::WeakReference<EQScenesInstanceReference>> departed;
 

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "eq/EQScenes.h"
 #include "eq/EQScenesChildren.h"
 #include "eq/InstanceTestSupport.h"
 #include "object/VEXOHistory.h"
@@ -281,4 +282,158 @@ TEST (EQReferences, APurgedReferenceComesBackFromTheTrashInsteadOfBeingMadeTwice
     EXPECT_EQ (a.references->getNumItems(), 2);
     history.clearHistory();
     EXPECT_EQ (a.references->findReference (&b), reference);
+}
+
+TEST (EQReferences, MixPresetsRoundTripThroughTheirPresetFolder)
+{
+    pallvenor::test::TemporaryDataFolders::clear();
+    Holder a;
+    FakeInstance b ("B"), locked ("L");
+    a.references->reconcile();
+    a.instance->stateValue = 11;
+    b.stateValue = 22;
+    locked.stateValue = 33;
+
+    auto& presets = a.references->getMixPresets();
+    EXPECT_EQ (presets.getName(), "mixpreset");
+    EXPECT_TRUE (presets.getPresetFolder().isAChildOf (pallvenor::test::TemporaryDataFolders::userRoot()));
+    const auto file = presets.getPresetFolder().getChildFile ("both.xml");
+    ASSERT_NE (presets.saveToFile (file), nullptr);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (presets.isPresetFileFor (file));
+    EXPECT_EQ (presets.getPresetPaths(), juce::StringArray (file.getFullPathName()));
+
+    // Applied with a selection of b and the locked one: only b changes.
+    a.instance->stateValue = b.stateValue = 0;
+    locked.stateValue = 0;
+    locked.locked = true;
+    auto& chosen = a.references->getSelection();
+    chosen.selectOnly (a.references->findReference (&b));
+    chosen.addToSelection (a.references->findReference (&locked));
+    ASSERT_TRUE (presets.loadPresetFile (file, nullptr));
+    EXPECT_EQ (a.instance->stateValue, 0);
+    EXPECT_EQ (b.stateValue, 22);
+    EXPECT_EQ (locked.stateValue, 0);
+
+    // Without a selection every unlocked instance takes its stored state.
+    chosen.deselectAll();
+    b.stateValue = 0;
+    ASSERT_TRUE (presets.loadPresetFile (file, nullptr));
+    EXPECT_EQ (a.instance->stateValue, 11);
+    EXPECT_EQ (b.stateValue, 22);
+    EXPECT_EQ (locked.stateValue, 0);
+
+    // An entry for a reference that does not resolve is stored without a state.
+    std::unique_ptr<Preset> preset (a.references->createPreset (&presets, 0));
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getNumChildElements(), 3);
+    locked.referenceGroup = 2.0;
+    preset.reset (a.references->createPreset (&presets, 0));
+    int withState = 0;
+    for (auto* entry : preset->getChildIterator())
+        withState += entry->getNumChildElements();
+    EXPECT_EQ (withState, 2);
+    pallvenor::test::TemporaryDataFolders::clear();
+}
+
+TEST (EQReferences, HostileMixPresetElementsChangeNothing)
+{
+    Holder a;
+    FakeInstance b ("B");
+    a.references->reconcile();
+    a.instance->stateValue = 1;
+    b.stateValue = 2;
+
+    const char* cases[] = {
+        "<preset type='mixpreset'/>",
+        "<preset type='mixpreset'><state/></preset>",
+        "<preset type='mixpreset'><state id='' name=''/></preset>",
+        "<preset type='mixpreset'><state id='{not-an-id}' name='nobody'><state value='7'/></state></preset>",
+        "<preset type='mixpreset'><bogus><state value='7'/></bogus></preset>",
+        "<preset type='mixpreset'><state id='00000000000000000000000000000000'><state value='7'/></state></preset>",
+    };
+
+    for (auto* text : cases)
+    {
+        auto element = pallvenor::test::parseXml (text);
+        ASSERT_NE (element, nullptr) << text;
+        a.references->applyPreset (*element, nullptr);
+        a.references->presetChosen (&a.references->getMixPresets(), *element, nullptr, 0);
+        EXPECT_EQ (a.instance->stateValue, 1) << text;
+        EXPECT_EQ (b.stateValue, 2) << text;
+    }
+
+    // A matching entry without an inner state leaves the instance as it is.
+    auto bare = pallvenor::test::parseXml ("<preset><state name='B'/></preset>");
+    a.references->applyPreset (*bare, nullptr);
+    EXPECT_EQ (b.stateValue, 2);
+}
+
+TEST (EQReferences, TheBandReaderShowsTheSelectedInstancesBandsElseTheOwners)
+{
+    EQScenes a, b;
+    juce::UndoManager history;
+    auto& list = a.getReferences();
+    list.reconcile();
+    ASSERT_NE (a.getScene().addBand (0.3, 0.5, &history, bandtype::peak), nullptr);
+    ASSERT_NE (b.getScene().addBand (0.6, 0.5, &history, bandtype::peak), nullptr);
+    ASSERT_NE (b.getScene().addBand (0.7, 0.5, &history, bandtype::peak), nullptr);
+
+    auto& reader = list.getBandReader();
+    auto shows = [&reader] (juce::Array<EQScene*> scenes)
+    {
+        juce::Array<ListItem*> expected;
+        for (auto* scene : scenes)
+            for (auto* item : scene->getAllItems())
+                expected.add (item);
+        return reader.getAllItems() == expected;
+    };
+
+    // Nothing selected: the owner's bands.
+    list.rebuildBandReader();
+    EXPECT_EQ (reader.getNumItems(), a.getScene().getNumItems());
+    EXPECT_TRUE (shows ({ &a.getScene() }));
+
+    // Selecting follows through the selection's change message.
+    auto* toA = list.findReference (static_cast<EQInstance*> (&a));
+    auto* toB = list.findReference (static_cast<EQInstance*> (&b));
+    ASSERT_NE (toA, nullptr);
+    ASSERT_NE (toB, nullptr);
+    list.getSelection().selectOnly (toB);
+    EXPECT_TRUE (pumpUntil ([&] { return shows ({ &b.getScene() }); }));
+
+    list.getSelection().addToSelection (toA);
+    list.rebuildBandReader();
+    EXPECT_EQ (reader.getNumItems(), a.getScene().getNumItems() + b.getScene().getNumItems());
+
+    // A selection of references that do not resolve shows no bands, not the owner's.
+    list.getSelection().selectOnly (toB);
+    b.getReferenceGroupOption().setValue (b.getReferenceGroupOption().getValue() + 1.0);
+    list.rebuildBandReader();
+    EXPECT_EQ (reader.getNumItems(), 0);
+
+    list.getSelection().deselectAll();
+    EXPECT_TRUE (pumpUntil ([&] { return shows ({ &a.getScene() }); }));
+}
+
+TEST (EQReferences, TheViewsTellTheirListenersWhenReplaced)
+{
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+
+    Holder owner, child;
+    child.instance->setParent (owner.instance.get());
+    Counter childrenCount, familyCount;
+    owner.references->getChildrenReader().addChangeListener (&childrenCount);
+    owner.references->getFamilyReader().addChangeListener (&familyCount);
+    owner.references->reconcile();
+    EXPECT_TRUE (pumpUntil ([&] { return childrenCount.count > 0 && familyCount.count > 0; }));
+    EXPECT_EQ (owner.references->getChildrenReader().getNumItems(), 1);
+    EXPECT_EQ (owner.references->getChildrenReader().getItem (0), owner.references->findReference (child.instance.get()));
+    EXPECT_EQ (owner.references->getFamilyReader().getNumItems(), 2);
+    owner.references->getChildrenReader().removeChangeListener (&childrenCount);
+    owner.references->getFamilyReader().removeChangeListener (&familyCount);
 }
