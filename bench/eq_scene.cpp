@@ -1,6 +1,7 @@
 // Per-frame cost of a scene of 1, 8 and 24 minimum-phase peak bands, settled and while every band
 // glides, as a multiple of the same number of bare biquads (direct form I over pairs with fixed
-// coefficients) measured in the same run.
+// coefficients) measured in the same run. Also the cost of preparing a scene of 1, 8 and 24
+// linear-phase bands for a new rate, per band, as a multiple of preparing one such band.
 
 #include "BenchSupport.h"
 #include "eq/EQScene.h"
@@ -20,7 +21,7 @@ constexpr double rate = 48000.0;
 
 using bench::fillNoise;
 
-std::unique_ptr<EQScene> makeScene (int bands)
+std::unique_ptr<EQScene> makeScene (int bands, bool linear = false)
 {
     auto scene = std::make_unique<EQScene>();
     for (int i = 0; i < bands; ++i)
@@ -31,6 +32,8 @@ std::unique_ptr<EQScene> makeScene (int bands)
         b->updateDetectorBand (false);
         b->setFrequencyValue ((i + 0.5) / bands);
         b->setGainValue (i % 2 == 0 ? 0.3 : -0.3);
+        if (linear)
+            b->getLinearPhaseParameter().setValue (1.0);
     }
     scene->prepareToPlay (rate, blockSize);
     return scene;
@@ -94,9 +97,24 @@ void runScene (benchmark::State& state, bool gliding)
 void BM_SceneSettled (benchmark::State& state) { runScene (state, false); }
 void BM_SceneGliding (benchmark::State& state) { runScene (state, true); }
 
+void BM_PrepareLinearPhase (benchmark::State& state)
+{
+    const int bands = (int) state.range (0);
+    auto scene = makeScene (bands, true);
+    bool doubled = false;
+
+    for (auto _ : state)
+    {
+        doubled = ! doubled;
+        scene->prepareToPlay (doubled ? 2.0 * rate : rate, blockSize);
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * bands);
+}
+
 BENCHMARK (BM_BareBiquads)->Arg (1)->Arg (8)->Arg (24);
 BENCHMARK (BM_SceneSettled)->Arg (1)->Arg (8)->Arg (24);
 BENCHMARK (BM_SceneGliding)->Arg (1)->Arg (8)->Arg (24);
+BENCHMARK (BM_PrepareLinearPhase)->Arg (1)->Arg (8)->Arg (24)->Unit (benchmark::kMillisecond);
 
 class SceneRatios : public bench::PerIterationReporter
 {
@@ -114,6 +132,12 @@ public:
             std::printf ("  %2d bands: settled %.2f x, all gliding %.2f x\n", n,
                          ratio ("BM_SceneSettled" + arg, base), ratio ("BM_SceneGliding" + arg, base));
         }
+
+        std::printf ("\nlinear-phase prepare per band / one band's prepare\n");
+        const double one = timeOf ("BM_PrepareLinearPhase/1");
+        if (one > 0)
+            for (int n : { 8, 24 })
+                std::printf ("  %2d bands: %.2f x\n", n, ratio ("BM_PrepareLinearPhase/" + std::to_string (n), one) / n);
     }
 };
 } // namespace

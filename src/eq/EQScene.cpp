@@ -154,8 +154,11 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
 
 void EQScene::prepareToPlay (double rate, int frames)
 {
-    TypedAudioItemList<EQSceneBand>::prepareToPlay (rate, frames);
-    recalculateBands();
+    {
+        const DeferredRegroup once (*this);
+        TypedAudioItemList<EQSceneBand>::prepareToPlay (rate, frames);
+        recalculateBands();
+    }
     // Prepared for the scene's blocks, so their road never grows a buffer on the audio thread.
     inputStage->prepareToPlay (rate, frames);
     outputStage->prepareToPlay (rate, frames);
@@ -270,8 +273,26 @@ void EQScene::recalculateBands()
     sendChangeMessage();
 }
 
+EQScene::DeferredRegroup::~DeferredRegroup()
+{
+    if (--scene.regroupDeferrals == 0 && scene.regroupPending)
+    {
+        scene.regroupLinearPhaseBands();
+        // A band sized its rings before the regroup settled whether its filter runs.
+        for (auto* band : scene.getTypedItems())
+            band->sizeRings();
+    }
+}
+
 void EQScene::regroupLinearPhaseBands()
 {
+    if (regroupDeferrals > 0)
+    {
+        regroupPending = true;
+        return;
+    }
+    regroupPending = false;
+
     juce::Array<EQSceneBand*> run;
 
     auto close = [&]
@@ -310,13 +331,15 @@ void EQScene::refreshFilterOrders()
     if (owner == nullptr)
         return;
 
-    const int order = owner->getDftOrder(), ratioIndex = owner->getOversamplingRatioIndex();
-    const auto& bands = getTypedItems();
-    for (int i = bands.size(); --i >= 0;)
-        bands.getUnchecked (i)->setFilterOrder (order, ratioIndex);
-    outputBand->setFilterOrder (order, ratioIndex);
-
-    regroupLinearPhaseBands();
+    {
+        const DeferredRegroup once (*this);
+        const int order = owner->getDftOrder(), ratioIndex = owner->getOversamplingRatioIndex();
+        const auto& bands = getTypedItems();
+        for (int i = bands.size(); --i >= 0;)
+            bands.getUnchecked (i)->setFilterOrder (order, ratioIndex);
+        outputBand->setFilterOrder (order, ratioIndex);
+        regroupLinearPhaseBands();
+    }
     const juce::ScopedLock sl (getLock());
     notifyLatency();
 }
@@ -618,6 +641,8 @@ void EQScene::writeXmlContent (juce::XmlElement& element, int mode) const
 
 void EQScene::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
 {
+    // Declared first, so the one regroup runs after the list's lock is released.
+    const DeferredRegroup once (*this);
     {
     const juce::ScopedLock sl (getLock());
     TypedAudioItemList<EQSceneBand>::readXmlContent (element, mode, history);

@@ -105,6 +105,19 @@ public:
     void rebuildProcessOrder (bool keepDeletedDelays);
     void recalculateBands();
     void regroupLinearPhaseBands();
+    /** While one lives, regrouping waits; the last one to go regroups once, so a rate change or
+        a state read that touches every band renders each run once rather than once per band. */
+    class DeferredRegroup
+    {
+    public:
+        explicit DeferredRegroup (EQScene& s) : scene (s) { ++scene.regroupDeferrals; }
+        ~DeferredRegroup();
+        DeferredRegroup (const DeferredRegroup&) = delete;
+        DeferredRegroup& operator= (const DeferredRegroup&) = delete;
+
+    private:
+        EQScene& scene;
+    };
     /** Gives every band's filter the owner's DFT order plus its oversampling ratio index; the
         owner calls it when either changes. */
     void refreshFilterOrders();
@@ -206,6 +219,9 @@ private:
     private:
         EQScene& scene;
     };
+
+    int regroupDeferrals = 0;
+    bool regroupPending = false;
 
     EQSceneOwner* const owner;
 

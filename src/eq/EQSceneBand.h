@@ -146,6 +146,7 @@ public:
     void refreshAudibility() noexcept { audibleForRoad.store (! isMuted() && isAudible()); }
 
 private:
+    friend class EQScene; // sizes the rings once a deferred regroup has settled the filters
     juce::CriticalSection& structureLock() const;
     void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;

@@ -195,8 +195,11 @@ void EQScenes::applyOversampledRate (bool force)
 
     ordersGiven = filter.getOrder();
     ratioIndexGiven = getOversamplingRatioIndex();
-    scene.refreshFilterOrders();
-    scene.prepareToPlay (rate, sceneBlockSize);
+    {
+        const EQScene::DeferredRegroup once (scene);
+        scene.refreshFilterOrders();
+        scene.prepareToPlay (rate, sceneBlockSize);
+    }
     getSideChainSource().prepare (frames, rate);
 
     if (tapFrame.getNumSamples() < frames)
