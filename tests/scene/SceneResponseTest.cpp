@@ -247,3 +247,66 @@ TEST (SceneDefaults, ANewSceneIsNeutral)
     EXPECT_EQ (out.left, in.left);
     EXPECT_EQ (out.right, in.right);
 }
+
+TEST (SceneLatency, ARateChangeOrAStateReadFiltersExactlyAsAFirstPrepare)
+{
+    // 1 linear static, 0 minimum phase static, 2 minimum phase dynamic: two runs of linear bands.
+    const int kinds[] = { 1, 1, 0, 1, 2, 1, 1 };
+    auto build = [&] (EQScene& scene)
+    {
+        double hz = 60.0;
+        for (int kind : kinds)
+        {
+            auto* b = addSceneBand (scene, 0, hz, kind == 0 ? -4.0 : 5.0, 1.5, 0);
+            hz *= 2.2;
+            if (kind == 1)
+                b->getLinearPhaseParameter().setValue (1.0);
+            if (kind == 2)
+                b->getRatioParameter().setValue (0.5);
+        }
+    };
+
+    EQScene reference, reprepared, read;
+    build (reference);
+    reference.prepareToPlay (rate, block);
+
+    build (reprepared);
+    reprepared.prepareToPlay (2.0 * rate, 2 * block);
+    reprepared.prepareToPlay (rate, block);
+
+    juce::XmlElement parent ("parent");
+    reference.writeXml (parent, readmode::hostState);
+    addSceneBand (read, 0, 500.0, 3.0, 1.0, 0)->getLinearPhaseParameter().setValue (1.0);
+    read.prepareToPlay (rate, block);
+    read.readXml (parent, readmode::hostState, nullptr);
+
+    const int latency = reference.getLatencySamples();
+    ASSERT_EQ (latency, 2 * (3 * 4096 - block));
+
+    Stereo in ((size_t) latency + 30000);
+    uint32_t seed = 1;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        in.left[i] = (double) (seed >> 8) / 16777216.0 - 0.5;
+        in.right[i] = 0.5 * in.left[i];
+    }
+    const auto expected = runScene (reference, in, block);
+
+    for (auto* scene : { &reprepared, &read })
+    {
+        const char* name = scene == &reprepared ? "rate change" : "state read";
+        ASSERT_EQ (scene->getTypedItems().size(), reference.getTypedItems().size()) << name;
+        for (int i = 0; i < reference.getTypedItems().size(); ++i)
+            EXPECT_EQ (scene->getTypedItems()[i]->getFilter().isActive(),
+                       reference.getTypedItems()[i]->getFilter().isActive()) << name << " band " << i;
+        EXPECT_EQ (scene->getLatencySamples(), latency) << name;
+
+        const auto out = runScene (*scene, in, block);
+        double worst = 0;
+        for (size_t i = 0; i < in.size(); ++i)
+            worst = std::max ({ worst, std::abs (out.left[i] - expected.left[i]),
+                                std::abs (out.right[i] - expected.right[i]) });
+        EXPECT_LT (worst, 1e-12) << name;
+    }
+}
