@@ -532,6 +532,7 @@ bool EQScene::isItemElement (const juce::XmlElement& element) const
 
 void EQScene::itemInserted (EQSceneBand* band)
 {
+    const DeferredRegroup once (*this);
     band->setScene (this);
     band->setListedInScene (true);
     band->setSideChainLookup (sideChainLookup);
