@@ -436,6 +436,14 @@ void EQScenesChildren::rebuildBandReader()
         if (auto* bands = sceneBandsOf (owner.get()))
             bandReader.addOwnedList (bands);
 
+    // Bands no longer shown leave the reader's selection: their instance may go away, and an
+    // edit must never reach a band the screen does not show.
+    auto& shownSelection = bandReader.getSelection();
+
+    for (int i = shownSelection.getNumSelected(); --i >= 0;)
+        if (bandReader.indexOf (shownSelection.getSelectedItem (i)) < 0)
+            shownSelection.deselect (shownSelection.getSelectedItem (i));
+
     bandReader.sendChangeMessage();
 }
 

@@ -406,6 +406,17 @@ TEST (EQReferences, TheBandReaderShowsTheSelectedInstancesBandsElseTheOwners)
     list.rebuildBandReader();
     EXPECT_EQ (reader.getNumItems(), a.getScene().getNumItems() + b.getScene().getNumItems());
 
+    // A selected band of an instance no longer shown leaves the reader's selection; one still
+    // shown stays selected.
+    auto* bandOfA = a.getScene().getItem (0);
+    reader.getSelection().selectOnly (b.getScene().getItem (0));
+    reader.getSelection().addToSelection (bandOfA);
+    list.getSelection().selectOnly (toA);
+    list.rebuildBandReader();
+    EXPECT_TRUE (shows ({ &a.getScene() }));
+    EXPECT_EQ (reader.getSelection().getNumSelected(), 1);
+    EXPECT_TRUE (reader.getSelection().isSelected (bandOfA));
+
     // A selection of references that do not resolve shows no bands, not the owner's.
     list.getSelection().selectOnly (toB);
     b.getReferenceGroupOption().setValue (b.getReferenceGroupOption().getValue() + 1.0);
