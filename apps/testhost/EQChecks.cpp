@@ -477,9 +477,7 @@ TEST (EQInstances, StatesThatNameEachOtherAsParentNeitherHangNorLoseTheLinks)
     EXPECT_TRUE (sounds (*b));
 }
 
-// Nothing a host can reach mutes or solos an instance in the shared set yet: the flags a state carries
-// are the element's own and leave its membership alone. Enable this once they drive the membership.
-TEST (EQInstances, DISABLED_MuteAndSoloSilenceAcrossInstances)
+TEST (EQInstances, MuteAndSoloSilenceAcrossInstances)
 {
     auto a = preparedInstance();
     auto b = preparedInstance();

@@ -105,6 +105,7 @@ EQScenes::EQScenes()
     scene.setSideChainLookup (this);
 
     registerInstance();
+    copyMuteSoloToMembership();
     // The list holds the own instance from the start, not only once the registry's message arrives.
     children->reconcile();
 }
@@ -647,8 +648,27 @@ void EQScenes::readXmlContent (const juce::XmlElement& element, int mode, juce::
     if (isColourText (colourText))
         setColour (juce::Colour::fromString (colourText));
 
+    // A fresh membership may not have seen the flags change.
+    copyMuteSoloToMembership();
+
     // The host hears the new latency, and the dry path takes it, before the next block.
     refreshLinearPhase();
+}
+
+void EQScenes::notifyMuteSolo()
+{
+    MuteSoloItem::notifyMuteSolo();
+    copyMuteSoloToMembership();
+}
+
+void EQScenes::copyMuteSoloToMembership()
+{
+    // Null until the instance is registered.
+    if (auto* membership = getInstanceMuteSolo())
+    {
+        membership->setMuted (isMuted());
+        membership->setSoloed (isSoloed());
+    }
 }
 
 //==============================================================================

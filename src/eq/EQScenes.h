@@ -140,6 +140,10 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void handleAsyncUpdate() override;
 
+    /** The element's own mute and solo flags are what the instance's membership in the shared
+        mute/solo set carries. */
+    void notifyMuteSolo() override;
+
     /** Hands the modulation graph to the scene first (its stages and bands), then to the
         element's own targets; whichever way the graph arrived. */
     void infoChanged() override;
@@ -165,6 +169,7 @@ private:
     void refreshLinearPhase();
     void applyOversampledRate (bool force);
     void updateDryDelay();
+    void copyMuteSoloToMembership();
 
     // options
     OnOffParameter bandlist { "bandlist", false };

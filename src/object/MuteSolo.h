@@ -33,8 +33,9 @@ public:
     /** Soloing in an exclusive set first un-solos every item of the set. */
     void setSoloed (bool shouldBeSoloed);
 
-    /** Recomputes the set at once, in the calling thread, then sends a change message. */
-    void notifyMuteSolo();
+    /** Recomputes the set at once, in the calling thread, then sends a change message. Runs after
+        every change of the flags. */
+    virtual void notifyMuteSolo();
 
     /** Leaves the current set (which recomputes) and joins the new one (which recomputes). */
     void setMuteSoloSet (MuteSoloSet* newSet);

@@ -195,6 +195,89 @@ TEST (EQScenes, AnInstanceThatIsNotAudibleAmongInstancesOutputsSilence)
     EXPECT_GT (rms (b), 0.1f);
 }
 
+TEST (EQScenes, TheElementsOwnMuteAndSoloFlagsDecideWhetherItIsHeardAmongInstances)
+{
+    struct Step
+    {
+        bool aMuted, aSoloed, bMuted, bSoloed;
+        bool aHeard, bHeard;
+    };
+
+    const Step steps[] {
+        { false, false, false, false, true, true },
+        { true, false, false, false, false, true },
+        { false, true, false, false, true, false },
+        { false, true, false, true, true, true },
+        { true, true, false, true, true, true },
+        { false, false, false, true, false, true },
+        { false, false, true, false, true, false },
+        { true, false, true, false, false, false },
+        { false, false, false, false, true, true },
+    };
+
+    for (const bool throughState : { false, true })
+    {
+        EQScenes a, b;
+
+        const auto apply = [&] (EQScenes& e, bool muted, bool soloed)
+        {
+            if (! throughState)
+            {
+                e.setMuted (muted);
+                e.setSoloed (soloed);
+                return;
+            }
+
+            juce::XmlElement state ("EQScenes");
+            e.writeXmlContent (state, readmode::hostState);
+            state.setAttribute ("muted", muted ? "1" : "0");
+            state.setAttribute ("soloed", soloed ? "1" : "0");
+            e.readXmlContent (state, readmode::hostState, nullptr);
+        };
+
+        for (const auto& s : steps)
+        {
+            SCOPED_TRACE (testing::Message() << (throughState ? "state " : "setters ") << s.aMuted << s.aSoloed << s.bMuted
+                                             << s.bSoloed);
+            apply (a, s.aMuted, s.aSoloed);
+            apply (b, s.bMuted, s.bSoloed);
+
+            // at once, without waiting for a message
+            EXPECT_EQ (a.isAudibleAmongInstances(), s.aHeard);
+            EXPECT_EQ (b.isAudibleAmongInstances(), s.bHeard);
+            EXPECT_EQ (a.getInstanceMuteSolo()->isMuted(), s.aMuted);
+            EXPECT_EQ (a.getInstanceMuteSolo()->isSoloed(), s.aSoloed);
+        }
+
+        // a soloed instance that goes away leaves the other heard
+        {
+            EQScenes c;
+            c.setSoloed (true);
+            EXPECT_FALSE (a.isAudibleAmongInstances());
+        }
+        EXPECT_TRUE (a.isAudibleAmongInstances());
+    }
+}
+
+TEST (EQScenes, AStateWithoutMuteAndSoloClearsTheMembershipsFlags)
+{
+    EQScenes a, b;
+    a.setMuted (true);
+    b.setSoloed (true);
+    ASSERT_FALSE (a.isAudibleAmongInstances());
+
+    juce::XmlElement state ("EQScenes");
+    b.writeXmlContent (state, readmode::hostState);
+    state.removeAttribute ("muted");
+    state.removeAttribute ("soloed");
+    b.readXmlContent (state, readmode::hostState, nullptr);
+
+    EXPECT_FALSE (b.isSoloed());
+    EXPECT_FALSE (b.getInstanceMuteSolo()->isSoloed());
+    EXPECT_FALSE (a.isAudibleAmongInstances()) << "a's own mute still holds";
+    EXPECT_TRUE (b.isAudibleAmongInstances());
+}
+
 TEST (EQScenes, AltCopiesALinkedParameterIntoEveryInstance)
 {
     EQScenes a, b;
