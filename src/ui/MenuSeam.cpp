@@ -24,6 +24,14 @@ void MenuSeam::show (const juce::PopupMenu& menu, const juce::PopupMenu::Options
         return;
     }
 
+    // Without a display a pop-up has nowhere to go and would crash finding its bounds; the caller
+    // hears a dismissed menu, later, as it would from a real one.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        juce::MessageManager::callAsync ([answer = std::move (onResult)] { answer (0); });
+        return;
+    }
+
     juce::PopupMenu copy (menu);
     copy.showMenuAsync (options, std::move (onResult));
 }

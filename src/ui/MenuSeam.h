@@ -15,6 +15,8 @@ public:
     using ResultCallback = std::function<void (int chosenId)>;
     using Handler = std::function<void (const juce::PopupMenu& menu, ResultCallback onResult)>;
 
+    /** Without any display (a headless run) no menu is shown and the callback receives 0 from the
+        message loop. */
     static void show (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, ResultCallback onResult);
 
     /** Replaces the real menus (an empty handler restores them). Message thread only. */
