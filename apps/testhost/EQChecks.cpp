@@ -511,5 +511,118 @@ TEST (EQInstances, MuteAndSoloSilenceAcrossInstances)
         EXPECT_EQ (sounds (*b), step.bSounds);
     }
 }
+
+//==============================================================================
+/** The instance references each copy of the content in a processor state holds, each copy's ids sorted. */
+std::vector<std::vector<juce::String>> storedReferenceIds (const juce::XmlElement& element)
+{
+    std::vector<std::vector<juce::String>> copies;
+    std::vector<juce::String> ids;
+
+    for (auto* child : element.getChildIterator())
+        if (child->getTagName() == "eqscenesinstancereference")
+            ids.push_back (child->getStringAttribute ("id"));
+
+    if (! ids.empty())
+    {
+        std::sort (ids.begin(), ids.end());
+        copies.push_back (ids);
+    }
+
+    for (auto* child : element.getChildIterator())
+        for (auto& inner : storedReferenceIds (*child))
+            copies.push_back (inner);
+
+    return copies;
+}
+
+juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+/** The first host automation slot that stands for no parameter. */
+int firstFreeSlot (juce::AudioPluginInstance& plugin)
+{
+    const auto& parameters = plugin.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getName (100) == "parameter-" + juce::String (i))
+            return i;
+
+    return -1;
+}
+
+TEST (EQInstances, ASessionOfTwoReloadsToTheSameChunksEveryTime)
+{
+    // a host opening a saved session: both instances made, each handed its chunk, both saved again
+    std::vector<juce::MemoryBlock> chunks;
+    int slot = -1;
+
+    {
+        auto a = preparedInstance();
+        auto b = preparedInstance();
+        ASSERT_NE (a, nullptr);
+        ASSERT_NE (b, nullptr);
+        apply (*a, EQSetup { { { band::peak, 250.0000000000001, 4.0, 0.7 }, { band::highShelf, 4321.123456789, -3.0, 0.5 } } });
+        apply (*b, EQSetup { { { band::lowPass, 1000.0 / 3.0, 0.0, 1.0 / 3.0 } } });
+
+        slot = firstFreeSlot (*a);
+        ASSERT_GE (slot, 0);
+        a->getParameters()[slot]->setValueNotifyingHost (0.75f);
+        settle (*a, blockSize);
+        pumpMessages (50);
+        chunks = { savedState (*a), savedState (*b) };
+    }
+
+    for (int load = 1; load <= 4; ++load)
+    {
+        SCOPED_TRACE ("load " + std::to_string (load));
+        std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+
+        for (size_t i = 0; i < chunks.size(); ++i)
+        {
+            plugins.push_back (preparedInstance());
+            ASSERT_NE (plugins.back(), nullptr);
+        }
+
+        for (size_t i = 0; i < chunks.size(); ++i)
+        {
+            plugins[i]->setStateInformation (chunks[i].getData(), (int) chunks[i].getSize());
+            settle (*plugins[i], blockSize);
+        }
+
+        pumpMessages (100);
+
+        std::vector<juce::String> present;
+        for (auto& p : plugins)
+            present.push_back (processorState (*p)->getStringAttribute ("id"));
+        std::sort (present.begin(), present.end());
+
+        std::vector<juce::MemoryBlock> saved;
+
+        for (size_t i = 0; i < plugins.size(); ++i)
+        {
+            const auto copies = storedReferenceIds (*processorState (*plugins[i]));
+            EXPECT_EQ (copies.size(), 2u) << "instance " << i << ": the content in the preset and at the top";
+
+            for (const auto& ids : copies)
+                EXPECT_EQ (ids, present) << "instance " << i << " refers to other instances than those present";
+
+            saved.push_back (savedState (*plugins[i]));
+        }
+
+        EXPECT_EQ (plugins[0]->getParameters()[slot]->getValue(), 0.75f) << "the host's value of a free slot";
+
+        // the first load may settle what the first session wrote; from then on every save is the same
+        if (load >= 2)
+            for (size_t i = 0; i < saved.size(); ++i)
+                EXPECT_EQ (compareStates (chunks[i], saved[i]), juce::String()) << "instance " << i;
+
+        chunks = saved;
+    }
+}
 } // namespace
 } // namespace pallvenor::host

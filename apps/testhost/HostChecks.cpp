@@ -478,7 +478,7 @@ TEST (HostParameters, ListedWithNamesAndTexts)
 //==============================================================================
 int firstSlot (juce::AudioPluginInstance& plugin);
 
-/** A host automation slot that stands for no parameter: its value drives nothing and is not stored. */
+/** A host automation slot that stands for no parameter: its value drives nothing. */
 bool isFreeSlot (juce::AudioPluginInstance& plugin, int index)
 {
     const int first = firstSlot (plugin);
@@ -516,12 +516,8 @@ TEST (HostState, RestoresIntoAFreshInstance)
 
     // read back from the fresh instance: a state it ignored could otherwise pass for restored, and the
     // values it reports are the plug-in's own, so this also shows that the host's changes reached it
-    auto restoredValues = parameterValues (*second);
-
-    for (int i = 0; i < (int) restoredValues.size(); ++i)
-        if (isFreeSlot (*second, i))
-            restoredValues[(size_t) i] = savedValues[(size_t) i];
-
+    // (free host automation slots included: the host gave them values too)
+    const auto restoredValues = parameterValues (*second);
     expectSameValues (savedValues, restoredValues, *second);
     EXPECT_EQ (compareStates (saved, stateOf (*second)), juce::String()) << "state read back differs";
 

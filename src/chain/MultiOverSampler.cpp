@@ -1,5 +1,6 @@
 #include "chain/MultiOverSampler.h"
 
+#include "object/StoredNumbers.h"
 #include "object/Translate.h"
 #include "parameters/ParameterText.h"
 #include "ui/ParameterPropertyComp.h"
@@ -309,7 +310,7 @@ void MultiOverSampler::writeXmlContent (juce::XmlElement& element, int mode) con
     XmlAble::writeXmlContent (element, mode);
     auto& self = const_cast<MultiOverSampler&> (*this);
     self.syncParameter.writeParameterXml (element, mode, {});
-    element.setAttribute ("minRate", minRateParameter.getValue());
+    setStoredNumber (element, "minRate", minRateParameter.getValue());
     element.setAttribute ("ratio", (int) std::lround (ratioParameter.getValue()));
     element.setAttribute ("mode", getFilterType());
 }

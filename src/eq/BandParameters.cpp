@@ -2,10 +2,12 @@
 
 #include "eq/BiquadPeakEQCoeffs.h"
 #include "object/Singleton.h"
+#include "object/StoredNumbers.h"
 #include "parameters/ParameterText.h"
 #include "ui/MenuSeam.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pallvenor
 {
@@ -224,7 +226,29 @@ std::optional<double> BiquadFrequencyParameter::getValueForFrequency (double hz)
     if (! std::isfinite (v))
         return std::nullopt;
 
-    return v;
+    // log and pow are each rounded, so the Hz of v can miss hz by an ulp; a stored frequency
+    // would then move a little on every save and reload. A value a few ulps away whose Hz is
+    // exactly hz is taken instead when there is one, else the nearest Hz among them.
+    const auto hzAt = [r, top] (double position) { return top * std::pow (r, position) / r; };
+    double best = v, bestError = std::abs (hzAt (v) - hz);
+
+    double above = v, below = v;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+
+    for (int step = 1; step <= 32 && bestError > 0.0; ++step)
+    {
+        above = std::nextafter (above, inf);
+        below = std::nextafter (below, -inf);
+
+        for (const double candidate : { above, below })
+            if (const double error = std::abs (hzAt (candidate) - hz); error < bestError)
+            {
+                best = candidate;
+                bestError = error;
+            }
+    }
+
+    return best;
 }
 
 double BiquadFrequencyParameter::getW0() const noexcept
@@ -274,7 +298,7 @@ juce::XmlElement* BiquadFrequencyParameter::createParameterXml (const juce::Stri
 {
     auto* element = SimpleParameter::createParameterXml (nameSuffix, mode);
     element->setAttribute ("absolute", "1");
-    element->setAttribute ("value", getFrequencyHz());
+    setStoredNumber (*element, "value", getFrequencyHz());
     return element;
 }
 
@@ -282,7 +306,7 @@ void BiquadFrequencyParameter::writeXmlContent (juce::XmlElement& element, int m
 {
     SimpleParameter::writeXmlContent (element, mode);
     element.setAttribute ("absolute", "1");
-    element.setAttribute ("value", getFrequencyHz());
+    setStoredNumber (element, "value", getFrequencyHz());
 }
 
 std::optional<double> BiquadFrequencyParameter::readStoredNumber (const juce::XmlElement& element,

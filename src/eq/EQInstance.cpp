@@ -88,6 +88,13 @@ void EQInstance::instanceNameChanged()
         registry->refreshName (*this);
 }
 
+void EQInstance::idChanged (const juce::Uuid& previousId)
+{
+    if (registered)
+        if (auto* registry = EQInstanceList::getInstanceWithoutCreating())
+            registry->tellIdChanged (*this, previousId);
+}
+
 bool EQInstance::adoptStoredId (const juce::String& idText)
 {
     juce::Uuid stored;

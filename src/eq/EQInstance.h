@@ -93,6 +93,11 @@ public:
 
     SideChainSource& getSideChainSource() noexcept { return sideChain; }
 
+protected:
+    /** Tells the registry's listeners, so references that followed the instance under its former id
+        follow it under the new one. */
+    void idChanged (const juce::Uuid& previousId) override;
+
 private:
     class Membership;
     friend class EQInstanceList;

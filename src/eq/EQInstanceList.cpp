@@ -84,6 +84,15 @@ void EQInstanceList::removeItem (EQInstance* instance)
     sendChangeMessage();
 }
 
+void EQInstanceList::tellIdChanged (EQInstance& instance, const juce::Uuid& previousId)
+{
+    const auto listenersNow = listeners;
+
+    for (int i = listenersNow.size(); --i >= 0;)
+        if (listeners.contains (listenersNow.getUnchecked (i)))
+            listenersNow.getUnchecked (i)->instanceIdChanged (*this, instance, previousId);
+}
+
 EQInstance* EQInstanceList::getItem (int index) const
 {
     const juce::ScopedLock sl (lock);

@@ -27,6 +27,8 @@ public:
         virtual ~Listener() = default;
         virtual void instanceAdded (EQInstanceList&, EQInstance&) {}
         virtual void instanceRemoved (EQInstanceList&, EQInstance&) {}
+        /** The instance now carries another id (it read a stored state). */
+        virtual void instanceIdChanged (EQInstanceList&, EQInstance&, const juce::Uuid& previousId) { juce::ignoreUnused (previousId); }
     };
 
     EQInstanceList();
@@ -74,6 +76,7 @@ private:
     };
 
     void refreshName (EQInstance& instance);
+    void tellIdChanged (EQInstance& instance, const juce::Uuid& previousId);
     int indexOfLocked (const EQInstance* instance) const;
 
     mutable juce::CriticalSection lock;

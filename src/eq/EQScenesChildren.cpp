@@ -533,6 +533,44 @@ void EQScenesChildren::instanceRemoved (EQInstanceList&, EQInstance& instance)
     reconcile();
 }
 
+void EQScenesChildren::instanceIdChanged (EQInstanceList&, EQInstance& instance, const juce::Uuid& previousId)
+{
+    // An instance takes a stored id while a session loads, often after this list already made a
+    // reference to the id it was built with. That reference follows it under the new id, or gives
+    // way to the reference this list holds for that id, so no reference is left to an id that
+    // nothing carries any more (it would be stored and come back with every load).
+    EQScenesInstanceReference* former = nullptr;
+    bool newIdListed = false;
+
+    {
+        const juce::ScopedLock sl (getLock());
+
+        for (auto* reference : getTypedItems())
+        {
+            if (reference->getId() == previousId && former == nullptr)
+                former = reference;
+            else if (reference->getId() == instance.getId())
+                newIdListed = true;
+        }
+
+        if (former == nullptr)
+            return;
+
+        if (newIdListed)
+        {
+            removeItem (former);
+            delete former;
+        }
+        else
+        {
+            former->setId (instance.getId());
+            former->update();
+        }
+    }
+
+    reconcile();
+}
+
 void EQScenesChildren::itemRemoved (EQScenesInstanceReference* reference)
 {
     children.removeAllInstancesOf (reference);

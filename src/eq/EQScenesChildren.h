@@ -156,6 +156,7 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void instanceRemoved (EQInstanceList& registry, EQInstance& instance) override;
+    void instanceIdChanged (EQInstanceList& registry, EQInstance& instance, const juce::Uuid& previousId) override;
 
 protected:
     void itemRemoved (EQScenesInstanceReference* reference) override;

@@ -1,6 +1,7 @@
 #include "eq/FreqPane.h"
 
 #include "object/DataFolders.h"
+#include "object/StoredNumbers.h"
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
 #include "ui/DialogSeam.h"
@@ -146,7 +147,7 @@ std::unique_ptr<juce::XmlElement> FreqPane::createFrequencyListXml (const juce::
     auto root = std::make_unique<juce::XmlElement> ("frequencys");
 
     for (int i = frequencies.size(); --i >= 0;)
-        root->createNewChildElement ("frequency")->setAttribute ("freq", (double) frequencies.getUnchecked (i));
+        root->createNewChildElement ("frequency")->setAttribute ("freq", storedNumberText ((double) frequencies.getUnchecked (i)));
 
     return root;
 }

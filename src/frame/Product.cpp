@@ -4,8 +4,10 @@
 #include "frame/Version.h"
 #include "object/DataFolders.h"
 #include "object/SafeFileWrite.h"
+#include "object/StoredNumbers.h"
 #include "object/Translate.h"
 #include "object/XmlHelpers.h"
+#include "parameters/ParameterText.h"
 #include "ui/DialogSeam.h"
 #include "ui/MenuSeam.h"
 #include "ui/ParameterPropertyComp.h"
@@ -332,7 +334,7 @@ void MultiFxProduct::writeXmlContent (juce::XmlElement& element, int mode) const
 
     if (skin != nullptr)
     {
-        element.setAttribute ("uiscale", skin->getScale());
+        setStoredNumber (element, "uiscale", skin->getScale());
         element.setAttribute ("showPopups", skin->areReadoutsVisible() ? 1 : 0);
     }
 }
@@ -360,8 +362,7 @@ void MultiFxProduct::readXmlContent (const juce::XmlElement& element, int mode, 
 
     if (skin != nullptr)
     {
-        const double storedScale = element.getStringAttribute ("uiscale", "1").getDoubleValue();
-        skin->setScale (std::isfinite (storedScale) ? storedScale : 1.0);
+        skin->setScale (parametertext::readNumber (element.getStringAttribute ("uiscale", "1")).value_or (1.0));
         skin->getReadoutsVisibleValue() = element.getBoolAttribute ("showPopups", false);
     }
 }

@@ -1,5 +1,12 @@
 #include "modulation/ClassicModulationSources.h"
 
+#include "object/StoredNumbers.h"
+#include "object/XmlHelpers.h"
+#include "parameters/ParameterText.h"
+
+#include <cmath>
+#include <vector>
+
 namespace pallvenor
 {
 ClassicModulationSources::ClassicModulationSources (HostParameterTable& hostTable)
@@ -38,17 +45,72 @@ void ClassicModulationSources::readXml (const juce::XmlElement& parent, int mode
         connections->resolvePending (mode, history);
 }
 
+namespace
+{
+constexpr const char* slotValuesTag = "hostslots";
+} // namespace
+
 void ClassicModulationSources::writeXmlContent (juce::XmlElement& element, int) const
 {
+    writeSlotValues (element);
+
     for (auto* child : keptChildren)
         element.addChildElement (new juce::XmlElement (*child));
 }
 
-void ClassicModulationSources::readXmlContent (const juce::XmlElement& element, int, juce::UndoManager*)
+void ClassicModulationSources::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager*)
 {
     keptChildren.clear();
 
     for (auto* child : element.getChildIterator())
-        keptChildren.add (new juce::XmlElement (*child));
+        if (child->getTagName() != slotValuesTag)
+            keptChildren.add (new juce::XmlElement (*child));
+
+    // Presets leave the host's automation alone; a host state sets every slot.
+    if (mode == readmode::hostState)
+        readSlotValues (findChildExact (element, slotValuesTag));
+}
+
+void ClassicModulationSources::writeSlotValues (juce::XmlElement& element) const
+{
+    // Only free slots away from 0 are written, and no element when there are none, so a state
+    // or preset in which the host moved no free slot reads as it did before slots were stored.
+    // A connected slot's value is its parameter's, which comes back with the connection.
+    juce::XmlElement* slots = nullptr;
+
+    for (int k = 0; k < hostSources->getNumSources(); ++k)
+        if (auto* source = hostSources->getHostSource (k); source != nullptr && ! source->hasConnections())
+            if (const double v = source->getPlaceholder().getValue(); v != 0.0)
+            {
+                if (slots == nullptr)
+                    slots = element.createNewChildElement (slotValuesTag);
+
+                auto* slot = slots->createNewChildElement ("slot");
+                slot->setAttribute ("index", k);
+                setStoredNumber (*slot, "value", v);
+            }
+}
+
+void ClassicModulationSources::readSlotValues (const juce::XmlElement* slots)
+{
+    // A slot the element does not name, or every slot when there is no element, was at 0.
+    std::vector<double> values ((size_t) hostSources->getNumSources(), 0.0);
+
+    for (auto* slot = slots != nullptr ? slots->getFirstChildElement() : nullptr; slot != nullptr; slot = slot->getNextElement())
+    {
+        if (slot->getTagName() != "slot")
+            continue;
+
+        const auto index = parametertext::readNumber (slot->getStringAttribute ("index"));
+        const auto value = parametertext::readNumber (slot->getStringAttribute ("value"));
+
+        if (index && value && *index >= 0.0 && *index < (double) values.size() && *index == std::floor (*index))
+            values[(size_t) *index] = juce::jlimit (0.0, 1.0, *value);
+    }
+
+    for (int k = 0; k < hostSources->getNumSources(); ++k)
+        if (auto* source = hostSources->getHostSource (k))
+            if (source->getPlaceholder().getValue() != values[(size_t) k])
+                source->getPlaceholder().setValue (values[(size_t) k]);
 }
 } // namespace pallvenor

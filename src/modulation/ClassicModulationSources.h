@@ -14,8 +14,11 @@ namespace pallvenor
     slots. Seen as a source list it offers the sources it owns itself (none yet).
 
     Stored as one element "classicmodulationsources" in the product's content. Connections travel
-    with their targets and the host sources are fixed, so neither is written here; whatever the
-    element holds beyond that is kept as it was read and written back unchanged. */
+    with their targets and the host sources are fixed, so neither is written here. What the host
+    last gave each free slot is: a child "hostslots" with one "slot" ("index" in the list,
+    "value") for every free slot whose value is not 0, read back from a host state only (a slot
+    not named is at 0). Whatever else the
+    element holds is kept as it was read and written back unchanged. */
 class ClassicModulationSources : public ModulationSourceList,
                                  public XmlAble
 {
@@ -50,6 +53,9 @@ public:
     const juce::OwnedArray<juce::XmlElement>& getKeptChildren() const noexcept { return keptChildren; }
 
 private:
+    void writeSlotValues (juce::XmlElement& element) const;
+    void readSlotValues (const juce::XmlElement* slots);
+
     std::unique_ptr<ModulationList> connections;
     std::unique_ptr<HostModulationSources> hostSources;
     ModulationInfo info;

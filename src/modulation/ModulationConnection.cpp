@@ -5,6 +5,8 @@
 #include "modulation/ModulationSource.h"
 #include "modulation/ModulationSourceList.h"
 #include "object/OwnedList.h"
+#include "object/StoredNumbers.h"
+#include "parameters/ParameterText.h"
 
 #include <cmath>
 
@@ -382,7 +384,7 @@ juce::XmlElement* ModulationConnection::createXml (int mode) const
     e->setAttribute ("poly", poly ? 1 : 0);
     e->setAttribute ("voiceconstant", voiceConstant ? 1 : 0);
     const_cast<PercentageParameter&> (depth).writeParameterXml (*e, mode, "modedepth");
-    e->setAttribute ("stepping", (double) stepping);
+    setStoredNumber (*e, "stepping", (double) stepping);
     e->setAttribute ("targetindex", targetIndex);
 
     if ((mode & ~2) != 0 && s != nullptr)
@@ -410,8 +412,7 @@ void ModulationConnection::restoreFromXml (const juce::XmlElement& element, int 
     if (depth.getValue() < lo || depth.getValue() > hi)
         depth.setValue (juce::jlimit (lo, hi, depth.getValue()));
 
-    const double storedStepping = element.getDoubleAttribute ("stepping", 0.0);
-    stepping = std::isfinite (storedStepping) ? (float) storedStepping : 0.0f;
+    stepping = (float) parametertext::readNumber (element.getStringAttribute ("stepping")).value_or (0.0);
     targetIndex = element.getIntAttribute ("targetindex", 0);
 
     // Files written before "active" was stored keep the state a new connection has.

@@ -7,7 +7,9 @@ void IdObject::setId (const juce::Uuid& newId)
     if (newId == objectId)
         return;
 
+    const auto previousId = objectId;
     objectId = newId;
+    idChanged (previousId);
     sendChangeMessage();
 }
 

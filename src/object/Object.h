@@ -47,6 +47,10 @@ public:
         leaves result untouched, so a damaged file can never plant a garbage or shared id. */
     static bool parseIdText (const juce::String& text, juce::Uuid& result);
 
+protected:
+    /** Called after the id changed (previousId is the one it had). */
+    virtual void idChanged (const juce::Uuid& previousId) { juce::ignoreUnused (previousId); }
+
 private:
     juce::Uuid objectId;
 };

@@ -1,6 +1,7 @@
 #include "parameters/Parameter.h"
 
 #include "editor/DocTool.h"
+#include "object/StoredNumbers.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
@@ -433,7 +434,7 @@ juce::XmlElement* Parameter::createParameterXml (const juce::String& nameSuffix,
 {
     auto* element = new juce::XmlElement ("parameter");
     element->setAttribute ("name", getName() + nameSuffix);
-    element->setAttribute ("value", getValue());
+    setStoredNumber (*element, "value", getValue());
     writeModulations (*element, mode);
     return element;
 }
@@ -503,7 +504,7 @@ std::optional<double> Parameter::readStoredNumber (const juce::XmlElement& eleme
 void Parameter::writeXmlContent (juce::XmlElement& element, int mode) const
 {
     element.setAttribute ("name", getName());
-    element.setAttribute ("value", getValue());
+    setStoredNumber (element, "value", getValue());
     writeModulations (element, mode);
 }
 

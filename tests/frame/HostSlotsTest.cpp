@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace pallvenor;
 
@@ -138,4 +140,105 @@ TEST (HostSlots, ClosingWithConnectionsLeavesNothingBehind)
     f.frame->removeListener (&f.spy);
     f.frame.reset();
     f.frame = std::make_unique<MultiFxFrame>();
+}
+
+TEST (HostSlots, WhatTheHostGaveEverySlotSurvivesAStateRoundTrip)
+{
+    juce::MemoryBlock chunk;
+    int first = -1;
+    const std::vector<std::pair<int, float>> freeValues { { 1, 0.75f }, { 2, 1.0f / 3.0f }, { 63, 1.0f } };
+    float connectedValue = 0.0f;
+
+    {
+        Frame f;
+        first = f.sources().getFirstSlot();
+
+        for (const auto& [k, v] : freeValues)
+            f.hostEntry (first + k).setValue (v);
+
+        // a connected slot carries its parameter's value, set by the host through the slot
+        ASSERT_NE (f.wet().connectToSource (f.sources().getHostSource (5), 0, nullptr), nullptr);
+        f.hostEntry (first + 5).setValue (0.3f);
+        connectedValue = f.hostEntry (first + 5).getValue();
+        f.frame->getStateInformation (chunk);
+    }
+
+    // read back from fresh instances, twice, and once into an instance whose slots the host had moved
+    for (int generation = 1; generation <= 3; ++generation)
+    {
+        Frame g;
+
+        if (generation == 3)
+            for (int k = 0; k < 64; ++k)
+                g.hostEntry (first + k).setValue (0.5f);
+
+        g.frame->setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        for (int k = 0; k < 64; ++k)
+        {
+            float expected = 0.0f;
+            for (const auto& [slot, v] : freeValues)
+                if (slot == k)
+                    expected = v;
+            if (k == 5)
+                expected = connectedValue;
+
+            EXPECT_EQ (g.hostEntry (first + k).getValue(), expected) << "slot " << k << ", generation " << generation;
+        }
+
+        EXPECT_EQ (g.frame->getHostParameter (first + 5), &g.wet());
+        g.frame->getStateInformation (chunk);
+    }
+}
+
+TEST (HostSlots, StatesWithoutSlotValuesAndDamagedOnesLeaveFreeSlotsAtZero)
+{
+    Frame f;
+    const int first = f.sources().getFirstSlot();
+    juce::MemoryBlock chunk;
+    f.frame->getStateInformation (chunk);
+    auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (state, nullptr);
+
+    // as written before slots were stored, and with values that are no slot's
+    std::function<void (juce::XmlElement&)> damage = [&] (juce::XmlElement& e)
+    {
+        for (auto* child : e.getChildIterator())
+        {
+            if (child->getTagName() == "classicmodulationsources")
+            {
+                auto* slots = child->createNewChildElement ("hostslots");
+                for (const auto& [index, value] : std::vector<std::pair<juce::String, juce::String>> {
+                         { "-1", "0.5" }, { "64", "0.5" }, { "1.5", "0.5" }, { "abc", "0.5" }, { "2", "nan" },
+                         { "3", "" }, { "4", "7" }, { "5", "-3" } })
+                {
+                    auto* slot = slots->createNewChildElement ("slot");
+                    slot->setAttribute ("index", index);
+                    slot->setAttribute ("value", value);
+                }
+            }
+            damage (*child);
+        }
+    };
+    damage (*state);
+
+    for (int k = 0; k < 64; ++k)
+        f.hostEntry (first + k).setValue (0.25f);
+
+    juce::MemoryBlock damaged;
+    juce::AudioProcessor::copyXmlToBinary (*state, damaged);
+    f.frame->setStateInformation (damaged.getData(), (int) damaged.getSize());
+
+    for (int k = 0; k < 64; ++k)
+    {
+        const float expected = k == 4 ? 1.0f : 0.0f; // out of range is held to the range
+        EXPECT_EQ (f.hostEntry (first + k).getValue(), expected) << "slot " << k;
+    }
+
+    // the state as it was, without the element
+    for (int k = 0; k < 64; ++k)
+        f.hostEntry (first + k).setValue (0.25f);
+    f.frame->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    for (int k = 0; k < 64; ++k)
+        EXPECT_EQ (f.hostEntry (first + k).getValue(), 0.0f) << "slot " << k;
 }
