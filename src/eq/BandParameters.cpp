@@ -226,13 +226,25 @@ std::optional<double> BiquadFrequencyParameter::getValueForFrequency (double hz)
     if (! std::isfinite (v))
         return std::nullopt;
 
+    return v;
+}
+
+std::optional<double> BiquadFrequencyParameter::getValueHittingFrequency (double hz) const
+{
+    const auto v = getValueForFrequency (hz);
+
+    if (! v)
+        return std::nullopt;
+
     // log and pow are each rounded, so the Hz of v can miss hz by an ulp; a stored frequency
     // would then move a little on every save and reload. A value a few ulps away whose Hz is
     // exactly hz is taken instead when there is one, else the nearest Hz among them.
+    const double r = getFrequencyRatio();
+    const double top = getMaxFrequency();
     const auto hzAt = [r, top] (double position) { return top * std::pow (r, position) / r; };
-    double best = v, bestError = std::abs (hzAt (v) - hz);
+    double best = *v, bestError = std::abs (hzAt (*v) - hz);
 
-    double above = v, below = v;
+    double above = *v, below = *v;
     constexpr double inf = std::numeric_limits<double>::infinity();
 
     for (int step = 1; step <= 32 && bestError > 0.0; ++step)
@@ -317,7 +329,7 @@ std::optional<double> BiquadFrequencyParameter::readStoredNumber (const juce::Xm
 
     // Hz that are missing, not positive or not finite keep the current frequency.
     if (const auto hz = parametertext::readNumber (element.getStringAttribute ("value")))
-        return getValueForFrequency (*hz);
+        return getValueHittingFrequency (*hz);
 
     return std::nullopt;
 }

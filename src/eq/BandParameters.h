@@ -83,6 +83,9 @@ public:
     /** The position of a frequency on the axis, ln (R f / max) / ln R; nothing for a frequency
         that is not finite and positive, or an axis without extent. */
     std::optional<double> getValueForFrequency (double hz) const;
+    /** As getValueForFrequency, moved by the few ulps that make max * R^value / R give hz itself
+        where some value does (a stored frequency then reads back as the same Hz). */
+    std::optional<double> getValueHittingFrequency (double hz) const;
 
     double getW0() const noexcept;
     double getSampleRate() const noexcept;

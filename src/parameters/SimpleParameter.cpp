@@ -1,5 +1,6 @@
 #include "parameters/SimpleParameter.h"
 
+#include "object/StoredNumbers.h"
 #include "parameters/ParameterText.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ void SimpleParameter::writeParameterXml (juce::XmlElement& parent, int mode, con
     {
         auto* step = parent.createNewChildElement ("stepsize");
         step->setAttribute ("flags", flags);
-        step->setAttribute ("value", divisions);
+        setStoredNumber (*step, "value", divisions);
     }
 }
 

@@ -326,6 +326,13 @@ TEST (ParameterXml, StepTablesStayWithTheirParameter)
     EXPECT_TRUE (q2->getWheelTable().empty()) << "the wheel table is not stored";
     EXPECT_DOUBLE_EQ (q1->getStepSize (stepmodifier::shift, false), 1.0 / 1000);
 
+    // a table entry with no short decimal form comes back as the same double
+    p1->setStepSize (stepmodifier::shift, false, 1000.0 / 3.0);
+    juce::XmlElement again ("state");
+    list.writeXml (again, readmode::hostState);
+    other.restoreFromXml (again, readmode::hostState, nullptr);
+    EXPECT_EQ (q1->getDragTable().at (stepmodifier::shift), 1000.0 / 3.0);
+
     // Within one parameter's run, the entry read last wins; unusable entries are skipped.
     SimpleParameter r ("r", 0.0, 1.0, 0.0);
     r.restoreFromParameterXml (*test::parseXml (R"(<parameters><parameter name="r" value="0"/>)"
