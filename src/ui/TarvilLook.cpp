@@ -362,6 +362,22 @@ double TarvilLook::getRotaryReference (const juce::Slider& slider)
     return slider.isDoubleClickReturnEnabled() ? slider.getDoubleClickReturnValue() : slider.getMinimum();
 }
 
+juce::String TarvilLook::getRotaryText (const juce::Slider& slider, bool mouseOver)
+{
+    if (! mouseOver)
+        return slider.getName();
+
+    const double interval = slider.getInterval();
+    const bool whole = std::abs (interval - std::round (interval)) < 0.005;
+    const double value = slider.getValue();
+
+    // juce::String with 0 places writes every decimal the number has
+    if (whole && std::abs (value) < 1.0e15)
+        return juce::String ((juce::int64) std::llround (value));
+
+    return juce::String (value, whole ? 0 : 2);
+}
+
 void TarvilLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float, float,
                                    juce::Slider& slider)
 {
@@ -374,21 +390,9 @@ void TarvilLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, i
     g.setColour (juce::Colours::red.withAlpha (alpha));
     g.fillRect (x, y, width, height);
 
-    juce::String text;
-
-    if (slider.isMouseOverOrDragging())
-    {
-        const double interval = slider.getInterval();
-        const bool whole = std::abs (interval - std::round (interval)) < 0.005 && interval > 0.0;
-        text = juce::String (slider.getValue(), whole ? 0 : 2);
-    }
-    else
-    {
-        text = slider.getName();
-    }
-
     g.setColour (blackColour);
-    g.drawFittedText (text, x, y, width, height, juce::Justification::centred, 2);
+    g.drawFittedText (getRotaryText (slider, slider.isMouseOverOrDragging()), x, y, width, height,
+                      juce::Justification::centred, 2);
 
     if (! slider.isEnabled())
     {

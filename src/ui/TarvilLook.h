@@ -114,6 +114,9 @@ public:
     /** The value against which a rotary slider's red fill is measured: its double-click value when
         it has one, else its minimum. */
     static double getRotaryReference (const juce::Slider& slider);
+    /** What a rotary slider shows: its value while the mouse is over it (no decimals for a whole
+        interval, else two), otherwise its name. */
+    static juce::String getRotaryText (const juce::Slider& slider, bool mouseOver);
 
     PALLVENOR_DECLARE_SINGLETON (TarvilLook)
 

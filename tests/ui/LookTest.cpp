@@ -337,6 +337,21 @@ TEST (Look, RotarySliderFillsRedByDistanceFromItsReference)
     EXPECT_TRUE (closeTo (alphaAt (50.0), look().disabledVeilColour, 2));
 }
 
+TEST (Look, RotarySliderShowsItsValueWhileHoveredElseItsName)
+{
+    juce::Slider knob ("drive");
+    struct Case { double interval, value; bool over; const char* text; };
+
+    for (const auto& c : { Case { 1.0, 42.0, true, "42" }, Case { 0.0, 42.25, true, "42" },
+                           Case { 0.01, 3.14159, true, "3.14" }, Case { 2.004, 42.0, true, "42" },
+                           Case { 0.5, 42.5, true, "42.50" }, Case { 1.0, 42.0, false, "drive" } })
+    {
+        knob.setRange (0.0, 100.0, c.interval);
+        knob.setValue (c.value, juce::dontSendNotification);
+        EXPECT_EQ (TarvilLook::getRotaryText (knob, c.over), c.text) << c.interval << " " << c.value;
+    }
+}
+
 TEST (Look, MenusAndMenuBarsFillInThePalette)
 {
     const auto menu = paintInto (100, 60, [] (juce::Graphics& g) { look().drawPopupMenuBackground (g, 100, 60); });
