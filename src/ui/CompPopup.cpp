@@ -129,6 +129,11 @@ void CompPopup::show()
     if (! isOnDesktop())
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
 
+    // A window opened since the pop-up last showed lies above it in the desktop's order, and the
+    // mouse would go to that window wherever the two overlap.
+    if (targetAlpha == 0.0f)
+        toFront (false);
+
     setInterceptsMouseClicks (true, true);
     stopHideTimer();
     content->addMouseListener (this, true);

@@ -18,7 +18,18 @@ class ParameterSlider;
     in the editor, so it hands its content the undo history and the lock of the control's
     surroundings. It never outlives its control: when the control goes, the pop-up hides and
     drops its content. Message thread only. */
-class CompPopup : public juce::DeletedAtShutdown,
+namespace detail
+{
+/** Makes sure the desktop exists before the pop-up: objects deleted at shutdown go in the reverse
+    order of their making, and the desktop must still be there when the pop-up leaves it. */
+struct DesktopMadeFirst
+{
+    DesktopMadeFirst() { juce::Desktop::getInstance(); }
+};
+} // namespace detail
+
+class CompPopup : private detail::DesktopMadeFirst,
+                  public juce::DeletedAtShutdown,
                   public juce::Component,
                   public juce::Timer,
                   public juce::ChangeListener,

@@ -144,6 +144,31 @@ TEST (ParameterPopups, SizeToTheNameWrappedAt250AndTheValueText)
     EXPECT_EQ (content.getWidth(), (int) std::ceil (font.getStringWidthFloat (p.getValueText())) + 10);
 }
 
+TEST (ParameterPopups, TheTitleDragsTheWindowAndNothingElseDoes)
+{
+    SimpleParameter p ("gain", 0.0, 10.0, 5.0);
+    p.setLongName ("gain");
+    juce::Component window;
+    ParameterPopup content (&p, nullptr);
+    window.addAndMakeVisible (content);
+    window.setBounds (100, 100, content.getWidth(), content.getHeight());
+
+    auto& title = content.getTitle();
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    content.mouseDown (mouseOn (title, { 10, 5 }, left));
+    content.mouseDrag (mouseOn (title, { 30, 25 }, { 10, 5 }, left));
+    content.mouseUp (mouseOn (title, { 30, 25 }, { 10, 5 }, left));
+    EXPECT_EQ (window.getPosition(), juce::Point<int> (120, 120));
+
+    content.mouseDown (mouseOn (content, { 10, 30 }, left));
+    content.mouseDrag (mouseOn (content, { 40, 60 }, { 10, 30 }, left));
+    EXPECT_EQ (window.getPosition(), juce::Point<int> (120, 120));
+
+    // the window itself is a dark field: black at the window's alpha
+    const auto field = paintInto (10, 10, [] (juce::Graphics& g) { CompPopup::getInstance()->paint (g); });
+    EXPECT_TRUE (closeTo (field.getPixelAt (5, 5), juce::Colours::black, 0));
+}
+
 TEST (ParameterPopups, ShowingTheSameParameterAgainKeepsOneContent)
 {
     resetPopup();
@@ -324,6 +349,10 @@ TEST_F (PopupFixture, PopupWindowOpensUnderItsControlAndClosesAfterTheMouseLeave
 TEST_F (PopupFixture, PopupWindowStaysWhileTheMouseIsInsideIt)
 {
     PALLVENOR_NEEDS_DISPLAY();
+
+    // the pop-up has been on the desktop before the editor window opens beneath it
+    showParameterPopup (&gain, &slider, false);
+    resetPopup();
     openEditorAt ({ 100, 100 });
 
     mouse->move (centreOf (slider));
