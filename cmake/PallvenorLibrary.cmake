@@ -1,10 +1,13 @@
-# All project code, every subsystem folder under src/, in one static library.
+include(${CMAKE_CURRENT_LIST_DIR}/PallvenorDsp.cmake)
+
+# The project code above the kernels, every other subsystem folder under src/, in one static library.
 file(GLOB_RECURSE PALLVENOR_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
+list(FILTER PALLVENOR_SOURCES EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/dsp/")
 
 add_library(pallvenor STATIC ${PALLVENOR_SOURCES})
 target_include_directories(pallvenor PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(pallvenor PUBLIC pallvenor_juce PkgConfig::PV_FFTW Threads::Threads)
+target_link_libraries(pallvenor PUBLIC pallvenor_dsp pallvenor_juce PkgConfig::PV_FFTW Threads::Threads)
 target_compile_definitions(pallvenor PUBLIC
     PALLVENOR_VERSION_STRING="${PROJECT_VERSION}")
 
