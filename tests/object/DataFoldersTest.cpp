@@ -186,10 +186,14 @@ TEST (DataFolders, TheProgramsOwnCopyIsFoundBesideItAndTheMachineWideFolderTakes
         own.deleteRecursively();
 
         if (row.inMachine)
+        {
             ASSERT_TRUE (machine.getChildFile ("help.txt").create().wasOk());
+        }
 
         if (row.inOwn)
+        {
             ASSERT_TRUE (own.getChildFile ("Pallvenor/help.txt").create().wasOk());
+        }
 
         EXPECT_EQ (DataFolders::findProductFile ("Pallvenor", "help.txt"), row.expected) << row.inMachine << row.inOwn;
     }
