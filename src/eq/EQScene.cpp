@@ -548,6 +548,13 @@ void EQScene::itemRemoved (EQSceneBand* band)
     regroupLinearPhaseBands();
 }
 
+void EQScene::itemMoved (EQSceneBand*)
+{
+    const DeferredRegroup once (*this);
+    rebuildProcessOrder();
+    regroupLinearPhaseBands();
+}
+
 void EQScene::muteSoloChanged (const juce::Array<MuteSoloItem*>& changed)
 {
     TypedAudioItemList<EQSceneBand>::muteSoloChanged (changed);

@@ -12,15 +12,16 @@ namespace pallvenor
 namespace
 {
 
-const char* channelSwitchName (int code) noexcept
+// The switch a band's channel code answers to, by index: the audio thread asks every block.
+int channelSwitchIndex (int code) noexcept
 {
     switch (code)
     {
-        case bandchannel::left:  return "left";
-        case bandchannel::right: return "right";
-        case bandchannel::mid:   return "mid";
-        case bandchannel::side:  return "side";
-        default:                 return "all";
+        case bandchannel::left:  return ChannelSwitches::left;
+        case bandchannel::right: return ChannelSwitches::right;
+        case bandchannel::mid:   return ChannelSwitches::mid;
+        case bandchannel::side:  return ChannelSwitches::side;
+        default:                 return ChannelSwitches::all;
     }
 }
 
@@ -63,8 +64,6 @@ EQSceneBand::EQSceneBand (bool withDetectorBand)
     params.addParameter (&strip.getReleaseParameter());
     params.addParameter (&range);
 
-    dynamicGainStore.setSize (1);
-    dynamicGainStore[0] = splat (1.0);
 
     if (withDetectorBand)
         updateDetectorBand (true);
@@ -205,7 +204,7 @@ void EQSceneBand::resetForReuse()
     const juce::ScopedLock sl (structureLock());
     dryRing.clear();
     sideChainRing.clear();
-    dynamicGainStore[0] = splat (1.0);
+    dynamicGain.store (1.0);
     strip.setSampleRate (strip.getSampleRate());
     resetGlide();
     if (design != nullptr)
@@ -240,7 +239,7 @@ bool EQSceneBand::isActive() const
 
     if (s != nullptr)
     {
-        if (! s->getProcessingSwitches().isOn (juce::String (channelSwitchName (getChannelIndex()))))
+        if (! s->getProcessingSwitches().isOn (channelSwitchIndex (getChannelIndex())))
             return false;
         if (! s->isPowered() || s->isEqBypassed())
             return false;
@@ -254,7 +253,7 @@ bool EQSceneBand::isViewed() const
     if (! viewFlag)
         return false;
     if (auto* s = getScene())
-        return s->getViewSwitches().isOn (juce::String (channelSwitchName (getChannelIndex())));
+        return s->getViewSwitches().isOn (channelSwitchIndex (getChannelIndex()));
     return true;
 }
 
@@ -384,8 +383,10 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
             return; // a deleted band that still delays the road
 
     {
+        // room for the longest block the scene is handed, not only for the filter's hop
+        auto* s = getScene();
+        const int frames = std::max ({ 1, blockSize, s != nullptr ? s->getMaximumBlockFrames() : 1 });
         const juce::ScopedLock sl (structureLock());
-        const int frames = std::max (1, blockSize);
         work.setSize (frames);
         sideChain.setSize (frames);
         envelope.setSize (frames);
@@ -639,6 +640,12 @@ void EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcep
 void EQSceneBand::process (SSE2Buffer& block) noexcept
 {
     const juce::ScopedLock sl (structureLock());
+
+    // Never grown here: a block longer than the band was prepared for passes as it is.
+    const int longest = std::min ({ work.getCapacity(), sideChain.getCapacity(), envelope.getCapacity() });
+    if (block.getSize() > longest)
+        return;
+
     const bool linear = isLinearPhase();
     const bool on = isActive();
 
@@ -676,14 +683,18 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
     const pair* filtered = work.getData();
     const pair* env = envelope.getData();
 
+    double h = dynamicGain.load (std::memory_order_relaxed);
+
     for (int i = 0; i < n; ++i)
     {
-        const double h = StripComp::dynamicGain (env[i][0], r, g);
+        h = StripComp::dynamicGain (env[i][0], r, g);
         const pair hp = splat (h);
-        dynamicGainStore[0] = hp;
         const pair y = r > 0 ? hp * filtered[i] + (pairs::one - hp) * io[i] : hp * io[i] + (pairs::one - hp) * filtered[i];
         io[i] = y * splat (rangeGain);
     }
+
+    // the display reads it from another thread: published once per block
+    dynamicGain.store (h, std::memory_order_relaxed);
 }
 
 //==============================================================================

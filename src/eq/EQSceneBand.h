@@ -118,7 +118,7 @@ public:
     using EQBand::updateCoefficients;
 
     /** The band's dynamic gain of the last frame of the last dynamic block. */
-    double getDynamicGain() const noexcept { return dynamicGainStore[0][1]; }
+    double getDynamicGain() const noexcept { return dynamicGain.load (std::memory_order_relaxed); }
 
     SimpleParameter& getLinearPhaseParameter() noexcept  { return linearPhase; }
     OnOffParameter& getBypassDynamicsParameter() noexcept { return bypassDynamics; }
@@ -169,7 +169,8 @@ private:
     std::unique_ptr<EQSceneBand> detectorBand;
     juce::CriticalSection ownLock;
 
-    SSE2Buffer work, sideChain, envelope, dynamicGainStore { 1 };
+    SSE2Buffer work, sideChain, envelope;
+    std::atomic<double> dynamicGain { 1.0 };
     DelaySS2E dryRing, sideChainRing;
 
     // glide state (audio thread)
