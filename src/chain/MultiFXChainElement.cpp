@@ -108,6 +108,9 @@ void MultiFXChainElement::prepareToPlay (double newSampleRate, int blockSize)
     reconfigure();
 
     const RoadLock rl (*this);
+    // A prepare starts from silence, whether or not the oversampling changed.
+    for (auto* r : renderers)
+        r->configure (r->getSettings());
     elementRenderer.restartDryLine();
 }
 

@@ -285,7 +285,10 @@ void MultiOverSampler::Renderer::bindTo (MultiOverSampler* o)
 
 void MultiOverSampler::Renderer::sampleRateChanged (double)
 {
+    // An announcement of the settings already in force (a host switching to offline rendering
+    // with sync on) keeps the filters' state, so the render does not start with a jump.
     if (auto* o = followed.get())
-        configure (o->getEffective().getSettings());
+        if (o->getEffective().getSettings() != getSettings())
+            configure (o->getEffective().getSettings());
 }
 } // namespace pallvenor
