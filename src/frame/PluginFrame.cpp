@@ -521,7 +521,7 @@ bool VEXOFrame::clearHistory()
     sendSynchronousChangeMessage();
 
     if (product != nullptr)
-        product->aboutToClearHistory();
+        product->historyWillBeCleared();
 
     history->clearHistory();
     clearing = false;

@@ -186,6 +186,9 @@ public:
     bool clearHistory();
     bool isClearing() const noexcept { return clearing; }
 
+    /** Whether the toolbar shows the undo-history strip. */
+    virtual bool showsHistoryStrip() const { return historyStrip; }
+
     int getEditorWidth() const noexcept { return editorWidth; }
     int getEditorHeight() const noexcept { return editorHeight; }
     void setEditorSize (int width, int height);
@@ -244,6 +247,7 @@ protected:
     std::unique_ptr<juce::XmlElement> keptKeyMappings;
     int editorWidth = 900, editorHeight = 556;
     bool clearing = false;
+    bool historyStrip = true;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VEXOFrame)
 };

@@ -243,23 +243,8 @@ void Product::presetChosen (PresetListBase*, const juce::XmlElement& element, ju
 }
 
 //==============================================================================
-SimpleProduct::SimpleProduct (VEXOFrame& owner, const juce::String& productNameToUse)
-    : Product (owner, productNameToUse),
-      presets (productNameToUse, productNameToUse + "/presets")
-{
-    presets.setPresetSource (this);
-    presets.addListener (this);
-}
-
-SimpleProduct::~SimpleProduct()
-{
-    presets.removeListener (this);
-    presets.setPresetSource (nullptr);
-}
-
-//==============================================================================
 MultiFxProduct::MultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory* factoryToUse)
-    : SimpleProduct (owner, factoryToUse->getName()),
+    : SimpleProduct<Preset> (owner, factoryToUse->getName()),
       multiFxFrame (&owner),
       factory (factoryToUse)
 {
@@ -371,7 +356,7 @@ void MultiFxProduct::readXmlContent (const juce::XmlElement& element, int mode, 
             skinPath = file->getFullPathName();
     }
 
-    applySkin();
+    loadSkin();
 
     if (skin != nullptr)
     {
@@ -429,10 +414,10 @@ void MultiFxProduct::setSkin (const juce::String& skinName)
     if (auto file = getSkinFile (skinName))
         skinPath = file->getFullPathName();
 
-    applySkin();
+    loadSkin();
 }
 
-void MultiFxProduct::applySkin()
+void MultiFxProduct::loadSkin()
 {
     if (skin == nullptr || skinPath.isEmpty() || ! juce::File::isAbsolutePath (skinPath))
         return;

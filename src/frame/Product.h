@@ -69,7 +69,7 @@ public:
     virtual void processBlock (juce::AudioBuffer<float>&) {}
     virtual void setNonRealtime (bool) {}
     virtual void setChannelCounts (int, int) {}
-    virtual void aboutToClearHistory() {}
+    virtual void historyWillBeCleared() {}
     virtual PresetListBase* getPresetList() { return nullptr; }
 
     /** "default.xml" in the user's folder of the product. */
@@ -118,21 +118,33 @@ protected:
     JUCE_DECLARE_WEAK_REFERENCEABLE (Product)
 };
 
-/** A product with its own preset list. */
+/** A product with its own preset list, "<product name>/presets", of presets of PresetType. */
+template <typename PresetType>
 class SimpleProduct : public Product
 {
 public:
-    SimpleProduct (VEXOFrame& frame, const juce::String& productName);
-    ~SimpleProduct() override;
+    SimpleProduct (VEXOFrame& frameToUse, const juce::String& productNameToUse)
+        : Product (frameToUse, productNameToUse),
+          presets (productNameToUse, productNameToUse + "/presets")
+    {
+        presets.setPresetSource (this);
+        presets.addListener (this);
+    }
+
+    ~SimpleProduct() override
+    {
+        presets.removeListener (this);
+        presets.setPresetSource (nullptr);
+    }
 
     PresetListBase* getPresetList() override { return &presets; }
 
 protected:
-    PresetList<Preset> presets;
+    PresetList<PresetType> presets;
 };
 
 /** A product whose audio is one root chain element made by an element factory. */
-class MultiFxProduct : public SimpleProduct,
+class MultiFxProduct : public SimpleProduct<Preset>,
                        public MultiFXChainElement::Listener,
                        public MultiOverSampler::Listener,
                        private ParameterListener
@@ -182,7 +194,7 @@ public:
     virtual void setSkin (const juce::String& name);
     /** Loads the chosen skin file and binds the root's parameters to it, unless the file is
         missing or already shown. */
-    virtual void applySkin();
+    virtual void loadSkin();
     VEXOSkin& getSkin() noexcept { return *skin; }
     juce::String getSkinPath() const { return skinPath; }
     /** The skin file of a skin folder name; nothing for a name that could leave the skins folder. */

@@ -152,7 +152,7 @@ TEST_F (ProductSkins, ChoosingAnotherSkinLoadsItOnceAndKeepsTheScaleAndReadoutsI
         product.setSkin ("second");
         ASSERT_EQ (product.getSkin().getName(), "second");
         auto* first = product.getSkin().getComps().getTypedItem (0);
-        product.applySkin();
+        product.loadSkin();
         EXPECT_EQ (product.getSkin().getComps().getTypedItem (0), first) << "the same file is not read again";
 
         product.getSkin().setScale (0.75);
