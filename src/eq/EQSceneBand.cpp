@@ -414,7 +414,7 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
     // The glide's length follows the rate: a design made while the rate was unknown (a band read
     // from a state) would never glide.
     if (design == nullptr || designRate != newRate)
-        rebuildDesign();
+        createDetectorDesign();
 
     setSampleRate (newRate);
 
@@ -431,7 +431,7 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
 }
 
 //==============================================================================
-void EQSceneBand::rebuildDesign()
+void EQSceneBand::createDetectorDesign()
 {
     auto fresh = SmoothedButterworth::createForBandType (getTypeIndex(), rate);
 
@@ -482,7 +482,7 @@ void EQSceneBand::recalculate (Parameter* changed)
 void EQSceneBand::recalculate (Change changed)
 {
     if (changed == Change::type)
-        rebuildDesign();
+        createDetectorDesign();
 
     const bool d = isDynamic();
     strip.getThresholdParameter().setEnabled (d);
@@ -623,7 +623,7 @@ void EQSceneBand::filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept
         dst[i] = bandchannel::decode (bandchannel::encode (src[i], m), dst[i], m);
 }
 
-int EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept
+int EQSceneBand::getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noexcept
 {
     const int n = own.getSize();
     out.setSize (n);
@@ -679,7 +679,7 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
         return;
     }
 
-    const int fromSource = readSideChain (block, sideChain);
+    const int fromSource = getSideChainInput (block, sideChain);
 
     // The band's own input has come through the dry ring already; any other source is delayed
     // as the band's audio is, so the detector does not lead it.
@@ -811,7 +811,7 @@ void EQSceneBand::aboutToBeTrashed (juce::UndoManager* history)
             s->removeFromProcessOrder (this);
 }
 
-void EQSceneBand::audibilityChanged()
+void EQSceneBand::muteSoloChanged()
 {
     refreshAudibility();
 

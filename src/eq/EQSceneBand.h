@@ -143,7 +143,7 @@ public:
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
     void aboutToBeTrashed (juce::UndoManager* history) override;
-    void audibilityChanged() override;
+    void muteSoloChanged() override;
     /** Takes over the mute/solo flags for the audio thread (they are plain flags of the set). */
     void refreshAudibility() noexcept { audibleForRoad.store (! isMuted() && isAudible()); }
 
@@ -154,8 +154,8 @@ private:
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     void glideBiquad (pair* data, int n) noexcept;
     /** Answers how many leading frames came from a source other than own. */
-    int readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept;
-    void rebuildDesign();
+    int getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noexcept;
+    void createDetectorDesign();
     void updateDesignParams();
     void sizeRings();
     void resetGlide() noexcept;
