@@ -11,7 +11,7 @@ class EQInstance::Membership : public MuteSoloItem
 public:
     explicit Membership (EQInstance& instanceToTell) : instance (instanceToTell) {}
 
-    void audibilityChanged() override
+    void muteSoloChanged() override
     {
         instance.audible.store (isAudible(), std::memory_order_release);
     }

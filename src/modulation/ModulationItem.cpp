@@ -42,7 +42,7 @@ void ModulationItem::joinMuteSoloSet (MuteSoloSet* listSet)
         setMuteSoloSet (wanted);
 }
 
-void ModulationItem::audibilityChanged()
+void ModulationItem::muteSoloChanged()
 {
     muteSoloStateChanged();
 }

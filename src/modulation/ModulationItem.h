@@ -35,7 +35,7 @@ public:
     /** Joins the set of a list (null: the item's own set again). */
     void joinMuteSoloSet (MuteSoloSet* listSet);
 
-    void audibilityChanged() override;
+    void muteSoloChanged() override;
     void ownerListChanged (List* newOwner) override;
 
     /** The stored item content: "muted", "soloed", "name", "id". */

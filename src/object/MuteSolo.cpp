@@ -134,7 +134,7 @@ void MuteSoloSet::handleAsyncUpdate()
 
     for (int i = members.size(); --i >= 0;)
         if (items.contains (members.getUnchecked (i)))
-            members.getUnchecked (i)->audibilityChanged();
+            members.getUnchecked (i)->muteSoloChanged();
 
     const auto listenersNow = listeners;
 

@@ -22,7 +22,7 @@ public:
     virtual bool isMuteSoloEnabled() const { return true; }
 
     /** Called by the set after every recomputation. */
-    virtual void audibilityChanged() {}
+    virtual void muteSoloChanged() {}
 
     bool isMuted() const noexcept { return muted; }
     bool isSoloed() const noexcept { return soloed; }

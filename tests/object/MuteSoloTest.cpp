@@ -14,7 +14,7 @@ namespace
 struct Member : MuteSoloItem
 {
     explicit Member (juce::String n) : name (n) {}
-    void audibilityChanged() override { ++audibilityCalls; }
+    void muteSoloChanged() override { ++audibilityCalls; }
 
     juce::String name;
     int audibilityCalls = 0;
@@ -147,7 +147,7 @@ TEST (MuteSolo, ItemsAndListenersAreToldFromTheLastToTheFirst)
     struct Logging : Member
     {
         Logging (juce::String n, juce::StringArray& l) : Member (n), entries (l) {}
-        void audibilityChanged() override { entries.add (name); }
+        void muteSoloChanged() override { entries.add (name); }
         juce::StringArray& entries;
     };
 
