@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 #include "object/PropertySource.h"
 #include "object/XmlAble.h"
 #include "parameters/ParameterKinds.h"
@@ -198,7 +198,8 @@ public:
     void bindTo (MultiOverSampler* o);
     MultiOverSampler* getOverSampler() const noexcept { return followed.get(); }
 
-    /** Rebuilds from the followed oversampler's effective settings. */
+    /** Rebuilds from the followed oversampler's effective settings when they differ from the
+        ones in force; identical settings keep the filters' state. */
     void sampleRateChanged (double oversampledRate) override;
 
     /** Allocates all storage for any factor; call it off the audio thread before processing. */

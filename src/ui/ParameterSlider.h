@@ -79,6 +79,7 @@ private:
     void notifyInteraction (const juce::MouseEvent& e, bool started);
     /** Opens the parameter's value pop-up, where one exists. */
     void showPopup (bool withTextEntry);
+    void restartPopupHideTimer();
     /** The host hears one gesture per press, drag or typed edit of the driven parameters. */
     void openHostGesture();
     void closeHostGesture();
