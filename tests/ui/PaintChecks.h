@@ -89,9 +89,6 @@ struct PeerMouse
 
     void send (juce::Point<float> at, juce::ModifierKeys mods)
     {
-        // The framework's own checks of where the mouse is (after a window shows, moves or comes
-        // to the front) read the display's pointer: keep it where these events say the mouse is.
-        juce::Desktop::setMousePosition (peer.localToGlobal (at).roundToInt());
         peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure, 0.0f, nextTime());
     }
