@@ -322,7 +322,7 @@ double EQSceneBand::getMagnitude (double hz) const
 void EQSceneBand::setFilterOrder (int elementOrder, int ratioIndex)
 {
     // An oversampled band keeps the resolution in Hz, but never beyond what the FFT transforms.
-    const int o = juce::jlimit (SpectralTransformer::minOrder, 16, elementOrder + juce::jlimit (0, 6, ratioIndex));
+    const int o = juce::jlimit (SpectralTransformer::minOrder, SpectralTransformer::maxOrder, elementOrder + juce::jlimit (0, 6, ratioIndex));
     if ((int) filter.getOrderValue() == o)
         return;
 
@@ -411,7 +411,9 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
         strip.setSampleRate (newRate);
     }
 
-    if (design == nullptr)
+    // The glide's length follows the rate: a design made while the rate was unknown (a band read
+    // from a state) would never glide.
+    if (design == nullptr || designRate != newRate)
         rebuildDesign();
 
     setSampleRate (newRate);
@@ -439,6 +441,7 @@ void EQSceneBand::rebuildDesign()
     {
         const juce::ScopedLock sl (structureLock());
         std::swap (design, fresh);
+        designRate = rate;
     }
     // The replaced design is deleted here, after the road has let go of it.
 }
@@ -446,11 +449,12 @@ void EQSceneBand::rebuildDesign()
 void EQSceneBand::updateDesignParams()
 {
     const int type = getTypeIndex();
-    if (! bandtype::usesButterworth (type) || ! (rate > 0) || ! std::isfinite (rate))
+    if (! bandtype::usesButterworth (type))
         return;
 
+    // Any thread: the rate and the design are swapped under this lock.
     const juce::ScopedLock sl (structureLock());
-    if (design == nullptr)
+    if (design == nullptr || ! (rate > 0) || ! std::isfinite (rate))
         return;
 
     SmoothedButterworth::Params p;
@@ -460,6 +464,12 @@ void EQSceneBand::updateDesignParams()
     p.gainDb = getGainDb();
     p.q = getQ();
     design->setParams (p);
+}
+
+void EQSceneBand::updateCoefficients (Change changed) noexcept
+{
+    EQBand::updateCoefficients (changed);
+    updateDesignParams();
 }
 
 void EQSceneBand::recalculate (Parameter* changed)
@@ -615,7 +625,7 @@ void EQSceneBand::filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept
         dst[i] = bandchannel::decode (bandchannel::encode (src[i], m), dst[i], m);
 }
 
-void EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept
+int EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept
 {
     const int n = own.getSize();
     out.setSize (n);
@@ -637,6 +647,7 @@ void EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcep
     }
 
     std::copy (own.getData() + copied, own.getData() + n, dst + copied);
+    return copied;
 }
 
 void EQSceneBand::process (SSE2Buffer& block) noexcept
@@ -670,13 +681,15 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
         return;
     }
 
-    readSideChain (block, sideChain);
+    const int fromSource = readSideChain (block, sideChain);
+
+    // The band's own input has come through the dry ring already; any other source is delayed
+    // as the band's audio is, so the detector does not lead it.
+    if (linear)
+        passThroughRing (sideChainRing, sideChain.getData(), fromSource);
 
     if (detectorBand != nullptr)
         detectorBand->process (sideChain);
-
-    if (linear && externalSideChain.load())
-        passThroughRing (sideChainRing, sideChain.getData(), n);
 
     strip.computeEnvelope (sideChain, envelope);
 
