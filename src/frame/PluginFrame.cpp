@@ -667,8 +667,22 @@ bool VEXOFrame::isBusesLayoutSupported (const BusesLayout& layouts) const
     return false;
 }
 
+namespace
+{
+std::atomic<VEXOFrame::EditorMaker> editorMaker { nullptr };
+}
+
+void VEXOFrame::setEditorMaker (EditorMaker maker) noexcept
+{
+    editorMaker.store (maker);
+}
+
 juce::AudioProcessorEditor* VEXOFrame::createEditor()
 {
+    if (auto maker = editorMaker.load())
+        if (auto* editor = maker (*this))
+            return editor;
+
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
