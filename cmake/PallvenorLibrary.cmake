@@ -8,6 +8,14 @@ list(FILTER PALLVENOR_SOURCES EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/dsp/")
 add_library(pallvenor STATIC ${PALLVENOR_SOURCES})
 target_include_directories(pallvenor PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(pallvenor PUBLIC pallvenor_dsp pallvenor_juce PkgConfig::PV_FFTW Threads::Threads)
+
+# The icon sheet (made by scripts/make-icon-sheet.py) compiled into the program as text.
+juce_add_binary_data(pallvenor_icon_sheet HEADER_NAME IconSheet.h NAMESPACE PallvenorIconSheet
+    SOURCES ${PROJECT_SOURCE_DIR}/resources/icons/icons.svg)
+# juceaide only watches its list of inputs: rebuild the sheet's source when the sheet changes
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_pallvenor_icon_sheet/JuceLibraryCode/BinaryData1.cpp
+    APPEND DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/icons.svg)
+target_link_libraries(pallvenor PRIVATE pallvenor_icon_sheet)
 target_compile_definitions(pallvenor PUBLIC
     PALLVENOR_VERSION_STRING="${PROJECT_VERSION}")
 
