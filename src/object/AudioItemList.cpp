@@ -97,6 +97,10 @@ void AudioItemList::releaseResources()
 AudioItem* AudioItemList::createItemFromXmlAt (juce::UndoManager* history, const juce::XmlElement* xml, int mode,
                                                int index, const ItemPreparer& prepare)
 {
+    // a full list takes no more, whether the item comes from a state, a preset, a paste or a drop
+    if (audioItems.size() >= getMaxNumItemsRead())
+        return nullptr;
+
     auto* item = createItem (xml);
 
     if (item == nullptr)
@@ -308,9 +312,18 @@ void AudioItemList::readXmlContent (const juce::XmlElement& element, int mode, j
 {
     deleteAllItems (history);
 
+    // items beyond the list's maximum are ignored, so a hostile element costs bounded time and
+    // memory; the rest of the element is still read by the caller
+    const int limit = getMaxNumItemsRead();
+
     for (auto* child : element.getChildIterator())
+    {
+        if (audioItems.size() >= limit)
+            break;
+
         if (isItemElement (*child))
             createItemFromXml (history, child, mode);
+    }
 
     selection.deselectAll();
 
