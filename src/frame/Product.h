@@ -3,6 +3,7 @@
 #include "JuceHeader.h"
 #include "chain/MultiFXChain.h"
 #include "chain/MultiFXChainElement.h"
+#include "editor/DocTool.h"
 #include "frame/PresetList.h"
 #include "modulation/ClassicModulationSources.h"
 #include "object/PresetListListener.h"
@@ -28,7 +29,8 @@ class VEXOSkin;
 class Product : public XmlAble,
                 public PresetSource,
                 public PresetListListener,
-                public virtual PropertySource
+                public virtual PropertySource,
+                public DocTool::Source
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("Product")
@@ -76,6 +78,9 @@ public:
     static juce::File getConfigFile();
     /** The machine-wide folder of the product. */
     juce::File getProductFolder() const;
+    /** The maker's folders (machine-wide, then the program's own copy), the product's folder and
+        the developer folder below the user's folder, for the help texts. */
+    DocTool::Locations getHelpLocations() const override;
 
     /** Applies "default.xml" as a chosen preset; a missing or unreadable file changes nothing. */
     virtual void loadDefault();
