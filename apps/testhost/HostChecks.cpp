@@ -1,8 +1,10 @@
 // Checks of the built VST3 as a host meets it: loaded from its bundle through JUCE's VST3 hosting.
 #include "Expectations.h"
+#include "common/HostileXml.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 namespace pallvenor::host
@@ -748,6 +750,34 @@ TEST_P (HostHostileState, NeitherCrashesNorChangesState) { expectNothingChanges 
 
 INSTANTIATE_TEST_SUITE_P (Chunks, HostHostileState, ::testing::ValuesIn (hostileCases()),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+/** Each hostile XML document framed as the plug-in frames its state, with its own root name. */
+std::vector<HostileCase> hostileXmlCases()
+{
+    std::vector<HostileCase> cases;
+
+    for (auto& document : test::hostileXmlDocuments (expected::name))
+    {
+        const auto text = document.text;
+        cases.push_back ({ document.name, true, [text] (auto&, auto&)
+                           { return binaryFraming ((juce::uint32) text.getNumBytesAsUTF8() + 1, text); } });
+    }
+
+    return cases;
+}
+
+std::string testNameOf (const char* name)
+{
+    std::string result;
+
+    for (auto c : std::string (name))
+        result += std::isalnum ((unsigned char) c) ? c : '_';
+
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P (XmlConstructs, HostHostileState, ::testing::ValuesIn (hostileXmlCases()),
+                          [] (const auto& testInfo) { return testNameOf (testInfo.param.name); });
 // JUCE 7.0.5's VST3 wrapper trusts the size field of the trailer it appends to every chunk: 23 bytes ending
 // in "JUCEPrivateData" make it read far past the chunk before the processor sees anything. Enable this once
 // the wrapper checks that size.
