@@ -2,9 +2,11 @@
 #include "frame/PluginFrame.h"
 #include "eq/EQScenes.h"
 #include "frame/Product.h"
+#include "editor/VEXOFrameGUI.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    pallvenor::VEXOFrameGUI::install();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on
     new pallvenor::ModulatableMultiFxProduct (*frame, new pallvenor::EQScenes::Factory());

@@ -245,6 +245,11 @@ public:
     const juce::String getName() const override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassSlot.get(); }
+    /** The editor floor installs the maker of the product's editor window at start; without one
+        the framework's generic editor is shown. */
+    using EditorMaker = juce::AudioProcessorEditor* (*) (VEXOFrame&);
+    static void setEditorMaker (EditorMaker maker) noexcept;
+
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
