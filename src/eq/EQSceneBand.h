@@ -6,7 +6,7 @@
 #include "eq/SmoothedButterworth.h"
 #include "eq/SpectralTransformer.h"
 #include "eq/StripComp.h"
-#include "object/AudioItem.h"
+#include "items/AudioItem.h"
 #include "object/Dependency.h"
 
 #include <atomic>
