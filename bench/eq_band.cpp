@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 #include "eq/EQBand.h"
-#include "eq/SmoothedButterworth.h"
+#include "dsp/SmoothedButterworth.h"
 
 #include <benchmark/benchmark.h>
 

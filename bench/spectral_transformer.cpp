@@ -2,7 +2,7 @@
 // pairs, and the linear-phase filter's cost against a plain copy of the same frames.
 // Every figure of interest is a ratio to a baseline measured in the same run.
 
-#include "analysis/FFTWrapper.h"
+#include "dsp/FFTWrapper.h"
 #include "eq/SpectralTransformer.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,9 @@
 set(PALLVENOR_FLOOR_ROOTS ${PROJECT_BINARY_DIR}/floors)
 set(PALLVENOR_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter -Werror)
 
+# The ground floor, the audio kernels, has a stricter root of its own (JUCE's core module only).
+include(${CMAKE_CURRENT_LIST_DIR}/PallvenorDsp.cmake)
+
 # What every floor stands on: JUCE, FFTW, threads and src/JuceHeader.h.
 file(MAKE_DIRECTORY ${PALLVENOR_FLOOR_ROOTS}/base)
 file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/JuceHeader.h ${PALLVENOR_FLOOR_ROOTS}/base/JuceHeader.h SYMBOLIC)
@@ -66,8 +69,9 @@ function(pallvenor_floor name)
     set_property(GLOBAL PROPERTY PALLVENOR_FLOOR_${name}_ROOT ${root})
 endfunction()
 
-# Bottom up. The kernels' floor (dsp) takes its place at the bottom once its folder exists.
-pallvenor_floor(dsp      FOLDERS dsp)
+# Bottom up, from the kernels.
+set_property(GLOBAL APPEND PROPERTY PALLVENOR_FLOORS dsp)
+set_property(GLOBAL PROPERTY PALLVENOR_FLOOR_dsp_FOLDERS dsp)
 pallvenor_floor(core     FOLDERS services object             BELOW pallvenor_dsp)
 pallvenor_floor(params   FOLDERS parameters modulation items BELOW pallvenor_core)
 pallvenor_floor(model    FOLDERS chain eq analysis           BELOW pallvenor_params)

@@ -1,7 +1,7 @@
 #include "analysis/StereoAnalyzer.h"
 
 #include "analysis/AnalyserReferences.h"
-#include "analysis/FFTWrapper.h"
+#include "analysis/SharedFFT.h"
 #include "parameters/ParameterEditors.h"
 
 #include <cstring>
@@ -200,7 +200,7 @@ const juce::AudioBuffer<float>& StereoAnalyzerRenderer::getSpectra()
     if (spectra.getNumChannels() != 4 || spectra.getNumSamples() != n)
         spectra.setSize (4, n);
 
-    if (auto* fft = FFTWrapper::getInstance())
+    if (auto* fft = SharedFFT::getInstance())
     {
         fft->doFft (output.getData(), input.getData(), order);
         fft->rescale (output.getData(), order);

@@ -2,7 +2,7 @@
 
 #include "JuceHeader.h"
 #include "analysis/Analyser.h"
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 #include "eq/ChannelSwitches.h"
 #include "object/PropertySource.h"
 

@@ -2,7 +2,7 @@
 
 #include "JuceHeader.h"
 #include "chain/MultiOverSampler.h"
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 #include "modulation/ModulationInfo.h"
 #include "modulation/ModulationSource.h"
 #include "items/AudioItem.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "eq/BandParameters.h"
-#include "eq/BiquadDesign.h"
-#include "eq/SeqLocked.h"
+#include "dsp/BiquadDesign.h"
+#include "dsp/SeqLocked.h"
 
 #include <atomic>
 #include <cstdint>

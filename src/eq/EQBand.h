@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chain/MultiFXChainElement.h"
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 #include "eq/BiquadPeakEQCoeffs.h"
 #include "parameters/ParameterList.h"
 

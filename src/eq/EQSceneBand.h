@@ -1,9 +1,9 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 #include "eq/EQBand.h"
-#include "eq/SmoothedButterworth.h"
+#include "dsp/SmoothedButterworth.h"
 #include "eq/SpectralTransformer.h"
 #include "eq/StripComp.h"
 #include "items/AudioItem.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 #include "analysis/AnalyserReferences.h"
 #include "analysis/AnalyserSettings.h"
 #include "analysis/StereoAnalyzer.h"
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 #include "object/ManagedFile.h"
 #include "object/PropertySource.h"
 #include "object/TypeKeys.h"

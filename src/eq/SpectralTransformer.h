@@ -1,8 +1,8 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "analysis/FFTWrapper.h"
-#include "chain/SSE2Buffer.h"
+#include "dsp/FFTWrapper.h"
+#include "dsp/SSE2Buffer.h"
 #include "parameters/SimpleParameter.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
 #include "eq/StripComp.h"
-#include "eq/VectorMath.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cfloat>

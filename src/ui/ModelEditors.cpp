@@ -76,6 +76,8 @@ public:
     juce::String getPropertySectionName() override { return skin.getPropertySectionName(); }
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override { return skin.getPropertyComponents(); }
 
+    VEXOSkin& getToolkitSkin() noexcept { return skin; }
+
 private:
     VEXOSkin skin;
 };
@@ -86,6 +88,12 @@ EditorLook& editorLook()
     return look;
 }
 } // namespace
+
+VEXOSkin* getToolkitSkin (ProductSkin* skin) noexcept
+{
+    auto* made = dynamic_cast<EditorSkin*> (skin);
+    return made != nullptr ? &made->getToolkitSkin() : nullptr;
+}
 
 void installModelEditors()
 {

@@ -1,5 +1,5 @@
 #include "eq/BiquadPeakEQCoeffs.h"
-#include "EqReferenceTables.h"
+#include "dsp/EqReferenceTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
 #include "eq/EQBand.h"
-#include "EqReferenceTables.h"
+#include "dsp/EqReferenceTables.h"
 
 #include <gtest/gtest.h>
 

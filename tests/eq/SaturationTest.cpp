@@ -1,5 +1,5 @@
 #include "eq/Saturation.h"
-#include "eq/VectorMath.h"
+#include "dsp/VectorMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "common/TestSupport.h"
-#include "eq/BiquadDesign.h"
+#include "dsp/BiquadDesign.h"
 #include "eq/EQScene.h"
 #include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"

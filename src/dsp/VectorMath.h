@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 
 #include <cmath>
 

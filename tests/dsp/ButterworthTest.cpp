@@ -1,4 +1,4 @@
-#include "eq/SmoothedButterworth.h"
+#include "dsp/SmoothedButterworth.h"
 #include "EqReferenceTables.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "analysis/FFTWrapper.h"
+#include "dsp/FFTWrapper.h"
 
 #include <fftw3.h>
 
@@ -184,8 +184,6 @@ void FFTRealFixLen::rescale (pair* x)
 }
 
 //==============================================================================
-PALLVENOR_IMPLEMENT_SINGLETON (FFTWrapper)
-
 FFTWrapper::FFTWrapper()
 {
     for (int o = minOrder; o <= maxOrder; ++o)
@@ -195,7 +193,6 @@ FFTWrapper::FFTWrapper()
 FFTWrapper::~FFTWrapper()
 {
     transforms.clear();
-    clearSingletonInstance();
 }
 
 FFTRealFixLenInterface* FFTWrapper::get (int order) const noexcept

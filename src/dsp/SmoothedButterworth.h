@@ -1,8 +1,8 @@
 #pragma once
 
-#include "chain/SSE2Buffer.h"
-#include "eq/BiquadDesign.h"
-#include "eq/SeqLocked.h"
+#include "dsp/SSE2Buffer.h"
+#include "dsp/BiquadDesign.h"
+#include "dsp/SeqLocked.h"
 
 #include <cstdint>
 #include <memory>

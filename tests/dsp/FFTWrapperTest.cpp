@@ -1,4 +1,4 @@
-#include "analysis/FFTWrapper.h"
+#include "dsp/FFTWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -235,20 +235,6 @@ TEST (FFTWrapper, OrdersWithoutATransformLeaveDataAlone)
     w.rescale (f.getData(), -1);
     EXPECT_EQ (f[0][0], 9.0);
     EXPECT_EQ (x[0][1], 2.0);
-}
-
-TEST (FFTWrapper, ProcessWideInstanceIsOneAndSeparateWrappersAreOthers)
-{
-    auto* a = FFTWrapper::getInstance();
-    auto* b = FFTWrapper::getInstance();
-    ASSERT_NE (a, nullptr);
-    EXPECT_EQ (a, b);
-
-    {
-        FFTWrapper own;
-        EXPECT_NE (&own, a);
-    }
-    EXPECT_EQ (FFTWrapper::getInstance(), a) << "deleting another wrapper must not clear the instance";
 }
 
 TEST (FFTWrapper, WrappersOnSeveralThreadsShareNothingMutable)

@@ -1,4 +1,4 @@
-#include "chain/SSE2Buffer.h"
+#include "dsp/SSE2Buffer.h"
 
 #include <gtest/gtest.h>
 

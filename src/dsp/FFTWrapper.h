@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JuceHeader.h"
-#include "chain/SSE2Buffer.h"
-#include "object/Singleton.h"
+#include "dsp/SSE2Buffer.h"
+
+#include <juce_core/juce_core.h>
 
 namespace pallvenor
 {
@@ -58,20 +58,15 @@ private:
 };
 
 /** One transform per order 1 .. 18; the object at index order - 1 transforms 2^order frames.
-    The process-wide instance serves the analysers on the message thread; any other user
-    (each filter worker) makes its own. */
-class FFTWrapper : public juce::DeletedAtShutdown
+    Each user (the analysers' shared instance, each filter worker) makes its own. */
+class FFTWrapper
 {
 public:
     static constexpr int minOrder = 1;
     static constexpr int maxOrder = 18;
 
     FFTWrapper();
-    ~FFTWrapper() override;
-
-    PALLVENOR_DECLARE_SINGLETON (FFTWrapper)
-
-public:
+    virtual ~FFTWrapper();
 
     /** The transform of an order, or nullptr when there is none of that order. */
     FFTRealFixLenInterface* get (int order) const noexcept;

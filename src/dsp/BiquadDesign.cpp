@@ -1,4 +1,4 @@
-#include "eq/BiquadDesign.h"
+#include "dsp/BiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
