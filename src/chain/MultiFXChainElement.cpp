@@ -133,6 +133,9 @@ void MultiFXChainElement::prepareToPlay (double newSampleRate, int blockSize)
     reconfigure();
 
     const RoadLock rl (*this);
+    // A prepare starts from silence, whether or not the oversampling changed.
+    for (auto* r : renderers)
+        r->configure (r->getSettings());
     dryDelay.setLength (dryDelay.getSize());
     dryWasOff = true;
 }

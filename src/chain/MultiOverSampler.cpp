@@ -465,8 +465,11 @@ void MultiOverSampler::Renderer::bindTo (MultiOverSampler* o)
 
 void MultiOverSampler::Renderer::sampleRateChanged (double)
 {
+    // An announcement of the settings already in force (a host switching to offline rendering
+    // with sync on) keeps the filters' state, so the render does not start with a jump.
     if (auto* o = followed.get())
-        configure (o->getEffective().getSettings());
+        if (o->getEffective().getSettings() != current)
+            configure (o->getEffective().getSettings());
 }
 
 void MultiOverSampler::Renderer::prepare()

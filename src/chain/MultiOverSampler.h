@@ -198,7 +198,8 @@ public:
     void bindTo (MultiOverSampler* o);
     MultiOverSampler* getOverSampler() const noexcept { return followed.get(); }
 
-    /** Rebuilds from the followed oversampler's effective settings. */
+    /** Rebuilds from the followed oversampler's effective settings when they differ from the
+        ones in force; identical settings keep the filters' state. */
     void sampleRateChanged (double oversampledRate) override;
 
     /** Allocates all storage for any factor; call it off the audio thread before processing. */

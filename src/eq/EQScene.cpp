@@ -95,6 +95,12 @@ EQScene::EQScene (EQSceneOwner* sceneOwner) : AudioItem ("scene"), owner (sceneO
                           static_cast<Parameter*> (&scale) })
         p->addParameterListener (this);
 
+    // A band whose channel is switched off leaves its linear-phase run.
+    juce::Array<Parameter*> procSwitches;
+    proc.getParameters (procSwitches);
+    for (auto* p : procSwitches)
+        p->addParameterListener (this);
+
     inputStage = std::make_unique<SaturationStage> ("inputSaturation");
     outputStage = std::make_unique<SaturationStage> (juce::String());
     inputStage->getMixParameter().setIconName ("inputSaturation");
@@ -308,6 +314,10 @@ void EQScene::regroupLinearPhaseBands()
         for (int i = 1; i < run.size(); ++i)
             if (run[i]->getFilter().isActive())
                 run[i]->getFilter().setActive (false);
+
+        // A filter switched on or off here delays the dry block by its own latency, or no longer.
+        for (auto* band : run)
+            band->sizeRings();
 
         run.clear();
     };
@@ -548,6 +558,13 @@ void EQScene::itemRemoved (EQSceneBand* band)
     regroupLinearPhaseBands();
 }
 
+void EQScene::itemMoved (EQSceneBand*)
+{
+    const DeferredRegroup once (*this);
+    rebuildProcessOrder();
+    regroupLinearPhaseBands();
+}
+
 void EQScene::muteSoloChanged (const juce::Array<MuteSoloItem*>& changed)
 {
     TypedAudioItemList<EQSceneBand>::muteSoloChanged (changed);
@@ -562,6 +579,14 @@ void EQScene::recalculate (Parameter*)
 
 void EQScene::parameterChanged (Parameter* changed, juce::UndoManager*)
 {
+    for (int c = 0; c < ChannelSwitches::numChannels; ++c)
+        if (changed == proc.getSwitch (c))
+        {
+            regroupLinearPhaseBands();
+            notifyLatency();
+            break;
+        }
+
     if (changed == &power && power.getValue() == 1.0)
         rebuildProcessOrder();
 

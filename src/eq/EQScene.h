@@ -90,6 +90,10 @@ public:
     void releaseResources() override;
     /** The delay of the scene's road in frames at the rate of the pairs. */
     int getLatencySamples() const;
+    /** The longest block process() is handed: the bands size their buffers for it when prepared
+        or added, so no block grows one. The owner sets it before preparing. */
+    void setMaximumBlockFrames (int frames) noexcept { maximumBlockFrames = std::max (1, frames); }
+    int getMaximumBlockFrames() const noexcept { return maximumBlockFrames; }
 
     /** The host's side-chain pairs for the next block (null when there is none); set before process. */
     void setExternalSideChain (const SSE2Buffer* pairs) noexcept { externalSideChain = pairs; }
@@ -181,6 +185,8 @@ public:
     bool isItemElement (const juce::XmlElement& element) const override;
     void itemInserted (EQSceneBand* band) override;
     void itemRemoved (EQSceneBand* band) override;
+    /** The road and the linear-phase runs follow the new order. */
+    void itemMoved (EQSceneBand* band) override;
     void muteSoloChanged (const juce::Array<MuteSoloItem*>& items) override;
 
     // AudioItem and list
@@ -249,6 +255,7 @@ private:
 
     SceneModulation modulation { *this };
 
+    int maximumBlockFrames = 1;
     const SSE2Buffer* externalSideChain = nullptr;
     SideChainLookup* sideChainLookup = nullptr;
     double topFrequency = 22000.0, bottomFrequency = 10.0;

@@ -12,15 +12,16 @@ namespace pallvenor
 namespace
 {
 
-const char* channelSwitchName (int code) noexcept
+// The switch a band's channel code answers to, by index: the audio thread asks every block.
+int channelSwitchIndex (int code) noexcept
 {
     switch (code)
     {
-        case bandchannel::left:  return "left";
-        case bandchannel::right: return "right";
-        case bandchannel::mid:   return "mid";
-        case bandchannel::side:  return "side";
-        default:                 return "all";
+        case bandchannel::left:  return ChannelSwitches::left;
+        case bandchannel::right: return ChannelSwitches::right;
+        case bandchannel::mid:   return ChannelSwitches::mid;
+        case bandchannel::side:  return ChannelSwitches::side;
+        default:                 return ChannelSwitches::all;
     }
 }
 
@@ -63,8 +64,6 @@ EQSceneBand::EQSceneBand (bool withDetectorBand)
     params.addParameter (&strip.getReleaseParameter());
     params.addParameter (&range);
 
-    dynamicGainStore.setSize (1);
-    dynamicGainStore[0] = splat (1.0);
 
     if (withDetectorBand)
         updateDetectorBand (true);
@@ -205,7 +204,7 @@ void EQSceneBand::resetForReuse()
     const juce::ScopedLock sl (structureLock());
     dryRing.clear();
     sideChainRing.clear();
-    dynamicGainStore[0] = splat (1.0);
+    dynamicGain.store (1.0);
     strip.setSampleRate (strip.getSampleRate());
     resetGlide();
     if (design != nullptr)
@@ -240,7 +239,7 @@ bool EQSceneBand::isActive() const
 
     if (s != nullptr)
     {
-        if (! s->getProcessingSwitches().isOn (juce::String (channelSwitchName (getChannelIndex()))))
+        if (! s->getProcessingSwitches().isOn (channelSwitchIndex (getChannelIndex())))
             return false;
         if (! s->isPowered() || s->isEqBypassed())
             return false;
@@ -254,7 +253,7 @@ bool EQSceneBand::isViewed() const
     if (! viewFlag)
         return false;
     if (auto* s = getScene())
-        return s->getViewSwitches().isOn (juce::String (channelSwitchName (getChannelIndex())));
+        return s->getViewSwitches().isOn (channelSwitchIndex (getChannelIndex()));
     return true;
 }
 
@@ -323,7 +322,7 @@ double EQSceneBand::getMagnitude (double hz) const
 void EQSceneBand::setFilterOrder (int elementOrder, int ratioIndex)
 {
     // An oversampled band keeps the resolution in Hz, but never beyond what the FFT transforms.
-    const int o = juce::jlimit (SpectralTransformer::minOrder, 16, elementOrder + juce::jlimit (0, 6, ratioIndex));
+    const int o = juce::jlimit (SpectralTransformer::minOrder, SpectralTransformer::maxOrder, elementOrder + juce::jlimit (0, 6, ratioIndex));
     if ((int) filter.getOrderValue() == o)
         return;
 
@@ -384,8 +383,10 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
             return; // a deleted band that still delays the road
 
     {
+        // room for the longest block the scene is handed, not only for the filter's hop
+        auto* s = getScene();
+        const int frames = std::max ({ 1, blockSize, s != nullptr ? s->getMaximumBlockFrames() : 1 });
         const juce::ScopedLock sl (structureLock());
-        const int frames = std::max (1, blockSize);
         work.setSize (frames);
         sideChain.setSize (frames);
         envelope.setSize (frames);
@@ -410,7 +411,9 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
         strip.setSampleRate (newRate);
     }
 
-    if (design == nullptr)
+    // The glide's length follows the rate: a design made while the rate was unknown (a band read
+    // from a state) would never glide.
+    if (design == nullptr || designRate != newRate)
         rebuildDesign();
 
     setSampleRate (newRate);
@@ -438,6 +441,7 @@ void EQSceneBand::rebuildDesign()
     {
         const juce::ScopedLock sl (structureLock());
         std::swap (design, fresh);
+        designRate = rate;
     }
     // The replaced design is deleted here, after the road has let go of it.
 }
@@ -445,11 +449,12 @@ void EQSceneBand::rebuildDesign()
 void EQSceneBand::updateDesignParams()
 {
     const int type = getTypeIndex();
-    if (! bandtype::usesButterworth (type) || ! (rate > 0) || ! std::isfinite (rate))
+    if (! bandtype::usesButterworth (type))
         return;
 
+    // Any thread: the rate and the design are swapped under this lock.
     const juce::ScopedLock sl (structureLock());
-    if (design == nullptr)
+    if (design == nullptr || ! (rate > 0) || ! std::isfinite (rate))
         return;
 
     SmoothedButterworth::Params p;
@@ -459,6 +464,12 @@ void EQSceneBand::updateDesignParams()
     p.gainDb = getGainDb();
     p.q = getQ();
     design->setParams (p);
+}
+
+void EQSceneBand::updateCoefficients (Change changed) noexcept
+{
+    EQBand::updateCoefficients (changed);
+    updateDesignParams();
 }
 
 void EQSceneBand::recalculate (Parameter* changed)
@@ -614,7 +625,7 @@ void EQSceneBand::filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept
         dst[i] = bandchannel::decode (bandchannel::encode (src[i], m), dst[i], m);
 }
 
-void EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept
+int EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept
 {
     const int n = own.getSize();
     out.setSize (n);
@@ -636,11 +647,18 @@ void EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcep
     }
 
     std::copy (own.getData() + copied, own.getData() + n, dst + copied);
+    return copied;
 }
 
 void EQSceneBand::process (SSE2Buffer& block) noexcept
 {
     const juce::ScopedLock sl (structureLock());
+
+    // Never grown here: a block longer than the band was prepared for passes as it is.
+    const int longest = std::min ({ work.getCapacity(), sideChain.getCapacity(), envelope.getCapacity() });
+    if (block.getSize() > longest)
+        return;
+
     const bool linear = isLinearPhase();
     const bool on = isActive();
 
@@ -663,13 +681,15 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
         return;
     }
 
-    readSideChain (block, sideChain);
+    const int fromSource = readSideChain (block, sideChain);
+
+    // The band's own input has come through the dry ring already; any other source is delayed
+    // as the band's audio is, so the detector does not lead it.
+    if (linear)
+        passThroughRing (sideChainRing, sideChain.getData(), fromSource);
 
     if (detectorBand != nullptr)
         detectorBand->process (sideChain);
-
-    if (linear && externalSideChain.load())
-        passThroughRing (sideChainRing, sideChain.getData(), n);
 
     strip.computeEnvelope (sideChain, envelope);
 
@@ -678,14 +698,18 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
     const pair* filtered = work.getData();
     const pair* env = envelope.getData();
 
+    double h = dynamicGain.load (std::memory_order_relaxed);
+
     for (int i = 0; i < n; ++i)
     {
-        const double h = StripComp::dynamicGain (env[i][0], r, g);
+        h = StripComp::dynamicGain (env[i][0], r, g);
         const pair hp = splat (h);
-        dynamicGainStore[0] = hp;
         const pair y = r > 0 ? hp * filtered[i] + (pairs::one - hp) * io[i] : hp * io[i] + (pairs::one - hp) * filtered[i];
         io[i] = y * splat (rangeGain);
     }
+
+    // the display reads it from another thread: published once per block
+    dynamicGain.store (h, std::memory_order_relaxed);
 }
 
 //==============================================================================

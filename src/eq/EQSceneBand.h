@@ -115,10 +115,12 @@ public:
     double getQ() const override;
     void recalculate (Parameter* changed) override;
     void recalculate (Change changed) override;
-    using EQBand::updateCoefficients;
+    /** Also hands a slope type's new cut-off to its design, on whichever thread changed a value, so
+        automation from the audio thread reaches it at the next block. */
+    void updateCoefficients (Change changed) noexcept override;
 
     /** The band's dynamic gain of the last frame of the last dynamic block. */
-    double getDynamicGain() const noexcept { return dynamicGainStore[0][1]; }
+    double getDynamicGain() const noexcept { return dynamicGain.load (std::memory_order_relaxed); }
 
     SimpleParameter& getLinearPhaseParameter() noexcept  { return linearPhase; }
     OnOffParameter& getBypassDynamicsParameter() noexcept { return bypassDynamics; }
@@ -151,7 +153,8 @@ private:
     void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     void glideBiquad (pair* data, int n) noexcept;
-    void readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept;
+    /** Answers how many leading frames came from a source other than own. */
+    int readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept;
     void rebuildDesign();
     void updateDesignParams();
     void sizeRings();
@@ -169,7 +172,8 @@ private:
     std::unique_ptr<EQSceneBand> detectorBand;
     juce::CriticalSection ownLock;
 
-    SSE2Buffer work, sideChain, envelope, dynamicGainStore { 1 };
+    SSE2Buffer work, sideChain, envelope;
+    std::atomic<double> dynamicGain { 1.0 };
     DelaySS2E dryRing, sideChainRing;
 
     // glide state (audio thread)
@@ -179,6 +183,7 @@ private:
     BiquadCoefficients settled;
 
     double rate = 0.0;
+    double designRate = 0.0; // the rate the design's glide was made for
     std::atomic<bool> externalSideChain { false };
     std::atomic<bool> keepLatency { false };
     std::atomic<bool> listedInScene { false };

@@ -146,7 +146,8 @@ int EQScenes::getOversamplingRatioIndex() const
 void EQScenes::prepareToPlay (double newSampleRate, int blockSize)
 {
     // Hosts may prepare on a thread of their own while the message thread reads a state, changes
-    // the order or refreshes the linear-phase bands, all of which hold the EQ lock.
+    // the order or refreshes the linear-phase bands, all of which hold the settings lock.
+    const juce::ScopedLock settingsHeld (settingsLock);
     const juce::ScopedLock sl (eqLock);
     filter.setOffset (blockSize);
     MultiFXChainElement::prepareToPlay (newSampleRate, blockSize);
@@ -180,11 +181,15 @@ void EQScenes::applyOversampledRate (bool force)
     const double rate = getOversampledSampleRate();
     const int factor = std::max (1, getActiveOversampler().getFactor());
     const int frames = std::max (1, getMaximumBlockSize()) * factor;
+    // The bands' buffers trade places with the element's pair buffers, which have room for the
+    // larger factor of the two oversamplers: so must theirs.
+    const int largestFactor = std::max ({ 1, getRealtimeOversampler().getFactor(), getOfflineOversampler().getFactor() });
+    const int bufferFrames = std::max (1, getMaximumBlockSize()) * largestFactor;
 
     // Hosts announce the offline switch from the audio thread; when it leaves the rate, the
     // block length and the orders as they are, nothing is prepared again there.
     if (! force && rate == appliedRate && frames == appliedFrames && filter.getOrder() == ordersGiven
-        && getOversamplingRatioIndex() == ratioIndexGiven)
+        && getOversamplingRatioIndex() == ratioIndexGiven && bufferFrames <= scene.getMaximumBlockFrames())
         return;
 
     appliedRate = rate;
@@ -199,6 +204,7 @@ void EQScenes::applyOversampledRate (bool force)
     {
         const EQScene::DeferredRegroup once (scene);
         scene.refreshFilterOrders();
+        scene.setMaximumBlockFrames (bufferFrames);
         scene.prepareToPlay (rate, sceneBlockSize);
     }
     getSideChainSource().prepare (frames, rate);
@@ -455,20 +461,32 @@ juce::Array<Dependency*> EQScenes::getOwnDependencies()
 
 void EQScenes::refreshLinearPhase()
 {
-    const juce::ScopedLock sl (eqLock);
-
-    if (filter.getOrder() != ordersGiven || getOversamplingRatioIndex() != ratioIndexGiven)
+    // Heard after every band change: the road's locks are held only to read what changed and to
+    // put the new state in force, never while the bands are worked through.
+    const juce::ScopedLock settingsHeld (settingsLock);
+    bool ordersChanged = false;
     {
-        ordersGiven = filter.getOrder();
-        ratioIndexGiven = getOversamplingRatioIndex();
-        scene.refreshFilterOrders();
+        const juce::ScopedLock sl (eqLock);
+        ordersChanged = filter.getOrder() != ordersGiven || getOversamplingRatioIndex() != ratioIndexGiven;
+
+        if (ordersChanged)
+        {
+            ordersGiven = filter.getOrder();
+            ratioIndexGiven = getOversamplingRatioIndex();
+        }
     }
+
+    // the bands' filters restart under their own locks, which the road only tries
+    if (ordersChanged)
+        scene.refreshFilterOrders();
 
     // The element's own filter carries no audio, so the answer is kept as a flag instead of
     // starting the filter's idle workers.
     linearPhaseAnswer = scene.usesLinearPhase (false);
 
-    updateDryDelay();
+    if (scene.getLatencySamples() != dryDelayInForce.load())
+        updateDryDelay();
+
     latencyChanged();
 }
 
@@ -506,6 +524,7 @@ void EQScenes::parameterChanged (Parameter* changed, juce::UndoManager* history)
 
     if (changed == &filter.getOrderParameter())
     {
+        const juce::ScopedLock settingsHeld (settingsLock);
         const juce::ScopedLock sl (eqLock);
         const RoadLock rl (*this);
         sampleRateChanged (oversampledRate.load());
@@ -576,6 +595,7 @@ void EQScenes::writeXmlContent (juce::XmlElement& element, int mode) const
 
 void EQScenes::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
 {
+    const juce::ScopedLock settingsHeld (settingsLock);
     const juce::ScopedLock sl (eqLock);
 
     // What a whole state names of the instance itself is taken here and removed from a working

@@ -196,6 +196,9 @@ private:
     juce::AudioBuffer<float> tapFrame;
     juce::WeakReference<EQInstance> cachedParent;
     juce::CriticalSection eqLock;
+    // Orders the message thread's refreshes, state reads and order changes against a prepare
+    // on another thread; taken before the EQ lock, never by the road.
+    juce::CriticalSection settingsLock;
     std::atomic<int> dryDelayInForce { 0 };
     bool linearPhaseAnswer = false;
     int ordersGiven = -1, ratioIndexGiven = -1;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <pthread.h>
+#include <sched.h>
 
 namespace pallvenor
 {
@@ -83,12 +85,41 @@ void FFTRenderer::reset (int newOrder)
 
 void FFTRenderer::begin()
 {
+    // The lowest real-time priority: a worker must never take the processor from the audio
+    // thread it serves, which no longer waits for it.
     juce::Thread::RealtimeOptions options;
-    options.priority = 10;
+    options.priority = 0;
+    followedScheduling = -1;
     realtime = startRealtimeThread (options);
 
     if (! realtime)
         startThread (juce::Thread::Priority::highest);
+}
+
+void FFTRenderer::followAudioThread()
+{
+    // Worker thread: one step below the thread that pushes the blocks.
+    const int wanted = filter.audioScheduling.load();
+
+    if (wanted == followedScheduling || wanted == 0)
+        return; // unchanged, or nothing pushed yet
+
+    followedScheduling = wanted;
+    const int policy = (wanted - 1) / 1000, rtPriority = (wanted - 1) % 1000;
+    sched_param param {};
+
+    if ((policy == SCHED_RR || policy == SCHED_FIFO) && rtPriority > 1)
+    {
+        param.sched_priority = rtPriority - 1;
+        if (pthread_setschedparam (pthread_self(), SCHED_RR, &param) == 0)
+            realtime = true;
+    }
+    else
+    {
+        param.sched_priority = 0;
+        if (pthread_setschedparam (pthread_self(), SCHED_OTHER, &param) == 0)
+            realtime = false;
+    }
 }
 
 void FFTRenderer::hand (const DelaySS2E& ring, int start, std::int64_t id)
@@ -109,14 +140,67 @@ void FFTRenderer::hand (const DelaySS2E& ring, int start, std::int64_t id)
 const pair* FFTRenderer::take (std::int64_t id)
 {
     std::unique_lock<std::mutex> l (lock);
-    done.wait (l, [this, id] { return finished >= id || exitRequested; });
+
+    if (finished < id && ! exitRequested)
+    {
+        filter.waitsForWorkers.fetch_add (1);
+        done.wait (l, [this, id] { return finished >= id || exitRequested; });
+    }
+
     return outputs[outputInUse].getData();
+}
+
+void FFTRenderer::compute (const DelaySS2E& ring, int start, std::int64_t id)
+{
+    // Under the worker's lock: the worker sees the job as finished before it could start it.
+    const std::lock_guard<std::mutex> l (lock);
+    jassert (finished == handed);
+    outputInUse ^= 1;
+    handed = id;
+    transform (ring, start, outputs[outputInUse].getData());
+    finished = id;
+}
+
+void FFTRenderer::transform (const DelaySS2E& ring, int start, pair* output)
+{
+    auto* plan = fft.get (order);
+
+    {
+        const int first = juce::jmin (length, ring.getSize() - start);
+        std::memcpy (input.getData(), ring.getData() + start, sizeof (pair) * (size_t) first);
+        std::memcpy (input.getData() + first, ring.getData(), sizeof (pair) * (size_t) (length - first));
+    }
+
+    plan->do_fft (spectrum.getData(), input.getData());
+
+    {
+        const juce::ScopedLock sl (filter.responseLock);
+
+        // Gains of another size belong to an order this job is not for; the pipeline
+        // restarts before such a result could be heard.
+        if (filter.laneGains.getSize() == length && filter.midSideGains.getSize() == length)
+        {
+            const pair* lr = filter.laneGains.getData();
+            const pair* ms = filter.midSideGains.getData();
+            pair* s = spectrum.getData();
+
+            for (int k = 0; k < length; ++k)
+            {
+                const double s0 = s[k][0], s1 = s[k][1];
+                const double d = (s0 - s1) * ms[k][0];
+                const double m = (s0 + s1) * ms[k][1];
+                s[k] = _mm_set_pd ((m - d) * 0.5 * lr[k][1], (m + d) * 0.5 * lr[k][0]);
+            }
+        }
+    }
+
+    plan->do_ifft (spectrum.getData(), output);
+    plan->rescale (output);
 }
 
 void FFTRenderer::run()
 {
     const juce::ScopedNoDenormals noDenormals;
-    auto* transform = fft.get (order);
 
     for (;;)
     {
@@ -137,37 +221,8 @@ void FFTRenderer::run()
             output = outputs[outputInUse].getData();
         }
 
-        {
-            const int first = juce::jmin (length, ring->getSize() - start);
-            std::memcpy (input.getData(), ring->getData() + start, sizeof (pair) * (size_t) first);
-            std::memcpy (input.getData() + first, ring->getData(), sizeof (pair) * (size_t) (length - first));
-        }
-
-        transform->do_fft (spectrum.getData(), input.getData());
-
-        {
-            const juce::ScopedLock sl (filter.responseLock);
-
-            // Gains of another size belong to an order this job is not for; the pipeline
-            // restarts before such a result could be heard.
-            if (filter.laneGains.getSize() == length && filter.midSideGains.getSize() == length)
-            {
-                const pair* lr = filter.laneGains.getData();
-                const pair* ms = filter.midSideGains.getData();
-                pair* s = spectrum.getData();
-
-                for (int k = 0; k < length; ++k)
-                {
-                    const double s0 = s[k][0], s1 = s[k][1];
-                    const double d = (s0 - s1) * ms[k][0];
-                    const double m = (s0 + s1) * ms[k][1];
-                    s[k] = _mm_set_pd ((m - d) * 0.5 * lr[k][1], (m + d) * 0.5 * lr[k][0]);
-                }
-            }
-        }
-
-        transform->do_ifft (spectrum.getData(), output);
-        transform->rescale (output);
+        followAudioThread();
+        transform (*ring, start, output);
 
         {
             const std::lock_guard<std::mutex> l (lock);
@@ -314,6 +369,7 @@ void SpectralTransformer::resize()
         w->reset (o);
 
     pipelineOffset = effectiveOffset (offset.load(), hop);
+    waitsForWorkers.store (0);
     current = 0;
     currentResult = nullptr;
     previousResult = nullptr;
@@ -355,7 +411,17 @@ void SpectralTransformer::pushBlock (pair* frames, int numFrames)
         return;
     }
 
+    {
+        // the workers keep one step below whatever thread pushes
+        int policy = SCHED_OTHER;
+        sched_param param {};
+        if (pthread_getschedparam (pthread_self(), &policy, &param) == 0)
+            audioScheduling.store (1 + policy * 1000 + param.sched_priority);
+    }
+
     const int takePhase = (hop - pipelineOffset) % hop;
+    // A job is taken this many frames after it is handed.
+    const int takeDelay = takePhase == 0 ? hop : takePhase;
     int i = 0;
 
     while (i < numFrames)
@@ -380,8 +446,10 @@ void SpectralTransformer::pushBlock (pair* frames, int numFrames)
         const int next = (position + segment) & (inputRing.getSize() - 1);
         inputRing.setPosition (next);
 
+        // A result due within this block cannot come from a worker in time: the block is
+        // worked through hop by hop and such a job runs right here, so nothing waits.
         if (next % hop == 0)
-            blockReady (inputRing);
+            handOrCompute (inputRing, i + segment + takeDelay < numFrames);
 
         readResults (frames + i, segment);
         i += segment;
@@ -397,6 +465,19 @@ void SpectralTransformer::blockReady (DelaySS2E& ring)
     // been taken.
     const std::int64_t job = ++jobsHanded;
     workers.getUnchecked (current)->hand (ring, ring.startOfNewest (length), job);
+    current = (current + 1) % numRenderers;
+}
+
+void SpectralTransformer::handOrCompute (DelaySS2E& ring, bool dueWithinBlock)
+{
+    if (! dueWithinBlock)
+    {
+        blockReady (ring);
+        return;
+    }
+
+    const std::int64_t job = ++jobsHanded;
+    workers.getUnchecked (current)->compute (ring, ring.startOfNewest (length), job);
     current = (current + 1) % numRenderers;
 }
 

@@ -26,8 +26,9 @@ public:
     void stop();
     /** Sizes and clears the buffers for an order and forgets every job. Only while stopped. */
     void reset (int order);
-    /** Starts the thread at real-time priority where the system allows, else at the
-        highest normal one. */
+    /** Starts the thread at the lowest real-time priority where the system allows (above the
+        message thread, below any real-time audio thread), else at the highest normal one. Once
+        running it stays below the thread that pushes the blocks (see followAudioThread). */
     void begin();
 
     /** Audio thread: job number id is the window of N frames of the ring starting at start
@@ -38,12 +39,18 @@ public:
         result (N frames). Results alternate between two buffers, so a result stays as it is
         while the worker runs the next job it is handed. */
     const pair* take (std::int64_t id);
+    /** Audio thread: runs job id on the calling thread, for a result due within the block being
+        pushed, before any worker could deliver it. take (id) then answers at once. */
+    void compute (const DelaySS2E& ring, int start, std::int64_t id);
 
-    bool startedRealtime() const noexcept { return realtime; }
+    bool startedRealtime() const noexcept { return realtime.load(); }
 
     void run() override;
 
 private:
+    void transform (const DelaySS2E& ring, int start, pair* output);
+    void followAudioThread();
+
     SpectralTransformer& filter;
     FFTWrapper fft;
     SSE2Buffer input, spectrum;
@@ -61,7 +68,8 @@ private:
     int windowStart = 0;
     int outputInUse = 0;
     bool exitRequested = false;
-    bool realtime = false;
+    std::atomic<bool> realtime { false };
+    int followedScheduling = -1;
 
     JUCE_DECLARE_NON_COPYABLE (FFTRenderer)
 };
@@ -145,12 +153,20 @@ public:
     /** True when every worker runs at real-time priority. */
     bool workersAreRealtime() const;
 
+    /** How often the audio thread had to wait for a worker's result since the last resize. */
+    int getWaitsForWorkers() const noexcept { return waitsForWorkers.load(); }
+
+    /** The scheduling of the thread that pushed the last block, as the workers follow it: 1 plus
+        the policy times 1000 plus the real-time priority; 0 before any block. */
+    int getAudioThreadScheduling() const noexcept { return audioScheduling.load(); }
+
 private:
     friend class FFTRenderer;
 
     static int effectiveOffset (int offset, int hop) noexcept;
     void stopWorkers();
     void takeResult();
+    void handOrCompute (DelaySS2E& ring, bool dueWithinBlock);
     void readResults (pair* frames, int numFrames) noexcept;
 
     SimpleParameter order { "order", 10.0, 16.0, (double) defaultOrder };
@@ -183,6 +199,8 @@ private:
     const pair* previousResult = nullptr;
     int resultPosition = 0;
     bool running = false;
+    std::atomic<int> waitsForWorkers { 0 };
+    std::atomic<int> audioScheduling { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (SpectralTransformer)
 };

@@ -690,6 +690,9 @@ void MultiFxFrame::setLatency (int latency)
 {
     latency = juce::jmax (0, latency);
 
+    // the message thread and a preparing thread may both get here
+    const juce::ScopedLock ll (latencyLock);
+
     if (latency == reportedLatency.load())
         return;
 
@@ -700,15 +703,21 @@ void MultiFxFrame::setLatency (int latency)
 
     pendingDelayLength.store (latency);
 
-    // prepareToPlay never runs beside processBlock, so the ring may grow at once; from anywhere
-    // else it grows on the message thread under the frame lock, and the audio thread keeps the
-    // old delay until then
-    if (latency > delay.getCapacity())
+    // The ring grows under the frame lock, by the thread that prepares (no block runs then) or
+    // else on the message thread from its queue, where no other lock is held; the audio thread
+    // keeps the old delay until then.
+    if (latency <= ringCapacity.load())
+        return;
+
+    if (preparingThread.load() == juce::Thread::getCurrentThreadId())
     {
-        if (preparing)
-            delay.reserve (latency);
-        else
-            triggerAsyncUpdate();
+        const juce::ScopedLock sl (frameLock);
+        delay.reserve (latency);
+        ringCapacity.store (delay.getCapacity());
+    }
+    else
+    {
+        triggerAsyncUpdate();
     }
 }
 
@@ -718,16 +727,18 @@ void MultiFxFrame::handleAsyncUpdate()
 
     const int wanted = pendingDelayLength.load();
 
-    if (wanted > delay.getCapacity())
+    if (wanted > ringCapacity.load())
     {
         const juce::ScopedLock sl (frameLock);
         delay.reserve (wanted);
+        ringCapacity.store (delay.getCapacity());
     }
 }
 
 void MultiFxFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     preparing = true;
+    preparingThread.store (juce::Thread::getCurrentThreadId());
     preparedBlockSize = maximumBlockSize;
     applyNonRealtime();
 
@@ -738,11 +749,17 @@ void MultiFxFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
     }
 
     const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
-    copy.setSize (channels, juce::jmax (1, maximumBlockSize), false, true, false);
-    // room for a second of delay beyond today's, so that latency changes while playing rarely
-    // have to wait for the ring to grow
-    delay.reserve (juce::jmax (2 * pendingDelayLength.load(), pendingDelayLength.load() + (int) sampleRate, 1));
-    delay.setLength (pendingDelayLength.load());
+    {
+        // the message thread may grow the ring meanwhile, for a latency change it heard
+        const juce::ScopedLock sl (frameLock);
+        copy.setSize (channels, juce::jmax (1, maximumBlockSize), false, true, false);
+        // room for a second of delay beyond today's, so that latency changes while playing rarely
+        // have to wait for the ring to grow
+        delay.reserve (juce::jmax (2 * pendingDelayLength.load(), pendingDelayLength.load() + (int) sampleRate, 1));
+        delay.setLength (pendingDelayLength.load());
+        ringCapacity.store (delay.getCapacity());
+    }
+    preparingThread.store ({});
     preparing = false;
 }
 

@@ -297,6 +297,9 @@ private:
     std::atomic<bool> preparing { false };
     std::atomic<bool> nonRealtimeRequested { false };
     juce::CriticalSection nonRealtimeLock;
+    juce::CriticalSection latencyLock;
+    std::atomic<juce::Thread::ThreadID> preparingThread {};
+    std::atomic<int> ringCapacity { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFxFrame)
 };

@@ -249,6 +249,32 @@ void AudioItemList::removeItem (ListItem* item)
     sendChangeMessage();
 }
 
+void AudioItemList::moveItem (ListItem* item, int index)
+{
+    const int from = indexOf (item);
+
+    if (from < 0)
+        return;
+
+    auto* audio = audioItems.getUnchecked (from);
+    const int last = items.size() - 1;
+    const int to = juce::isPositiveAndBelow (index, last) ? index : last;
+
+    if (to != from)
+    {
+        // within the arrays' storage: nothing is allocated under the lock
+        const juce::ScopedLock sl (getLock());
+        items.move (from, to);
+        audioItems.move (from, to);
+        itemRelinked (from, to);
+    }
+
+    itemReordered (*audio);
+    callItemRemoved (item);
+    callItemAdded (item);
+    sendChangeMessage();
+}
+
 void AudioItemList::deleteAllItemsNow()
 {
     selection.deselectAll();

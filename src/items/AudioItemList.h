@@ -93,6 +93,9 @@ public:
     bool acceptsItem (ListItem* item) const override;
     void insertItem (ListItem* item, int index) override;
     void removeItem (ListItem* item) override;
+    /** Only the arrays' order changes under the lock; listeners hear a removal and an insertion
+        afterwards, and the item stays prepared, listed and in force throughout. */
+    void moveItem (ListItem* item, int index) override;
     void deleteAllItemsNow() override;
 
     /** A new item for the user: selected alone; null (and nothing undone) when none was made. */
@@ -123,6 +126,9 @@ protected:
     /** Lets a derived list keep arrays parallel to the items; called under the list's lock. */
     virtual void itemLinked (int /*index*/, AudioItem& /*item*/) {}
     virtual void itemUnlinked (int /*index*/) {}
+    virtual void itemRelinked (int /*from*/, int /*to*/) {}
+    /** After a reorder, outside the lock: a derived list brings what depends on the order up to date. */
+    virtual void itemReordered (AudioItem& /*item*/) {}
 
     void loadDroppedPresetFiles (DrovankTreeItemDragAndDropComponent* source);
 
@@ -253,6 +259,17 @@ public:
 protected:
     void itemLinked (int index, AudioItem& item) override { typedItems.insert (index, dynamic_cast<T*> (&item)); }
     void itemUnlinked (int index) override { typedItems.remove (index); }
+    void itemRelinked (int from, int to) override { typedItems.move (from, to); }
+
+    void itemReordered (AudioItem& item) override
+    {
+        rebuildProcessingArray (nullptr);
+        if (auto* typed = dynamic_cast<T*> (&item))
+            itemMoved (typed);
+    }
+
+    /** A typed item changed its place in the list (it stayed in it). */
+    virtual void itemMoved (T*) {}
 
 private:
     struct ProcessingArray

@@ -182,4 +182,11 @@ void List::setOwnerOf (ListItem& item, List* newOwner)
     item.owner = newOwner;
 }
 
+void List::moveItem (ListItem* item, int index)
+{
+    // readers holding the lock see the item at its old place or at its new one, never missing
+    const juce::ScopedLock sl (getLock());
+    removeItem (item);
+    insertItem (item, index);
+}
 } // namespace pallvenor

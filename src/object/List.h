@@ -106,6 +106,9 @@ public:
 
     virtual void removeItem (ListItem* item) = 0;
     virtual void insertItem (ListItem* item, int index) = 0;
+    /** Puts an item of this list at index (the end when out of range), as removing and inserting
+        it would; lists with readers on other threads make it one step for them. */
+    virtual void moveItem (ListItem* item, int index);
 
     /** Whether insertItem() would take this item; moves ask before the item leaves its list. */
     virtual bool acceptsItem (ListItem* item) const;

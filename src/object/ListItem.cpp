@@ -72,12 +72,17 @@ bool ListItem::moveToList (List* target, int index, juce::UndoManager* history)
 
         const bool keepSelected = target == current && isSelected();
 
+        if (target == current)
         {
-            // A reorder is one step for readers holding the list's lock (the audio side): they
-            // see the item at its old place or at its new one, never missing.
-            juce::CriticalSection unshared;
-            const juce::ScopedLock reorderLock (target == current && current != nullptr ? current->getLock() : unshared);
+            // A reorder is one step for readers on other threads (the audio side): the list
+            // moves the item under its lock and tells everyone else after it.
+            current->moveItem (this, index);
 
+            if (keepSelected)
+                current->getSelection().addToSelection (this);
+        }
+        else
+        {
             if (current != nullptr)
                 current->removeItem (this);
 

@@ -26,9 +26,130 @@ juce::String ParameterTextConverter::getLongName (Parameter& parameter)
 }
 
 //==============================================================================
+/** The parameters the audio thread changed: it pushes each onto a lock-free stack (once until it
+    is collected), and a timer on the message thread takes the whole stack and notifies. */
+class AudioThreadChanges : public juce::DeletedAtShutdown,
+                           private juce::Timer
+{
+public:
+    static void push (Parameter& p) noexcept
+    {
+        if (p.changedOnAudioThread.exchange (true, std::memory_order_acq_rel))
+            return; // already waiting
+
+        link (p);
+    }
+
+    /** A parameter that goes away leaves the lists first. */
+    static void forget (Parameter& p)
+    {
+        if (! p.changedOnAudioThread.load (std::memory_order_acquire))
+            return;
+
+        const juce::ScopedLock sl (lock());
+
+        for (Parameter** l = &collecting; *l != nullptr; l = &(*l)->nextChanged)
+            if (*l == &p)
+            {
+                *l = p.nextChanged;
+                return;
+            }
+
+        auto* chain = pending.exchange (nullptr, std::memory_order_acquire);
+
+        while (chain != nullptr)
+        {
+            auto* next = chain->nextChanged;
+            if (chain != &p)
+                link (*chain);
+            chain = next;
+        }
+    }
+
+    /** Made once a message thread exists. */
+    static void ensureCollecting()
+    {
+        if (instance.load (std::memory_order_acquire) != nullptr
+            || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            return;
+
+        const juce::ScopedLock sl (lock());
+
+        if (instance.load() == nullptr)
+            instance.store (new AudioThreadChanges());
+    }
+
+    ~AudioThreadChanges() override
+    {
+        stopTimer();
+        instance.store (nullptr);
+    }
+
+private:
+    AudioThreadChanges() { startTimer (intervalMs); }
+
+    static constexpr int intervalMs = 10;
+
+    static void link (Parameter& p) noexcept
+    {
+        auto* head = pending.load (std::memory_order_relaxed);
+        do
+            p.nextChanged = head;
+        while (! pending.compare_exchange_weak (head, &p, std::memory_order_release, std::memory_order_relaxed));
+    }
+
+    static juce::CriticalSection& lock()
+    {
+        static juce::CriticalSection l;
+        return l;
+    }
+
+    void timerCallback() override
+    {
+        {
+            const juce::ScopedLock sl (lock());
+
+            if (collecting != nullptr)
+                return; // a listener pumped the loop from inside the last collection
+
+            // the stack holds the latest first; notify in the order of the changes
+            auto* chain = pending.exchange (nullptr, std::memory_order_acquire);
+            while (chain != nullptr)
+            {
+                auto* next = chain->nextChanged;
+                chain->nextChanged = collecting;
+                collecting = chain;
+                chain = next;
+            }
+        }
+
+        for (;;)
+        {
+            Parameter* p = nullptr;
+            {
+                const juce::ScopedLock sl (lock());
+                p = collecting;
+                if (p == nullptr)
+                    return;
+                collecting = p->nextChanged;
+                p->nextChanged = nullptr;
+                p->changedOnAudioThread.store (false, std::memory_order_release);
+            }
+            // outside the lock: a listener may delete parameters, which then leave the list
+            p->notifyAfterStore (nullptr);
+        }
+    }
+
+    static inline std::atomic<Parameter*> pending { nullptr };
+    static inline Parameter* collecting = nullptr;
+    static inline std::atomic<AudioThreadChanges*> instance { nullptr };
+};
+
+//==============================================================================
 Parameter::Parameter()
 {
     textConverter = static_cast<ParameterTextConverter*> (this);
+    AudioThreadChanges::ensureCollecting();
 }
 
 Parameter::~Parameter()
@@ -36,7 +157,7 @@ Parameter::~Parameter()
     // as early as the parameter itself can: a host slot that holds it takes its placeholder back
     // before the parameter's own state goes (owners that disconnect first leave no gap at all)
     deleteConnectionsNow();
-    deferredNotifier.cancelPendingUpdate();
+    AudioThreadChanges::forget (*this);
     masterReference.clear();
 }
 
@@ -89,12 +210,7 @@ void Parameter::setValueFromAudioThread (double x)
 
     storeValue (x);
     valueChanged (x);
-    deferredNotifier.triggerAsyncUpdate();
-}
-
-void Parameter::DeferredNotifier::handleAsyncUpdate()
-{
-    owner.notifyAfterStore (nullptr);
+    AudioThreadChanges::push (*this);
 }
 
 void Parameter::notifyAfterStore (juce::UndoManager* history)

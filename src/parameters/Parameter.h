@@ -76,7 +76,8 @@ public:
     void setValue (double newValue, juce::UndoManager* history = nullptr);
 
     /** For the host's audio thread: stores the value and the float copy at once, without allocating,
-        and carries the recalculator, watchers, change message and listeners to the message thread. */
+        locking or posting; the message thread collects the change within a few milliseconds and runs
+        the recalculator, watchers, change message and listeners there. */
     void setValueFromAudioThread (double newValue);
 
     double getValue() const noexcept { return value.load (std::memory_order_relaxed); }
@@ -172,12 +173,11 @@ private:
     void notifyAfterStore (juce::UndoManager* history);
     void notifyListeners (juce::UndoManager* history);
 
-    struct DeferredNotifier : public juce::AsyncUpdater
-    {
-        explicit DeferredNotifier (Parameter& p) : owner (p) {}
-        void handleAsyncUpdate() override;
-        Parameter& owner;
-    };
+    // Changes stored by the audio thread wait in a lock-free list until the message thread
+    // collects them; the audio thread never posts a message.
+    friend class AudioThreadChanges;
+    std::atomic<bool> changedOnAudioThread { false };
+    Parameter* nextChanged = nullptr;
 
     std::atomic<double> value { 345236256.12325346 };
     bool rangeLimited = true;
@@ -197,7 +197,6 @@ private:
     double gestureStart = 0.0;
     double auxiliaryValue = 0.0;
     bool auxiliaryValueUsed = false;
-    DeferredNotifier deferredNotifier { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)
     JUCE_DECLARE_NON_COPYABLE (Parameter)

@@ -189,6 +189,58 @@ TEST (ChainElementRoad, OutputIsIdenticalWhateverTheBlockSize)
         }
 }
 
+/** A host switching to offline rendering and back while the offline oversampler follows the
+    realtime one changes nothing in force: a steady sine comes out bit-identical to a run without
+    the switches. Offline settings of their own do rebuild the filters. */
+TEST (ChainElementRoad, SwitchingToOfflineWithTheSameSettingsKeepsTheFiltersState)
+{
+    for (int type : { 0, 1 })
+    {
+        SCOPED_TRACE (typeName (type));
+        const int block = 256, frames = 180 * block;
+        Channels x (2, std::vector<float> ((size_t) frames));
+        for (int i = 0; i < frames; ++i)
+            x[0][(size_t) i] = x[1][(size_t) i] = (float) (0.5 * std::sin (0.031 * i));
+
+        auto run = [&] (bool toggle, bool ownOfflineSettings)
+        {
+            DelayElement e;
+            setOversampling (e, 2, type);
+            if (ownOfflineSettings)
+            {
+                e.getOfflineOversampler().setSync (false);
+                e.getOfflineOversampler().setFilterType (1 - type);
+                e.getOfflineOversampler().setRatioExponent (2);
+            }
+            e.prepareToPlay (48000.0, block);
+            Channels y (2, std::vector<float> ((size_t) frames));
+            juce::AudioBuffer<float> buffer (2, block);
+            for (int start = 0, b = 0; start < frames; start += block, ++b)
+            {
+                if (toggle && (b == 40 || b == 41 || b == 90))
+                    e.setNonRealtime (b != 41);
+                for (int c = 0; c < 2; ++c)
+                    std::copy (x[(size_t) c].begin() + start, x[(size_t) c].begin() + start + block, buffer.getWritePointer (c));
+                e.processBlockLocked (buffer);
+                for (int c = 0; c < 2; ++c)
+                    std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + block, y[(size_t) c].begin() + start);
+            }
+            return y;
+        };
+
+        const auto plain = run (false, false), toggled = run (true, false);
+        for (size_t i = 0; i < (size_t) frames; ++i)
+            ASSERT_EQ (std::memcmp (&plain[0][i], &toggled[0][i], sizeof (float)), 0) << "frame " << i;
+
+        // With settings of its own the offline render runs other filters.
+        const auto own = run (true, true);
+        bool differs = false;
+        for (size_t i = 0; i < (size_t) frames && ! differs; ++i)
+            differs = own[0][i] != plain[0][i];
+        EXPECT_TRUE (differs);
+    }
+}
+
 TEST (ChainElementRoad, DryWetOfAPureDelayNullsAgainstTheDelayedInput)
 {
     // With the dry copy delayed as much as the processed path, any mix is the wet-only output

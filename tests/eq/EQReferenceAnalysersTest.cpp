@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -189,15 +190,18 @@ TEST (EQReferenceAnalysers, TargetsAndHoldersComeAndGoWhileAudioRuns)
         }
     });
 
-    auto readFor = [&] (EQScenesInstanceReference& reference, int wantedBlocks)
+    // Reads and handles messages until the audio thread has run wantedBlocks more blocks and
+    // done holds: a fast audio thread says nothing of when the message thread gets to its part.
+    auto readFor = [&] (EQScenesInstanceReference& reference, int wantedBlocks, const std::function<bool()>& done)
     {
         const int until = blocks.load() + wantedBlocks;
-        while (blocks.load() < until)
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        do
         {
             reference.getPreRenderer()->getSpectra();
             reference.getPostRenderer()->getSpectra();
             test::pumpMessages (1);
-        }
+        } while ((blocks.load() < until || ! done()) && juce::Time::getMillisecondCounter() < deadline);
     };
 
     auto removeFromGraph = [&] (EQScenes* eq)
@@ -208,13 +212,15 @@ TEST (EQReferenceAnalysers, TargetsAndHoldersComeAndGoWhileAudioRuns)
 
     auto* reference = &referenceTo (*holder, *target);
     const auto id = target->getId();
-    readFor (*reference, 50);
+    readFor (*reference, 50, [&] { return reference->getPreRenderer()->getNumComputations() > 0
+                                          && reference->getPostRenderer()->getNumComputations() > 0; });
+    EXPECT_GT (reference->getPreRenderer()->getNumComputations(), 0);
     EXPECT_GT (reference->getPostRenderer()->getNumComputations(), 0);
 
     // The target leaves while the holder keeps playing and reading.
     removeFromGraph (target.get());
     target.reset();
-    readFor (*reference, 50);
+    readFor (*reference, 50, [&] { return reference->getPreRenderer()->getAnalyser() == nullptr; });
     EXPECT_EQ (reference->getPreRenderer()->getAnalyser(), nullptr);
 
     // A replacement joins the graph and is followed.
@@ -227,7 +233,7 @@ TEST (EQReferenceAnalysers, TargetsAndHoldersComeAndGoWhileAudioRuns)
     }
     holder->getReferences().reconcile();
     const int before = reference->getPreRenderer()->getNumComputations();
-    readFor (*reference, 50);
+    readFor (*reference, 50, [&] { return reference->getPreRenderer()->getNumComputations() > before; });
     EXPECT_GT (reference->getPreRenderer()->getNumComputations(), before);
 
     // The holder leaves while the replacement's audio keeps telling its renderers of new blocks.

@@ -465,7 +465,11 @@ TEST (SpectralTransformer, DestroyingWhileWorkersAreBusyIsSafe)
     {
         SpectralTransformer filter;
         activate (filter, 16, 512);
-        runStream (filter, noise (40000, 13), { 512 }); // leaves jobs in flight
+        const auto in = noise (40000, 13);
+        const auto out = runStream (filter, in, { 512 }); // leaves jobs in flight
+        // Shorter than the delay: what came out so far is the silence before the input.
+        ASSERT_GT (filter.getLatencySamples(), (int) in.size());
+        EXPECT_EQ (delayedError (in, out, filter.getLatencySamples(), 1.0, 1.0), 0.0);
     }
 }
 

@@ -229,3 +229,72 @@ TEST (SceneGlide, AGainChangeGlidesWithoutALargerStepThanTheSettledSignal)
         slow.process (one);
     EXPECT_EQ (f->getGlidedW0(), to);
 }
+
+namespace
+{
+/** Another instance's published input as the band reads it: a burst of full level at one frame,
+    silence elsewhere, handed out block by block. */
+struct BurstSource : SideChainLookup
+{
+    size_t position = 0, burstAt = 0;
+
+    int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept override
+    {
+        if (name != "source")
+            return 0;
+        for (int i = 0; i < numFrames; ++i, ++position)
+            dest[i] = splat (position >= burstAt && position < burstAt + 64 ? 1.0 : 0.0);
+        return numFrames;
+    }
+};
+} // namespace
+
+/** A linear-phase dynamic band delays its audio by its latency; whichever side chain drives it (the
+    host's, another instance's or its own input with the host's flag set but no host input), its gain
+    reduction starts when the burst arrives at the output, not before. */
+TEST (SceneDynamics, ALinearPhaseBandsGainReductionStartsAtItsLatency)
+{
+    enum class Key { own, ownWithHostFlag, host, instance };
+    const size_t burstAt = 20000;
+    constexpr int small = 16;
+
+    for (auto key : { Key::own, Key::ownWithHostFlag, Key::host, Key::instance })
+    {
+        SCOPED_TRACE ("key " + std::to_string ((int) key));
+        BurstSource source;
+        source.burstAt = burstAt;
+        EQScene scene;
+        scene.setSideChainLookup (&source);
+        auto* band = addSceneBand (scene, bandtype::peak, 1000.0, -12.0, 1.0, bandchannel::all);
+        band->getLinearPhaseParameter().setValue (1.0);
+        band->getRatioParameter().setValue (1.0);
+        band->getDetector().setThreshold (-30.0);
+        band->getDetector().setAttack (0.0);
+        band->getDetector().setRelease (0.5);
+        if (key == Key::ownWithHostFlag || key == Key::host)
+            band->setExternalSideChain (true);
+        if (key == Key::instance)
+            band->setSideChainSource ("source");
+        scene.prepareToPlay (rate, small);
+
+        const int latency = scene.getLatencySamples();
+        ASSERT_EQ (latency, 3 * 4096 - small);
+
+        const size_t total = burstAt + (size_t) latency + 4096;
+        Stereo main (total), keyed (total);
+        auto& burstIn = (key == Key::own || key == Key::ownWithHostFlag) ? main : keyed;
+        for (size_t i = burstAt; i < burstAt + 64; ++i)
+            burstIn.left[i] = burstIn.right[i] = 1.0;
+
+        size_t firstReduction = 0;
+        runScene (scene, main, small, key == Key::host ? &keyed : nullptr, [&] (size_t start) {
+            // The gain of the last frame of the block before this one.
+            if (firstReduction == 0 && start > 0 && band->getDynamicGain() > 0.0)
+                firstReduction = start - 1;
+        });
+
+        ASSERT_GT (firstReduction, 0u);
+        EXPECT_GE (firstReduction, burstAt + (size_t) latency);
+        EXPECT_LT (firstReduction, burstAt + (size_t) latency + 4 * small);
+    }
+}

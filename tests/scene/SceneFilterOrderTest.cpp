@@ -37,7 +37,9 @@ TEST (SceneFilterOrder, BandsTakeTheOwnersOrderPlusTheRatioIndexAndTheImpulseArr
         { 12, 0, 12 },
         { 12, 2, 14 },
         { 10, 1, 11 },
-        { 15, 3, 16 },  // held to what the transform supports
+        { 15, 2, 17 },
+        { 15, 3, 18 },  // held to what the transform supports
+        { 16, 6, 18 },
         { 13, -4, 13 }, // a nonsense index adds nothing
         { 4, 0, 10 },
     };

@@ -151,7 +151,9 @@ TEST (SceneMends, FilterOrdersAreHeldToWhatTheTransformSupports)
 {
     EQSceneBand band (false);
     band.setFilterOrder (16, 6);
-    EXPECT_EQ (band.getFilter().getOrder(), 16);
+    EXPECT_EQ (band.getFilter().getOrder(), SpectralTransformer::maxOrder);
+    band.setFilterOrder (16, 1);
+    EXPECT_EQ (band.getFilter().getOrder(), 17);
     band.setFilterOrder (13, 2);
     EXPECT_EQ (band.getFilter().getOrder(), 15);
     band.setFilterOrder (2, 0);
@@ -168,6 +170,8 @@ TEST (SceneMends, DesignsRingsAndBandsChangeWhileTheAudioThreadRuns)
     scene.prepareToPlay (48000.0, 256);
 
     std::atomic<bool> stop { false };
+    std::atomic<bool> finite { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&] {
         SSE2Buffer pairs (256), sc (256);
         for (int i = 0; i < 256; ++i)
@@ -178,6 +182,10 @@ TEST (SceneMends, DesignsRingsAndBandsChangeWhileTheAudioThreadRuns)
                 pairs[i] = pallvenor::splat (std::sin (i * 0.1));
             scene.setExternalSideChain (&sc);
             scene.process (pairs);
+            for (int i = 0; i < 256; ++i)
+                if (! (std::isfinite (pairs[i][0]) && std::isfinite (pairs[i][1]) && std::abs (pairs[i][0]) < 100.0))
+                    finite = false;
+            ++blocks;
         }
     });
 
@@ -196,5 +204,10 @@ TEST (SceneMends, DesignsRingsAndBandsChangeWhileTheAudioThreadRuns)
 
     stop.store (true);
     audio.join();
-    SUCCEED();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (finite.load()) << "every block the audio thread ran stayed finite and bounded";
+
+    // What is left filters as designed: the dynamic band and the last slope type, no leftovers.
+    EXPECT_EQ (scene.getNumItems(), 2);
+    EXPECT_EQ (slope->getTypeIndex(), 0);
 }
