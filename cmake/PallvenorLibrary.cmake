@@ -83,6 +83,14 @@ pallvenor_floor(editor   FOLDERS editor eqeditor modeditor   BELOW pallvenor_ui)
 add_library(pallvenor INTERFACE)
 target_link_libraries(pallvenor INTERFACE pallvenor_editor)
 
+# The icon sheet (made by scripts/make-icon-sheet.py) compiled into the toolkit as text.
+juce_add_binary_data(pallvenor_icon_sheet HEADER_NAME IconSheet.h NAMESPACE PallvenorIconSheet
+    SOURCES ${PROJECT_SOURCE_DIR}/resources/icons/icons.svg)
+# juceaide only watches its list of inputs: rebuild the sheet's source when the sheet changes
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_pallvenor_icon_sheet/JuceLibraryCode/BinaryData1.cpp
+    APPEND DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/icons.svg)
+target_link_libraries(pallvenor_ui PRIVATE pallvenor_icon_sheet)
+
 # The build string names the source revision and the time of configuring; only Version.cpp sees
 # them, so a new commit recompiles that one file.
 include(${CMAKE_CURRENT_LIST_DIR}/PallvenorRevision.cmake)

@@ -5,6 +5,7 @@
 #include "object/VEXOHistory.h"
 #include "parameters/Parameter.h"
 #include "ui/BevelOverlayComp.h"
+#include "ui/CompPopup.h"
 #include "ui/ParameterGroup.h"
 #include "ui/SVGIcon.h"
 #include "ui/TarvilLook.h"
@@ -154,9 +155,18 @@ bool ParameterSlider::isPopupMode()
     return ParameterGroup::popupsWantedFor (this) && icon.isEmpty() && ! popupsDisabled;
 }
 
-void ParameterSlider::showPopup (bool)
+void ParameterSlider::showPopup (bool withTextEntry)
 {
-    // the value pop-up does not exist yet: pop-up mode shows none
+    if (auto* p = parameter.get())
+        showParameterPopup (p, this, withTextEntry);
+}
+
+void ParameterSlider::restartPopupHideTimer()
+{
+    // a pop-up under the mouse stays: it closes once the mouse has left it
+    if (auto* popup = CompPopup::getInstanceWithoutCreating())
+        if (! popup->isMouseOver (true))
+            popup->startHideTimer (1000);
 }
 
 //==============================================================================
@@ -226,8 +236,12 @@ void ParameterSlider::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void ParameterSlider::timerCallback()
 {
-    // the global value pop-up does not exist yet, so a wheel gesture has no pop-up to keep open
-    wheelGestureOpen = false;
+    if (wheelGestureOpen)
+    {
+        restartPopupHideTimer();
+        wheelGestureOpen = false;
+    }
+
     recentlyChanged = false;
     repaint();
     stopTimer();
@@ -443,6 +457,8 @@ void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
 
 void ParameterSlider::mouseUp (const juce::MouseEvent& e)
 {
+    restartPopupHideTimer();
+
     juce::Component::SafePointer<ParameterSlider> self (this);
     auto* main = getParameter();
     bool commit = false;

@@ -84,6 +84,7 @@ private:
     void notifyInteraction (const juce::MouseEvent& e, bool started);
     /** Opens the parameter's value pop-up, where one exists. */
     void showPopup (bool withTextEntry);
+    void restartPopupHideTimer();
 
     juce::WeakReference<Parameter> parameter;
     juce::Array<juce::WeakReference<Parameter>> parameters;

@@ -1,17 +1,71 @@
 #include "ui/SVGIcon.h"
 
+#include "IconSheet.h"
+#include "ui/TarvilLook.h"
+
 namespace pallvenor
 {
 PALLVENOR_IMPLEMENT_SINGLETON (SVGIcon)
 
+SVGSprites::SVGSprites() = default;
+
+SVGSprites::SVGSprites (const juce::String& sheetText)
+{
+    juce::XmlDocument document (sheetText);
+    sheet = document.getDocumentElement();
+}
+
+SVGSprites::~SVGSprites() = default;
+
+const juce::Path* SVGSprites::find (const juce::String& iconName)
+{
+    if (auto* cached = cache[iconName])
+        return cached;
+
+    if (sheet == nullptr || iconName.isEmpty())
+        return nullptr;
+
+    // only the first layer holds icons (exact tag: JUCE's name lookup ignores case)
+    juce::XmlElement* layer = nullptr;
+
+    for (auto* child = sheet->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (child->getTagName() == "g")
+        {
+            layer = child;
+            break;
+        }
+
+    if (layer == nullptr)
+        return nullptr;
+
+    for (auto* icon = layer->getFirstChildElement(); icon != nullptr; icon = icon->getNextElement())
+    {
+        if (icon->getStringAttribute ("id") != iconName)
+            continue;
+
+        auto* path = paths.add (new juce::Path (juce::Drawable::parseSVGPath (icon->getStringAttribute ("d"))));
+        cache.set (iconName, path);
+        return path;
+    }
+
+    // not cached: the next request searches the sheet again
+    return nullptr;
+}
+
 bool SVGSprites::loadIcon (const juce::String& iconName)
 {
-    return cache.contains (iconName);
+    const juce::ScopedLock sl (cacheLock);
+    return find (iconName) != nullptr;
 }
 
 juce::Path SVGSprites::getIconPath (const juce::String& iconName)
 {
-    return loadIcon (iconName) ? cache[iconName] : juce::Path();
+    const juce::ScopedLock sl (cacheLock);
+
+    if (auto* path = find (iconName))
+        return *path;
+
+    return {};
 }
 
 std::unique_ptr<juce::Drawable> SVGSprites::createIconDrawable (const juce::String& iconName, int sizeInPixels,
@@ -44,6 +98,37 @@ std::unique_ptr<juce::Drawable> SVGSprites::createIconDrawable (const juce::Stri
     }
 
     return drawable;
+}
+
+//==============================================================================
+SVGIcon::SVGIcon() : SVGSprites (getSheetText()) {}
+
+juce::String SVGIcon::getSheetText()
+{
+    return juce::String::fromUTF8 (PallvenorIconSheet::icons_svg, PallvenorIconSheet::icons_svgSize);
+}
+
+//==============================================================================
+SVGComp::SVGComp (const juce::String& name) : iconName (name) {}
+
+void SVGComp::paint (juce::Graphics& g)
+{
+    auto* look = TarvilLook::getInstance();
+    auto* icons = SVGIcon::getInstance();
+
+    if (look == nullptr || icons == nullptr)
+        return;
+
+    const auto bounds = getLocalBounds().toFloat();
+    const auto side = juce::jmin (bounds.getWidth(), bounds.getHeight());
+    const auto square = juce::Rectangle<float> (side, side).withCentre (bounds.getCentre());
+    auto path = icons->getIconPath (iconName);
+
+    if (path.isEmpty() || side <= 0.0f)
+        return;
+
+    g.setColour (look->textColour);
+    g.fillPath (path, path.getTransformToScaleToFit (square, true));
 }
 
 } // namespace pallvenor

@@ -7,13 +7,17 @@
 
 namespace pallvenor
 {
-/** Icons by name (case-sensitive), drawn from the icon sheet. A name without a picture shows no
-    icon. The sheet itself is not loaded yet: until it is, no name is known. */
+/** Icons by name (case-sensitive), taken from an icon sheet: an SVG document whose first layer
+    ("g") holds one path per icon, named by its "id". A name the sheet lacks gives an empty path,
+    and a sheet that does not parse gives no icons at all. */
 class SVGSprites
 {
 public:
-    SVGSprites() = default;
-    virtual ~SVGSprites() = default;
+    /** Sprites without a sheet: no name is known. */
+    SVGSprites();
+    /** Sprites from the sheet's SVG text. */
+    explicit SVGSprites (const juce::String& sheetText);
+    virtual ~SVGSprites();
 
     /** True when an icon of that name exists (it is then cached). */
     bool loadIcon (const juce::String& iconName);
@@ -34,18 +38,43 @@ public:
     static constexpr int standardIconSize = 24;
 
 private:
-    juce::HashMap<juce::String, juce::Path> cache;
+    /** The cached path of the name, loading it from the sheet first; null when the sheet lacks it. */
+    const juce::Path* find (const juce::String& iconName);
+
+    std::unique_ptr<juce::XmlElement> sheet;
+    juce::HashMap<juce::String, juce::Path*> cache { 101 };
+    juce::OwnedArray<juce::Path> paths;
+    // element factories ask for icons while a host restores state, which may be off the message thread
+    juce::CriticalSection cacheLock;
+
+    JUCE_DECLARE_NON_COPYABLE (SVGSprites)
 };
 
-/** The process-wide icon set. */
+/** The process-wide icon set, from the sheet compiled into the program. */
 class SVGIcon : public juce::DeletedAtShutdown,
                 public SVGSprites
 {
 public:
-    SVGIcon() = default;
+    SVGIcon();
     ~SVGIcon() override { clearSingletonInstance(); }
 
+    /** The SVG text of the compiled-in sheet. */
+    static juce::String getSheetText();
+
     PALLVENOR_DECLARE_SINGLETON (SVGIcon)
+};
+
+/** Shows one icon, filled in the look's text colour, fitted into the centred square of its bounds. */
+class SVGComp : public juce::Component
+{
+public:
+    explicit SVGComp (const juce::String& iconName);
+    void paint (juce::Graphics& g) override;
+
+    const juce::String& getIconName() const noexcept { return iconName; }
+
+private:
+    juce::String iconName;
 };
 
 } // namespace pallvenor
