@@ -167,6 +167,15 @@ TEST (HostScan, FindsPluginWithNameVendorAndCategory)
               << description->fileOrIdentifier << std::endl;
 }
 
+TEST (HostScan, TheBundleCarriesItsHelpTextsAndTextTable)
+{
+    // found beside the module by the plug-in itself, with nothing installed on the machine
+    const auto resources = pluginBundle().getChildFile ("Contents/Resources");
+
+    for (const char* file : { "help.txt", "Pallvenor/help.txt", "Pallvenor/texts.json" })
+        EXPECT_GT (resources.getChildFile (file).getSize(), 0) << file << " is missing in " << resources.getFullPathName();
+}
+
 TEST (HostScan, InstanceAnswersAsDeclared)
 {
     auto instance = makeInstance();

@@ -12,32 +12,6 @@
 
 namespace pallvenor
 {
-namespace
-{
-void fillPairs (SSE2Buffer& dst, const float* first, const float* second, int n) noexcept
-{
-    pair* d = dst.getData();
-    for (int k = 0; k < n; ++k)
-        d[k] = makePair ((double) first[k], (double) second[k]);
-}
-
-void copyPairs (pair* dst, const pair* src, int n) noexcept
-{
-    std::copy (src, src + n, dst);
-}
-
-/** Grows a buffer's storage to at least n frames, keeping its size (contents are not kept). */
-void reserveFrames (SSE2Buffer& b, int n)
-{
-    if (b.getCapacity() < n)
-    {
-        const int size = b.getSize();
-        b.setSize (n);
-        b.clear();
-        b.setSize (std::min (size, n));
-    }
-}
-} // namespace
 
 //==============================================================================
 MultiFXChainElement::MultiFXChainElement (int count)
@@ -46,6 +20,7 @@ MultiFXChainElement::MultiFXChainElement (int count)
     parameters.setName ("parameters");
 
     renderers.add (new MultiOverSampler::Renderer (&realtimeOversampler));
+    kernels.add (renderers.getLast());
     realtimeOversampler.setName ("realtime oversampling");
     offlineOversampler.setName ("offline oversampling");
     offlineOversampler.setSyncSource (&realtimeOversampler);
@@ -136,8 +111,7 @@ void MultiFXChainElement::prepareToPlay (double newSampleRate, int blockSize)
     // A prepare starts from silence, whether or not the oversampling changed.
     for (auto* r : renderers)
         r->configure (r->getSettings());
-    dryDelay.setLength (dryDelay.getSize());
-    dryWasOff = true;
+    elementRenderer.restartDryLine();
 }
 
 juce::Array<Parameter*> MultiFXChainElement::allParameters()
@@ -202,27 +176,13 @@ int MultiFXChainElement::maxFactor() const noexcept
 
 void MultiFXChainElement::ensureCapacity()
 {
-    const int base = std::max (1, maxBlockSize);
-    const int frames = base * std::max (1, maxFactor());
-
-    // At factor 1 a renderer swaps the base-rate and oversampled buffers, so both get room for both.
-    for (auto* b : oversampledPairs)
-        reserveFrames (*b, frames);
-    for (auto* b : basePairs)
-        reserveFrames (*b, frames);
-    reserveFrames (dryBuffer, frames);
-    reserveFrames (workOversampled, frames);
-    reserveFrames (workBase, frames);
+    elementRenderer.prepare (numPairs, maxBlockSize, maxFactor(), getDryDelaySamples());
 
     // Filter storage only once some setting oversamples; a switch between the two oversamplers
     // then finds it ready.
     if (maxFactor() > 1)
         for (auto* r : renderers)
             r->prepare();
-
-    const int d = std::max (0, getDryDelaySamples());
-    if (dryDelay.getCapacity() < d)
-        dryDelay.setLength (d);
 }
 
 void MultiFXChainElement::reconfigure()
@@ -236,11 +196,11 @@ void MultiFXChainElement::reconfigure()
         const RoadLock rl (*this);
         auto& inForce = getActiveOversampler();
         while (renderers.size() < c)
+        {
             renderers.add (new MultiOverSampler::Renderer (&inForce));
-        while (oversampledPairs.size() < c)
-            oversampledPairs.add (new SSE2Buffer());
-        while (basePairs.size() < c)
-            basePairs.add (new SSE2Buffer());
+            kernels.add (renderers.getLast());
+        }
+        numPairs = std::max (numPairs, c);
         for (auto* r : renderers)
             r->bindTo (&inForce);
     }
@@ -370,156 +330,17 @@ void MultiFXChainElement::channelLayoutChanged()
 }
 
 //==============================================================================
-void MultiFXChainElement::inputStage (SSE2Buffer& block)
+ElementRenderer::Context MultiFXChainElement::renderContext (pair* stateToUse) noexcept
 {
-    // One reading of dry and wet per block: the output stage must add exactly the copy taken here.
-    mix.dry = dry->getValue();
-    mix.wet = wet->getValue();
-
-    if (mix.dry == 0.0)
-    {
-        dryTaken = false;
-        dryWasOff = true;
-        return;
-    }
-
-    const int n = block.getSize();
-    dryBuffer.setSize (n);
-    const pair g = splat (mix.dry);
-    const pair* src = block.getData();
-    pair* dst = dryBuffer.getData();
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i] * g;
-    dryTaken = true;
-}
-
-void MultiFXChainElement::outputStage (SSE2Buffer& block)
-{
-    const int n = block.getSize();
-    pair* out = block.getData();
-
-    if (mix.wet != 1.0)
-    {
-        const pair g = splat (mix.wet);
-        for (int i = 0; i < n; ++i)
-            out[i] = out[i] * g;
-    }
-
-    if (! dryTaken)
-        return;
-    dryTaken = false;
-
-    const int d = std::max (0, getDryDelaySamples());
-    if (d != dryDelay.getSize() || dryWasOff)
-    {
-        // A new delay, or dry coming back from 0: what the line holds is stale.
-        dryDelay.setLength (d);
-    }
-    dryWasOff = false;
-
-    const int m = std::min (n, dryBuffer.getSize());
-    pair* dryFrames = dryBuffer.getData();
-    if (d > 0)
-        for (int i = 0; i < m; ++i)
-            dryFrames[i] = dryDelay.delay (dryFrames[i]);
-
-    for (int i = 0; i < m; ++i)
-        out[i] = out[i] + dryFrames[i];
-}
-
-//==============================================================================
-void MultiFXChainElement::preProcess (juce::AudioBuffer<float>& buffer)
-{
-    const int n = buffer.getNumSamples();
-    const int bufferChannels = buffer.getNumChannels();
-    const int channels = std::min (getNumInputChannels(), bufferChannels);
-    const bool stereo = isStereoInput();
-
-    pairsFilled = 0;
-    for (int i = 0, index = 0; index < channels && i < renderers.size() && i < basePairs.size(); ++i)
-    {
-        auto& base = *basePairs.getUnchecked (i);
-        base.setSize (n);
-        const float* first = buffer.getReadPointer (index);
-        const float* second = stereo && index + 1 < bufferChannels ? buffer.getReadPointer (index + 1) : first;
-        fillPairs (base, first, second, n);
-        renderers.getUnchecked (i)->upsample (base, *oversampledPairs.getUnchecked (i));
-        ++pairsFilled;
-        index += stereo ? 2 : 1;
-    }
-
-    if (pairsFilled > 0)
-        inputStage (*oversampledPairs.getUnchecked (0));
-    else
-        dryTaken = false;
-}
-
-void MultiFXChainElement::postProcess (juce::AudioBuffer<float>& buffer)
-{
-    if (pairsFilled > 0)
-        outputStage (*oversampledPairs.getUnchecked (0));
-
-    const int n = buffer.getNumSamples();
-    const int bufferChannels = buffer.getNumChannels();
-    const int channels = std::min (getNumOutputChannels(), bufferChannels);
-    const bool stereo = isStereoOutput();
-
-    for (int i = 0, index = 0; index < channels; ++i)
-    {
-        const int second = stereo && index + 1 < bufferChannels ? index + 1 : index;
-        if (i >= pairsFilled || i >= renderers.size())
-        {
-            // Nothing was packed for this pair in this block.
-            buffer.clear (index, 0, n);
-            if (second != index)
-                buffer.clear (second, 0, n);
-        }
-        else
-        {
-            auto& base = *basePairs.getUnchecked (i);
-            renderers.getUnchecked (i)->downsample (*oversampledPairs.getUnchecked (i), base);
-            const int m = std::min (n, base.getSize());
-            float* a = buffer.getWritePointer (index);
-            float* b = buffer.getWritePointer (second);
-            const pair* src = base.getData();
-            for (int k = 0; k < m; ++k)
-            {
-                a[k] = (float) leftOf (src[k]);
-                b[k] = (float) rightOf (src[k]);
-            }
-            for (int k = m; k < n; ++k)
-                a[k] = b[k] = 0.0f;
-        }
-        index += stereo ? 2 : 1;
-    }
+    return { *this, kernels.getRawDataPointer(), kernels.size(), stateToUse, maxBlockSize };
 }
 
 void MultiFXChainElement::processBlockLocked (juce::AudioBuffer<float>& buffer)
 {
     const RoadLock rl (*this);
-    const int n = buffer.getNumSamples();
-    const int chunk = maxBlockSize > 0 ? maxBlockSize : n;
-
-    if (n <= chunk)
-    {
-        processChunkLocked (buffer);
-        return;
-    }
-
-    // A host block longer than prepared for is worked through in prepared lengths.
-    for (int start = 0; start < n; start += chunk)
-    {
-        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, std::min (chunk, n - start));
-        processChunkLocked (part);
-    }
-}
-
-void MultiFXChainElement::processChunkLocked (juce::AudioBuffer<float>& buffer)
-{
-    preProcess (buffer);
-    if (pairsFilled > 0)
-        processOversampled (*oversampledPairs.getUnchecked (0), getState());
-    postProcess (buffer);
+    const ChannelBlock block { buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, buffer.getNumSamples() };
+    const ElementRenderer::Layout layout { getNumInputChannels(), getNumOutputChannels(), isStereoInput(), isStereoOutput() };
+    elementRenderer.renderChannels (renderContext (getState()), block, layout);
 }
 
 //==============================================================================
@@ -543,62 +364,16 @@ void MultiFXChainElement::fillModulation (int numSamples, bool fromValue)
 void MultiFXChainElement::processPairBuffer (SSE2Buffer& block)
 {
     const RoadLock rl (*this);
-    auto& renderer = *renderers.getUnchecked (0);
-    const int n = block.getSize();
-    const int chunk = maxBlockSize > 0 ? maxBlockSize : std::max (1, n);
-
-    auto run = [&] (SSE2Buffer& b) {
-        fillModulation (b.getSize(), true);
-        renderer.upsample (b, workOversampled);
-        inputStage (workOversampled);
-        processOversampled (workOversampled, getState());
-        outputStage (workOversampled);
-        renderer.downsample (workOversampled, b);
-    };
-
-    if (n <= chunk)
-    {
-        run (block);
-        return;
-    }
-
-    for (int start = 0; start < n; start += chunk)
-    {
-        const int len = std::min (chunk, n - start);
-        workBase.setSize (len);
-        copyPairs (workBase.getData(), block.getData() + start, len);
-        run (workBase);
-        copyPairs (block.getData() + start, workBase.getData(), len);
-    }
+    elementRenderer.renderPairs (renderContext (getState()), block);
 }
 
 void MultiFXChainElement::processBlock (int numSamples, float* first, float* second, pair* s)
 {
     if (numSamples <= 0 || first == nullptr)
         return;
-    if (second == nullptr)
-        second = first;
 
     const RoadLock rl (*this);
-    auto& renderer = *renderers.getUnchecked (0);
-    const int chunk = maxBlockSize > 0 ? maxBlockSize : numSamples;
-
-    for (int start = 0; start < numSamples; start += chunk)
-    {
-        const int len = std::min (chunk, numSamples - start);
-        workBase.setSize (len);
-        fillPairs (workBase, first + start, second + start, len);
-        renderer.upsample (workBase, workOversampled);
-        processOversampled (workOversampled, s);
-        renderer.downsample (workOversampled, workBase);
-        const pair* src = workBase.getData();
-        const int m = std::min (len, workBase.getSize());
-        for (int k = 0; k < m; ++k)
-        {
-            first[start + k] = (float) leftOf (src[k]);
-            second[start + k] = (float) rightOf (src[k]);
-        }
-    }
+    elementRenderer.renderTwoChannels (renderContext (s), numSamples, first, second, false);
 }
 
 void MultiFXChainElement::processModulated (int numSamples, float* first, float* second, pair* s)
@@ -606,16 +381,8 @@ void MultiFXChainElement::processModulated (int numSamples, float* first, float*
     if (numSamples <= 0 || first == nullptr)
         return;
 
-    const int chunk = maxBlockSize > 0 ? maxBlockSize : numSamples;
-    for (int start = 0; start < numSamples; start += chunk)
-    {
-        const int len = std::min (chunk, numSamples - start);
-        {
-            const RoadLock rl (*this);
-            fillModulation (len, false);
-        }
-        processBlock (len, first + start, second != nullptr ? second + start : nullptr, s);
-    }
+    const RoadLock rl (*this);
+    elementRenderer.renderTwoChannels (renderContext (s), numSamples, first, second, true);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "JuceHeader.h"
 #include "chain/MultiOverSampler.h"
+#include "dsp/ElementRenderer.h"
 #include "dsp/SSE2Buffer.h"
 #include "modulation/ModulationInfo.h"
 #include "modulation/ModulationSource.h"
@@ -20,11 +21,12 @@ class MultiFXChain;
 class ModulationTarget;
 class PresetListBase;
 
-/** The base of every processing element. It packs the host's float channels into pairs of
-    doubles, up-samples them with its own oversampler, lets the subclass process them at the
-    oversampled rate (processOversampled), mixes a delay-aligned dry copy with the processed
-    signal and unpacks the result to floats. It also owns the parameters subclasses expose and
-    fills their per-sample modulation blocks.
+/** The base of every processing element. Its element renderer packs the host's float channels
+    into pairs of doubles, up-samples them with the element's oversampler, lets the subclass
+    process them at the oversampled rate (processOversampled), mixes a delay-aligned dry copy with
+    the processed signal and unpacks the result to floats; every entry point below goes through
+    it. The element also owns the parameters subclasses expose and fills their per-sample
+    modulation blocks.
 
     Buffers are sized in prepareToPlay and, when an oversampler changes its factor, by that
     oversampler's announcement on the thread that changed it (which holds the oversampler's
@@ -35,7 +37,8 @@ class MultiFXChainElement : public AudioItem,
                             public MultiOverSampler::Listener,
                             public virtual PropertySource,
                             public ModulationConnectionSource,
-                            public PresetListListener
+                            public PresetListListener,
+                            protected ElementRenderer::Client
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("MultiFXChainElement")
@@ -60,10 +63,6 @@ public:
     virtual juce::Array<Parameter*> getQuickParameters();
     /** Sizes renderers, pair arrays and buffers and hands the sample rate to both oversamplers. */
     virtual void reconfigure();
-    /** Packs, up-samples and takes the dry copy. The caller holds both oversampler locks. */
-    virtual void preProcess (juce::AudioBuffer<float>& buffer);
-    /** Mixes wet and dry, down-samples and unpacks. The caller holds both oversampler locks. */
-    virtual void postProcess (juce::AudioBuffer<float>& buffer);
     /** Sets the stateCount pairs to zero. */
     virtual void resetState (pair* state);
     virtual bool isStereoInput() const;
@@ -75,7 +74,7 @@ public:
     virtual juce::Array<MultiFXChain*> getSubChains() { return {}; }
     /** Delay of the processed path inside processOversampled, in oversampled frames: the dry copy
         is delayed as much, so that dry and wet add in phase. */
-    virtual int getDryDelaySamples() { return 0; }
+    int getDryDelaySamples() override { return 0; }
     virtual int getNumInputChannels() const { return numInputs; }
     virtual int getNumOutputChannels() const { return numOutputs; }
     virtual void writeExtraXml (juce::XmlElement&, int /*mode*/) const {}
@@ -87,8 +86,9 @@ public:
     /** The oversampled road on two float channels, without dry/wet. */
     virtual void processBlock (int numSamples, float* first, float* second, pair* state);
     /** The subclass's DSP, in place on the oversampled frames. */
-    virtual void processOversampled (SSE2Buffer& /*pairs*/, pair* /*state*/) {}
-    /** preProcess, processOversampled and postProcess under both oversampler locks. */
+    void processOversampled (SSE2Buffer& /*pairs*/, pair* /*state*/) override {}
+    /** The whole oversampled road on the host's channels, dry/wet included, under both
+        oversampler locks. */
     virtual void processBlockLocked (juce::AudioBuffer<float>& buffer);
     virtual juce::Array<Parameter*> getParameters() { return parameters.getParameters(); }
     virtual juce::Component* createMainEditor() { return nullptr; }
@@ -123,8 +123,8 @@ public:
     pair* getState() noexcept { return stateCount > 0 ? state.getData() : nullptr; }
 
     /** Oversampled pair i (pair 0 is the processed one); null when there is none. */
-    SSE2Buffer* getOversampledPair (int index) const { return oversampledPairs[index]; }
-    int getNumPairs() const noexcept { return oversampledPairs.size(); }
+    SSE2Buffer* getOversampledPair (int index) const { return elementRenderer.getOversampledPair (index); }
+    int getNumPairs() const noexcept { return elementRenderer.getNumPairs(); }
 
     ParameterList& getParameterList() noexcept { return parameters; }
     PercentageParameter& getDryParameter() noexcept { return *dry; }
@@ -172,8 +172,7 @@ public:
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
-    /** Both oversampler locks, realtime first: what a caller of preProcess, processOversampled
-        and postProcess one by one holds around them. */
+    /** Both oversampler locks, realtime first: what every render holds. */
     struct RoadLock
     {
         explicit RoadLock (MultiFXChainElement& e) : realtime (e.realtimeOversampler.getLock()), offline (e.offlineOversampler.getLock()) {}
@@ -182,16 +181,9 @@ public:
 
 protected:
 
-    /** The dry and wet gains in force for one block, read once. */
-    struct BlockMix
-    {
-        double dry = 0.0, wet = 1.0;
-    };
-
-    /** Copies the oversampled block times dry into the dry buffer (nothing when dry is 0). */
-    void inputStage (SSE2Buffer& block);
-    /** Scales by wet and adds the delayed dry copy taken by the input stage of the same block. */
-    void outputStage (SSE2Buffer& block);
+    /** The renderer's hooks: modulation per piece and the dry/wet gains, read once per piece. */
+    void modulatePiece (int frames, bool fromValue) override { fillModulation (frames, fromValue); }
+    ElementRenderer::Mix getDryWet() override { return { dry->getValue(), wet->getValue() }; }
 
     /** The per-sample modulation blocks of the parameters, last first, for n samples. */
     void fillModulation (int numSamples, bool fromValue);
@@ -216,22 +208,19 @@ private:
     juce::Array<Parameter*> allParameters();
     void ensureCapacity();
     int maxFactor() const noexcept;
-    void processChunkLocked (juce::AudioBuffer<float>& buffer);
+    ElementRenderer::Context renderContext (pair* stateToUse) noexcept;
 
     LayoutWatcher layoutWatcher { *this };
     std::unique_ptr<PresetListBase> presetList;
     juce::OwnedArray<MultiOverSampler::Renderer> renderers;
+    juce::Array<OverSamplingRenderer*> kernels; // the renderers, as the element renderer takes them
     SSE2Buffer state;
     std::vector<float> offsets;
     juce::Array<Listener*> listeners;
-    juce::OwnedArray<SSE2Buffer> oversampledPairs;
     int numInputs = 2, numOutputs = 2;
     MultiOverSampler realtimeOversampler;
     MultiOverSampler offlineOversampler { "offline" };
-    DelaySS2E dryDelay;
-    juce::OwnedArray<SSE2Buffer> basePairs;
-    SSE2Buffer dryBuffer;
-    SSE2Buffer workOversampled, workBase;
+    ElementRenderer elementRenderer;
     const int stateCount;
     juce::WeakReference<MultiFXChain> owner;
     std::atomic<bool> nonRealtime { true };
@@ -239,10 +228,7 @@ private:
     double sampleRate = 0.0;
 
     int maxBlockSize = 0;
-    int pairsFilled = 0;
-    BlockMix mix;
-    bool dryTaken = false;
-    bool dryWasOff = true;
+    int numPairs = 0; // pairs made so far (the most any layout needed)
     std::atomic<int> reportedLatency { -1 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiFXChainElement)

@@ -168,7 +168,7 @@ double SmoothedButterworth::getMagnitude (double normalisedFrequency) const noex
 void SmoothedButterworth::reset() noexcept
 {
     for (auto& s : state)
-        s.x1 = s.x2 = s.y1 = s.y2 = _mm_setzero_pd();
+        s.reset();
 }
 
 void SmoothedButterworth::pickUpNewParams() noexcept
@@ -198,17 +198,7 @@ inline void SmoothedButterworth::filterFrame (const ButterworthSections& s, pair
 {
     pair x = frame;
     for (int i = 0; i < s.count; ++i)
-    {
-        const auto& c = s.section[i];
-        auto& st = state[i];
-        const pair y = splat (c.b0) * x + splat (c.b1) * st.x1 + splat (c.b2) * st.x2
-                     - splat (c.a1) * st.y1 - splat (c.a2) * st.y2;
-        st.x2 = st.x1;
-        st.x1 = x;
-        st.y2 = st.y1;
-        st.y1 = y;
-        x = y;
-    }
+        x = state[i].step (BiquadPairCoefficients (s.section[i]), x);
     frame = x;
 }
 
@@ -242,31 +232,16 @@ void SmoothedButterworth::process (pair* data, int numFrames) noexcept
         const ButterworthSections& s = targetSections;
         for (int n = 0; n < s.count; ++n)
         {
-            const auto& c = s.section[n];
-            const pair b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2);
-            const pair a1 = splat (c.a1), a2 = splat (c.a2);
-            auto& st = state[n];
-            pair x1 = st.x1, x2 = st.x2, y1 = st.y1, y2 = st.y2;
-            const bool first = n == 0;
-            for (int j = i; j < numFrames; ++j)
-            {
-                const pair x = first ? pairs::finiteOrZero (data[j]) : data[j];
-                const pair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                data[j] = y;
-            }
-            st.x1 = x1;
-            st.x2 = x2;
-            st.y1 = y1;
-            st.y2 = y2;
+            const BiquadPairCoefficients c (s.section[n]);
+            if (n == 0)
+                state[n].process<true> (c, data + i, numFrames - i);
+            else
+                state[n].process<false> (c, data + i, numFrames - i);
         }
     }
 
     for (auto& st : state)
-        if (! (pairs::isFinite (st.x1) && pairs::isFinite (st.x2) && pairs::isFinite (st.y1) && pairs::isFinite (st.y2)))
+        if (! st.isFinite())
         {
             reset();
             break;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dsp/SSE2Buffer.h"
+#include "dsp/Biquad.h"
 #include "dsp/BiquadDesign.h"
+#include "dsp/SSE2Buffer.h"
 #include "dsp/SeqLocked.h"
 
 #include <cstdint>
@@ -96,11 +97,6 @@ private:
         std::uint64_t version = 0;
     };
 
-    struct SectionState
-    {
-        pair x1, x2, y1, y2;
-    };
-
     ButterworthSections designFor (const Params& p) const noexcept;
     void pickUpNewParams() noexcept;
     void filterFrame (const ButterworthSections& s, pair& frame) noexcept;
@@ -117,6 +113,6 @@ private:
     int remaining = 0;
     Params current, target;
     ButterworthSections targetSections;
-    SectionState state[ButterworthSections::maxSections];
+    BiquadState state[ButterworthSections::maxSections];
 };
 } // namespace pallvenor

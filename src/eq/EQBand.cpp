@@ -9,28 +9,14 @@ namespace pallvenor
 {
 void processDirectFormI (const BiquadCoefficients& c, pair* data, int numFrames, pair* state) noexcept
 {
-    const pair b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2);
-    const pair a1 = splat (c.a1), a2 = splat (c.a2);
-    pair x1 = state[0], x2 = state[1], y1 = state[2], y2 = state[3];
+    BiquadState s { state[0], state[1], state[2], state[3] };
+    s.process<true> (BiquadPairCoefficients (c), data, numFrames);
+    s.resetIfNotFinite();
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const pair x = pairs::finiteOrZero (data[i]);
-        const pair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        data[i] = y;
-    }
-
-    if (! (pairs::isFinite (x1) && pairs::isFinite (x2) && pairs::isFinite (y1) && pairs::isFinite (y2)))
-        x1 = x2 = y1 = y2 = _mm_setzero_pd();
-
-    state[0] = x1;
-    state[1] = x2;
-    state[2] = y1;
-    state[3] = y2;
+    state[0] = s.x1;
+    state[1] = s.x2;
+    state[2] = s.y1;
+    state[3] = s.y2;
 }
 
 EQBand::EQBand() : MultiFXChainElement (numStatePairs)

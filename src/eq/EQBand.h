@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chain/MultiFXChainElement.h"
+#include "dsp/Biquad.h"
 #include "dsp/SSE2Buffer.h"
 #include "eq/BiquadPeakEQCoeffs.h"
 #include "parameters/ParameterList.h"

@@ -357,7 +357,7 @@ void EQSceneBand::sizeRings()
 
 void EQSceneBand::resetGlide() noexcept
 {
-    x1 = x2 = y1 = y2 = _mm_setzero_pd();
+    biquadState.reset();
     Design d;
     if (tryGetDesign (d))
     {
@@ -552,38 +552,36 @@ void EQSceneBand::glideBiquad (pair* data, int n) noexcept
     }
 
     const int type = (int) target.type;
-
-    for (int i = 0; i < n; ++i)
+    auto gliding = [&]
     {
-        BiquadCoefficients c;
+        return std::abs (glideW0 - target.w0) > 1.0e-8 || std::abs (glideA - target.a) > 1.0e-8
+            || std::abs (glideQ - target.width) > 1.0e-8;
+    };
 
-        if (std::abs (glideW0 - target.w0) > 1.0e-8 || std::abs (glideA - target.a) > 1.0e-8
-            || std::abs (glideQ - target.width) > 1.0e-8)
-        {
-            glideW0 = target.w0 * k + glideW0 * oneMinusK;
-            glideA = target.a * k + glideA * oneMinusK;
-            glideQ = target.width * k + glideQ * oneMinusK;
-            c = biquad::design (type, glideW0, glideA, glideQ);
-        }
-        else
-        {
-            glideW0 = target.w0;
-            glideA = target.a;
-            glideQ = target.width;
-            c = target.coefficients;
-        }
+    BiquadState s = biquadState;
+    int i = 0;
 
-        const pair x = pairs::finiteOrZero (data[i]);
-        const pair y = splat (c.b0) * x + splat (c.b1) * x1 + splat (c.b2) * x2 - splat (c.a1) * y1 - splat (c.a2) * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        data[i] = y;
+    // While gliding, every frame moves the design a step towards the target and redesigns.
+    for (; i < n && gliding(); ++i)
+    {
+        glideW0 = target.w0 * k + glideW0 * oneMinusK;
+        glideA = target.a * k + glideA * oneMinusK;
+        glideQ = target.width * k + glideQ * oneMinusK;
+        const BiquadPairCoefficients c (biquad::design (type, glideW0, glideA, glideQ));
+        data[i] = s.step (c, pairs::finiteOrZero (data[i]));
     }
 
-    if (! (pairs::isFinite (x1) && pairs::isFinite (x2) && pairs::isFinite (y1) && pairs::isFinite (y2)))
-        x1 = x2 = y1 = y2 = _mm_setzero_pd();
+    // Settled (or once it settles): the target itself for the rest of the block.
+    if (i < n)
+    {
+        glideW0 = target.w0;
+        glideA = target.a;
+        glideQ = target.width;
+        s.process<true> (BiquadPairCoefficients (target.coefficients), data + i, n - i);
+    }
+
+    s.resetIfNotFinite();
+    biquadState = s;
 }
 
 void EQSceneBand::filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept

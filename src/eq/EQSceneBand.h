@@ -177,7 +177,7 @@ private:
     DelaySS2E dryRing, sideChainRing;
 
     // glide state (audio thread)
-    pair x1 {}, x2 {}, y1 {}, y2 {};
+    BiquadState biquadState;
     double glideW0 = 0.0, glideA = 1.0, glideQ = 1.0;
     double k = 0.001, oneMinusK = 0.999;
     BiquadCoefficients settled;

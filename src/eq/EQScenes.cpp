@@ -252,9 +252,10 @@ void EQScenes::processPairBuffer (SSE2Buffer& block)
     MultiFXChainElement::processPairBuffer (block);
 }
 
-void EQScenes::preProcess (juce::AudioBuffer<float>& buffer)
+void EQScenes::beforePacking (const ChannelBlock& piece)
 {
     const juce::ScopedLock sl (eqLock);
+    juce::AudioBuffer<float> buffer (piece.channels, piece.numChannels, piece.start, piece.numFrames);
     const bool chained = getOwner() != nullptr;
     const int channels = buffer.getNumChannels();
 
@@ -276,9 +277,11 @@ void EQScenes::preProcess (juce::AudioBuffer<float>& buffer)
 
     if (! chained)
         getPre().push (buffer);
+}
 
-    MultiFXChainElement::preProcess (buffer);
-
+void EQScenes::afterPacking()
+{
+    const juce::ScopedLock sl (eqLock);
     if (getNumPairs() > 0)
         if (auto* first = getOversampledPair (0))
             meter->processSamples (*first);
@@ -330,10 +333,10 @@ void EQScenes::processOversampled (SSE2Buffer& pairs, pair*)
     }
 }
 
-void EQScenes::postProcess (juce::AudioBuffer<float>& buffer)
+void EQScenes::afterUnpacking (const ChannelBlock& piece)
 {
     const juce::ScopedLock sl (eqLock);
-    MultiFXChainElement::postProcess (buffer);
+    juce::AudioBuffer<float> buffer (piece.channels, piece.numChannels, piece.start, piece.numFrames);
 
     if (getOwner() == nullptr)
     {

@@ -52,9 +52,13 @@ public:
     /** The active oversampler's delay plus the scene's, in base-rate frames. */
     int getLatencySamples() override;
     int getDryDelaySamples() override { return dryDelayInForce.load(); }
-    void preProcess (juce::AudioBuffer<float>& buffer) override;
     void processOversampled (SSE2Buffer& pairs, pair* state) override;
-    void postProcess (juce::AudioBuffer<float>& buffer) override;
+    /** The host's channels before packing: the scene gain and the input tap. */
+    void beforePacking (const ChannelBlock& piece) override;
+    /** The meter of the oversampled input. */
+    void afterPacking() override;
+    /** The output tap, the listen monitor and the instances' mute. */
+    void afterUnpacking (const ChannelBlock& piece) override;
     void processBlockLocked (juce::AudioBuffer<float>& buffer) override;
     /** The road a chain runs its elements on: the scene gain, then the base's. */
     void processPairBuffer (SSE2Buffer& block) override;

@@ -2,6 +2,7 @@
 
 #include "frame/Product.h"
 #include "frame/Version.h"
+#include "dsp/ElementRenderer.h"
 #include "object/Translate.h"
 #include "object/XmlHelpers.h"
 
@@ -802,23 +803,20 @@ void MultiFxFrame::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce:
 void MultiFxFrame::road (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     const int total = buffer.getNumSamples();
-    const int chunk = preparedBlockSize;
 
     // hosts may send more than they prepared for; the product's buffers are sized for the
     // prepared length, so a longer block runs as the blocks it would have sent instead
-    if (chunk <= 0 || total <= chunk)
+    forEachChunk (total, preparedBlockSize, [&] (int start, int frames)
     {
-        roadChunk (buffer, bypassed);
-        return;
-    }
+        if (frames == total)
+        {
+            roadChunk (buffer, bypassed);
+            return;
+        }
 
-    auto* const* channels = buffer.getArrayOfWritePointers();
-
-    for (int start = 0; start < total; start += chunk)
-    {
-        juce::AudioBuffer<float> view (channels, buffer.getNumChannels(), start, juce::jmin (chunk, total - start));
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, frames);
         roadChunk (view, bypassed);
-    }
+    });
 }
 
 void MultiFxFrame::roadChunk (juce::AudioBuffer<float>& buffer, bool bypassed)

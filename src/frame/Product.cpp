@@ -34,6 +34,9 @@ Product::Product (VEXOFrame& owner, const juce::String& productNameToUse)
     owner.setProduct (this);
     loadTextTable (name);
 
+    if (auto* docs = DocTool::getInstance())
+        docs->loadHelp (*this);
+
     if (auto* texts = Translate::getInstance())
     {
         helpDelay.setHelpText (texts->translate ("shared", "helpDelay"));
@@ -83,6 +86,16 @@ juce::File Product::getConfigFile()
 juce::File Product::getProductFolder() const
 {
     return DataFolders::getProductFolder (name);
+}
+
+DocTool::Locations Product::getHelpLocations() const
+{
+    DocTool::Locations locations;
+    locations.productName = name;
+    locations.makerFolders = DataFolders::getCommonDataFolders();
+    locations.productFolder = getProductFolder();
+    locations.developerFolder = DataFolders::getUserDataFolder().getChildFile ("developer");
+    return locations;
 }
 
 bool Product::offersOpenGL() const
@@ -394,10 +407,10 @@ juce::Rectangle<float> MultiFxProduct::getEditorBounds()
 
 std::optional<juce::File> MultiFxProduct::getSkinFile (const juce::String& skinName) const
 {
-    if (auto folder = DataFolders::getSafeChild (getProductFolder().getChildFile ("skins"), skinName))
-        return folder->getChildFile ("skin.vexoskin");
+    if (! DataFolders::isSafeName (skinName))
+        return std::nullopt;
 
-    return std::nullopt;
+    return DataFolders::findProductFile (name, "skins/" + skinName + "/skin.vexoskin");
 }
 
 std::optional<juce::File> MultiFxProduct::resolveStoredSkinPath (const juce::String& stored) const
@@ -489,7 +502,18 @@ void MultiFxProduct::addPropertiesTo (juce::PropertyPanel& panel)
 
 juce::Array<juce::File> MultiFxProduct::getSkinFolders() const
 {
-    auto folders = getProductFolder().getChildFile ("skins").findChildFiles (juce::File::findDirectories, false, "*");
+    // the machine-wide folders first: a folder of the same name in the program's own copy is hidden
+    juce::Array<juce::File> folders;
+    juce::StringArray names;
+
+    for (const auto& common : DataFolders::getCommonDataFolders())
+        for (const auto& folder : common.getChildFile (getProductFolder().getFileName()).getChildFile ("skins")
+                                      .findChildFiles (juce::File::findDirectories, false, "*"))
+            if (! names.contains (folder.getFileName()))
+            {
+                names.add (folder.getFileName());
+                folders.add (folder);
+            }
 
     // one order on every file system, so option values name the same folders everywhere
     std::sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b)

@@ -13,6 +13,7 @@
 #include "object/XmlAble.h"
 #include "parameters/ParameterKinds.h"
 #include "parameters/SimpleParameter.h"
+#include "services/DocTool.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,8 @@ class MultiFxFrame;
 class Product : public XmlAble,
                 public PresetSource,
                 public PresetListListener,
-                public virtual PropertySource
+                public virtual PropertySource,
+                public DocTool::Source
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("Product")
@@ -77,6 +79,9 @@ public:
     static juce::File getConfigFile();
     /** The machine-wide folder of the product. */
     juce::File getProductFolder() const;
+    /** The maker's folders (machine-wide, then the program's own copy), the product's folder and
+        the developer folder below the user's folder, for the help texts. */
+    DocTool::Locations getHelpLocations() const override;
 
     /** Applies "default.xml" as a chosen preset; a missing or unreadable file changes nothing. */
     virtual void loadDefault();

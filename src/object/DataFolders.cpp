@@ -59,6 +59,49 @@ juce::File DataFolders::getProductFolder (const juce::String& productName)
     return getCommonDataFolder().getChildFile (makeSafeName (productName));
 }
 
+juce::File DataFolders::getFactoryDataFolder()
+{
+    const auto value = juce::SystemStats::getEnvironmentVariable ("PALLVENOR_FACTORY_DATA_DIR", {}).trim();
+
+    if (value.isNotEmpty())
+        return juce::File::getCurrentWorkingDirectory().getChildFile (value);
+
+    // in a plug-in this is the module itself, not the host
+    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+    for (auto folder : { module.getParentDirectory(), module.getParentDirectory().getParentDirectory() })
+        if (auto candidate = folder.getChildFile ("Resources"); candidate.isDirectory())
+            return candidate;
+
+    return {};
+}
+
+juce::Array<juce::File> DataFolders::getCommonDataFolders()
+{
+    juce::Array<juce::File> folders { getCommonDataFolder() };
+
+    if (auto factory = getFactoryDataFolder(); factory != juce::File() && factory != folders.getFirst())
+        folders.add (factory);
+
+    return folders;
+}
+
+juce::File DataFolders::findCommonFile (const juce::String& relativePath)
+{
+    const auto folders = getCommonDataFolders();
+
+    for (const auto& folder : folders)
+        if (auto file = folder.getChildFile (relativePath); file.exists())
+            return file;
+
+    return folders.getFirst().getChildFile (relativePath);
+}
+
+juce::File DataFolders::findProductFile (const juce::String& productName, const juce::String& relativePath)
+{
+    return findCommonFile (makeSafeName (productName) + "/" + relativePath);
+}
+
 juce::File DataFolders::getFrequencyListFolder()
 {
     return getUserDataFolder().getChildFile (frequencyListFolderName);

@@ -29,6 +29,23 @@ struct DataFolders
         leave that folder is made into a harmless single folder name. */
     static juce::File getProductFolder (const juce::String& productName);
 
+    /** The program's own copy of the maker's machine-wide folder: the folder "Resources" beside
+        the running program or plug-in module (or one level up, as in a VST3 bundle's "Contents"),
+        or PALLVENOR_FACTORY_DATA_DIR when set. None when there is no such folder. It lets a build
+        that was never installed find its help texts, text table and skins. */
+    static juce::File getFactoryDataFolder();
+
+    /** The maker's machine-wide folder and then the program's own copy (when there is one): the
+        folders searched for shared data, the machine-wide one first. */
+    static juce::Array<juce::File> getCommonDataFolders();
+
+    /** The file at relativePath inside the first of getCommonDataFolders that has it; the
+        machine-wide path when none has it. relativePath is the program's own, never outside input. */
+    static juce::File findCommonFile (const juce::String& relativePath);
+
+    /** The file at relativePath inside the product's folder, searched like findCommonFile. */
+    static juce::File findProductFile (const juce::String& productName, const juce::String& relativePath);
+
     /** The user's folder of frequency lists. */
     static juce::File getFrequencyListFolder();
 

@@ -125,7 +125,7 @@ juce::String Translate::translateNumber (int number, const Placeholders& placeho
 
 juce::File Translate::getTableFile (const juce::String& productName)
 {
-    return DataFolders::getProductFolder (productName).getChildFile (tableFileName);
+    return DataFolders::findProductFile (productName, tableFileName);
 }
 
 juce::var Translate::readTableFile (const juce::File& file)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace pallvenor;
 using namespace pallvenor::test;
 
@@ -304,4 +306,37 @@ TEST_F (ProductSkins, AnInstanceClosedWhileItsSkinLoadsGoesCleanly)
         std::unique_ptr<juce::Component> editor (instance.product->createEditor());
         juce::Thread::sleep (round * 5);
     }
+}
+
+TEST_F (ProductSkins, TheProgramsOwnSkinsAreFoundAndTheMachineWideOnesTakePrecedence)
+{
+    auto own = TemporaryDataFolders::userRoot().getChildFile ("own copy");
+    own.deleteRecursively();
+    ::setenv ("PALLVENOR_FACTORY_DATA_DIR", own.getFullPathName().toRawUTF8(), 1);
+    const auto ownDefault = writeSkinFile (own.getChildFile (productName).getChildFile ("skins/default"),
+                                           "<s name=\"own\" bounds=\"0 0 300 200\"><comps/></s>");
+    writeSkinFile (own.getChildFile (productName).getChildFile ("skins/extra"), "<s name=\"extra\" bounds=\"0 0 30 20\"><comps/></s>");
+
+    {
+        Instance instance;
+        EXPECT_EQ (instance.product->getSkinPath(), ownDefault.getFullPathName());
+        EXPECT_EQ (instance.product->getSkin().getName(), "own");
+        EXPECT_TRUE (instance.product->isSkinned());
+    }
+
+    installSkin ("default", {});
+
+    {
+        Instance instance;
+        EXPECT_EQ (instance.product->getSkinPath(), skinsFolder().getChildFile ("default/skin.vexoskin").getFullPathName());
+        EXPECT_EQ (instance.product->getSkin().getName(), "default");
+
+        // both folders' skins are offered, each name once
+        juce::PropertyPanel panel;
+        instance.product->addPropertiesTo (panel);
+        instance.product->setSkin ("extra");
+        EXPECT_EQ (instance.product->getSkin().getName(), "extra");
+    }
+
+    ::unsetenv ("PALLVENOR_FACTORY_DATA_DIR");
 }

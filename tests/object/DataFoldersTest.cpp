@@ -150,3 +150,56 @@ TEST (DataFolders, HostileProductNamesStayInsideTheCommonFolder)
 }
 } // namespace
 } // namespace pallvenor
+
+namespace pallvenor
+{
+namespace
+{
+TEST (DataFolders, TheProgramsOwnCopyIsFoundBesideItAndTheMachineWideFolderTakesPrecedence)
+{
+    TemporaryDataFolders::clear();
+    ::unsetenv ("PALLVENOR_FACTORY_DATA_DIR");
+
+    // a test binary has no "Resources" folder beside it
+    EXPECT_EQ (DataFolders::getFactoryDataFolder(), juce::File());
+    EXPECT_EQ (DataFolders::getCommonDataFolders(), juce::Array<juce::File> ({ DataFolders::getCommonDataFolder() }));
+
+    const auto own = TemporaryDataFolders::userRoot().getChildFile ("Resources");
+    ::setenv ("PALLVENOR_FACTORY_DATA_DIR", own.getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (DataFolders::getCommonDataFolders(), juce::Array<juce::File> ({ DataFolders::getCommonDataFolder(), own }));
+
+    const auto machine = DataFolders::getProductFolder ("Pallvenor");
+    const struct
+    {
+        bool inMachine, inOwn;
+        juce::File expected;
+    } rows[] = {
+        { false, false, machine.getChildFile ("help.txt") },
+        { false, true, own.getChildFile ("Pallvenor/help.txt") },
+        { true, true, machine.getChildFile ("help.txt") },
+        { true, false, machine.getChildFile ("help.txt") },
+    };
+
+    for (const auto& row : rows)
+    {
+        machine.deleteRecursively();
+        own.deleteRecursively();
+
+        if (row.inMachine)
+        {
+            ASSERT_TRUE (machine.getChildFile ("help.txt").create().wasOk());
+        }
+
+        if (row.inOwn)
+        {
+            ASSERT_TRUE (own.getChildFile ("Pallvenor/help.txt").create().wasOk());
+        }
+
+        EXPECT_EQ (DataFolders::findProductFile ("Pallvenor", "help.txt"), row.expected) << row.inMachine << row.inOwn;
+    }
+
+    ::unsetenv ("PALLVENOR_FACTORY_DATA_DIR");
+    TemporaryDataFolders::clear();
+}
+} // namespace
+} // namespace pallvenor

@@ -448,3 +448,35 @@ TEST_F (PopupFixture, PopupWindowFollowsTheSameParameterToAnotherControl)
     EXPECT_EQ (shownParameterPopup(), content);
     mouse->up (centreOf (second));
 }
+
+TEST_F (PopupFixture, ThroughTheWindowTheSliderHearsTheMouseBeneathItsFrameAndShowsItsHelp)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    editor.popups = false;
+    openEditorAt ({ 100, 100 });
+
+    // the slider's frame covers it whole, yet the window delivers to the slider
+    const auto centre = centreOf (slider);
+    EXPECT_EQ (editor.getComponentAt (centre.roundToInt()), &slider);
+
+    mouse->move (centre);
+    ASSERT_FALSE (editor.requested.empty());
+    EXPECT_EQ (editor.requested.back(), &slider);
+
+    mouse->down (centre);
+    ASSERT_EQ (editor.shown.size(), 1u);
+    EXPECT_EQ (editor.shown.back(), &slider);
+
+    // ten pixels up in small steps: a fiftieth of the range, one undo step named after the slider
+    for (float dy : { -3.0f, -6.0f, -10.0f })
+        mouse->send (centre.translated (0.0f, dy), juce::ModifierKeys::leftButtonModifier);
+
+    mouse->up (centre.translated (0.0f, -10.0f));
+    EXPECT_NEAR (gain.getNormalisedValue(), 0.5 + 10.0 / 500.0, 1e-9);
+    EXPECT_EQ (editor.history.getUndoDescription(), "gain");
+    EXPECT_EQ (popup().getContent(), nullptr);
+
+    // leaving withdraws the help request
+    mouse->move ({ 5.0f, 5.0f });
+    EXPECT_EQ (editor.requested.back(), nullptr);
+}

@@ -2,9 +2,10 @@
 // type, as a ratio to copying the same block of pairs in the same run.
 
 #include "BenchSupport.h"
-#include "chain/MultiOverSampler.h"
+#include "dsp/OverSampling.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
 #include <xmmintrin.h>
 
 #include <cstdio>
@@ -45,7 +46,7 @@ void roundTrip (benchmark::State& state)
 {
     const int type = (int) state.range (0);
     const int stages = (int) state.range (1);
-    MultiOverSampler::Renderer r;
+    OverSamplingRenderer r;
     r.prepare();
     r.configure (oversampling::computeSettings (stages, type, oversampling::minRateLowest, 44100.0));
 
