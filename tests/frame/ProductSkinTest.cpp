@@ -320,7 +320,7 @@ TEST_F (ProductSkins, TheProgramsOwnSkinsAreFoundAndTheMachineWideOnesTakePreced
     {
         Instance instance;
         EXPECT_EQ (instance.product->getSkinPath(), ownDefault.getFullPathName());
-        EXPECT_EQ (instance.product->getSkin().getName(), "own");
+        EXPECT_EQ (skinOf (*instance.product).getName(), "own");
         EXPECT_TRUE (instance.product->isSkinned());
     }
 
@@ -329,13 +329,13 @@ TEST_F (ProductSkins, TheProgramsOwnSkinsAreFoundAndTheMachineWideOnesTakePreced
     {
         Instance instance;
         EXPECT_EQ (instance.product->getSkinPath(), skinsFolder().getChildFile ("default/skin.vexoskin").getFullPathName());
-        EXPECT_EQ (instance.product->getSkin().getName(), "default");
+        EXPECT_EQ (skinOf (*instance.product).getName(), "default");
 
         // both folders' skins are offered, each name once
         juce::PropertyPanel panel;
         instance.product->addPropertiesTo (panel);
         instance.product->setSkin ("extra");
-        EXPECT_EQ (instance.product->getSkin().getName(), "extra");
+        EXPECT_EQ (skinOf (*instance.product).getName(), "extra");
     }
 
     ::unsetenv ("PALLVENOR_FACTORY_DATA_DIR");
