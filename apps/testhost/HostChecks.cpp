@@ -1,8 +1,10 @@
 // Checks of the built VST3 as a host meets it: loaded from its bundle through JUCE's VST3 hosting.
 #include "Expectations.h"
+#include "common/HostileXml.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 namespace pallvenor::host
@@ -748,6 +750,34 @@ TEST_P (HostHostileState, NeitherCrashesNorChangesState) { expectNothingChanges 
 
 INSTANTIATE_TEST_SUITE_P (Chunks, HostHostileState, ::testing::ValuesIn (hostileCases()),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+/** Each hostile XML document framed as the plug-in frames its state, with its own root name. */
+std::vector<HostileCase> hostileXmlCases()
+{
+    std::vector<HostileCase> cases;
+
+    for (auto& document : test::hostileXmlDocuments (expected::name))
+    {
+        const auto text = document.text;
+        cases.push_back ({ document.name, true, [text] (auto&, auto&)
+                           { return binaryFraming ((juce::uint32) text.getNumBytesAsUTF8() + 1, text); } });
+    }
+
+    return cases;
+}
+
+std::string testNameOf (const char* name)
+{
+    std::string result;
+
+    for (auto c : std::string (name))
+        result += std::isalnum ((unsigned char) c) ? c : '_';
+
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P (XmlConstructs, HostHostileState, ::testing::ValuesIn (hostileXmlCases()),
+                          [] (const auto& testInfo) { return testNameOf (testInfo.param.name); });
 // JUCE 7.0.5's VST3 wrapper trusts the size field of the trailer it appends to every chunk: 23 bytes ending
 // in "JUCEPrivateData" make it read far past the chunk before the processor sees anything. Enable this once
 // the wrapper checks that size.
@@ -932,4 +962,90 @@ TEST (HostSlots, ConnectionsComeBackOnTheSameSlotsAfterRestoring)
     EXPECT_NEAR (storedTargetValue (*second), expected::slotTargetMinimum + 0.75 * (expected::slotTargetMaximum - expected::slotTargetMinimum), 1.0e-6);
     EXPECT_EQ (compareStates (stateOf (*second), stateOf (*second)), juce::String());
 }
+} // namespace pallvenor::host
+
+//==============================================================================
+namespace pallvenor::host
+{
+namespace
+{
+bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+TEST (HostEditor, OpensAtTheStoredSizeResizesWithinItsLimitsAndKeepsItsSize)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "the editor needs a display (Xvfb)";
+
+    auto instance = makePrepared();
+    ASSERT_TRUE (instance);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pump (300);
+
+    EXPECT_GE (editor->getWidth(), 900);
+    EXPECT_GE (editor->getHeight(), 556);
+
+    // a host asks for a bigger size, then for one below the limits
+    editor->setSize (1100, 720);
+    pump (200);
+    EXPECT_EQ (editor->getWidth(), 1100);
+    EXPECT_EQ (editor->getHeight(), 720);
+    {
+        const auto state = processorStateOf (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getIntAttribute ("guiw"), 1100);
+        EXPECT_EQ (state->getIntAttribute ("guih"), 720);
+    }
+
+    editor->setSize (300, 200);
+    pump (200);
+    {
+        const auto state = processorStateOf (*instance);
+        ASSERT_NE (state, nullptr);
+        EXPECT_GE (state->getIntAttribute ("guiw"), 900);
+        EXPECT_GE (state->getIntAttribute ("guih"), 556);
+    }
+
+    // a screenshot of the screen as the user sees it: the plug-in draws into its own X window
+    editor->setSize (1100, 720);
+    pump (500);
+    const auto shot = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("host-editor.png");
+    shot.deleteFile();
+    const auto command = "xwd -root -silent | convert xwd:- png:'" + shot.getFullPathName() + "'";
+
+    if (std::system (command.toRawUTF8()) == 0)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (shot);
+        ASSERT_TRUE (image.isValid());
+        ASSERT_GE (image.getWidth(), 1100);
+
+        // the window's own dark background, not the host's grey
+        const auto centre = image.getPixelAt (550, 360);
+        EXPECT_LT (centre.getBrightness(), 0.5f) << centre.toDisplayString (false);
+
+        // and something drawn on it
+        const auto background = image.getPixelAt (1095, 360);
+        int drawn = 0;
+
+        for (int y = 0; y < 720; y += 4)
+            for (int x = 0; x < 1100; x += 4)
+                drawn += image.getPixelAt (x, y) != background ? 1 : 0;
+
+        EXPECT_GT (drawn, 100);
+    }
+
+    instance->editorBeingDeleted (editor.get());
+    editor.reset();
+    pump (100);
+}
+} // namespace
 } // namespace pallvenor::host

@@ -37,6 +37,8 @@ juce::File redirectHome()
 
     return root;
 }
+
+juce::JUCEApplicationBase* noApplication() { return nullptr; }
 } // namespace
 
 int main (int argc, char** argv)
@@ -59,10 +61,14 @@ int main (int argc, char** argv)
 
     const auto home = redirectHome();
 
-    // The checks open no window. Without a display JUCE (the host's and the plug-in's own copy) would
+    // The checks open no window but the editor's. Without a display JUCE (the host's and the plug-in's own copy) would
     // try ":0", where another test's private X server may live for a moment and vanish mid-check.
     if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
         setenv ("DISPLAY", "none", 1);
+
+    // Makes JUCE install its X error handlers, so the editor's window under a bare Xvfb does not
+    // end the process.
+    juce::JUCEApplicationBase::createInstance = &noApplication;
     int result = 0;
 
     {

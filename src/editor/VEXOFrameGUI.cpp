@@ -60,10 +60,21 @@ VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), fram
 
     if (helpBar != nullptr)
         helpBar->setComponentID ("InlineHelpBar");
+
+    // hosts that resize the editor themselves keep to the same limits as the border
+    setConstrainer (&sizeLimits);
+    setResizable (true, false);
+}
+
+void VEXOFrameGUI::install()
+{
+    VEXOFrame::setEditorMaker ([] (VEXOFrame& f) -> juce::AudioProcessorEditor* { return new VEXOFrameGUI (f); });
 }
 
 VEXOFrameGUI::~VEXOFrameGUI()
 {
+    setConstrainer (nullptr);
+
     if (auto* f = frame.get())
     {
         if (auto* power = f->getPower())
@@ -104,6 +115,16 @@ void VEXOFrameGUI::changeListenerCallback (juce::ChangeBroadcaster*)
     if (product != nullptr && productEditor == nullptr)
     {
         productEditor.reset (product->createEditor());
+
+        // until the product has an editor of its own, its settings page stands in
+        if (productEditor == nullptr)
+        {
+            auto settings = std::make_unique<juce::PropertyPanel>();
+            product->addPropertiesTo (*settings);
+
+            if (! settings->isEmpty())
+                productEditor = std::move (settings);
+        }
 
         if (product->isSkinned())
         {

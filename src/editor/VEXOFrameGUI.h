@@ -42,6 +42,9 @@ public:
     juce::ComponentBoundsConstrainer& getSizeLimits() noexcept { return sizeLimits; }
     juce::DocumentWindow* getStandaloneWindow() const noexcept { return standaloneWindow; }
 
+    /** Makes every frame's createEditor open this window. */
+    static void install();
+
 private:
     int getToolbarHeight (int width) const;
     bool isPowerOff() const;

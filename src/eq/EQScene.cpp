@@ -548,7 +548,11 @@ void EQScene::itemInserted (EQSceneBand* band)
     band->setSideChainLookup (sideChainLookup);
     if (getSampleRate() > 0)
         band->sampleRateChanged (getSampleRate(), getBlockSize());
-    rebuildProcessOrder();
+
+    // a stored list being read rebuilds once, when its set recomputes at the end
+    if (! AudioItemList::getMuteSoloSet().isHoldingUpdates())
+        rebuildProcessOrder();
+
     regroupLinearPhaseBands();
 }
 

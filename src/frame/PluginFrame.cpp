@@ -69,9 +69,86 @@ void LatencyDelayBuffer::process (juce::AudioBuffer<float>& buffer) noexcept
 }
 
 //==============================================================================
-HostParameter::HostParameter (Parameter* p, bool invert) : target (p), inverted (invert) {}
+HostParameter::HostParameter (Parameter* p, bool invert) : target (p), inverted (invert)
+{
+    listenTo (p);
+}
 
-HostParameter::HostParameter (TableEntry, Parameter* initial) : slot (initial), isTableEntry (true), inverted (false) {}
+HostParameter::HostParameter (TableEntry, Parameter* initial) : slot (initial), isTableEntry (true), inverted (false)
+{
+    listenTo (initial);
+}
+
+HostParameter::~HostParameter()
+{
+    listenTo (nullptr);
+}
+
+void HostParameter::listenTo (Parameter* p)
+{
+    if (heard.get() == p)
+        return;
+
+    if (auto* old = heard.get())
+        old->removeParameterListener (this);
+
+    // a gesture on the parameter that leaves the entry ends for the host as well
+    if (openGestures > 0)
+    {
+        openGestures = 0;
+        endChangeGesture();
+    }
+
+    heard = p;
+    hostKnows = -1.0f;
+
+    if (p != nullptr)
+        p->addParameterListener (this);
+}
+
+void HostParameter::parameterChanged (Parameter* changed, juce::UndoManager*)
+{
+    if (changed != nullptr && changed == heard.get())
+        reportModelValue();
+}
+
+void HostParameter::reportModelValue()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    const auto v = getValue();
+
+    if (std::abs (v - hostKnows.load()) <= 1.0e-6f)
+        return;
+
+    hostKnows = v;
+    sendValueChangedMessageToListeners (v);
+}
+
+void HostParameter::handleAsyncUpdate()
+{
+    reportModelValue();
+}
+
+void HostParameter::parameterGestureChanged (Parameter* changed, bool starting)
+{
+    if (changed == nullptr || changed != heard.get() || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    if (starting)
+    {
+        if (openGestures++ == 0)
+            beginChangeGesture();
+    }
+    else if (openGestures > 0 && --openGestures == 0)
+    {
+        endChangeGesture();
+    }
+}
 
 HostParameter::InUse::InUse (const HostParameter& owner) : entry (owner)
 {
@@ -103,7 +180,7 @@ HostParameter::InUse::~InUse()
         entry.users[generation & 1].fetch_sub (1);
 }
 
-void HostParameter::setSlot (Parameter* p) noexcept
+void HostParameter::setSlot (Parameter* p)
 {
     // message thread only: swaps never overlap
     slot.store (p);
@@ -113,6 +190,8 @@ void HostParameter::setSlot (Parameter* p) noexcept
     // new generation. The audio thread never swaps, so it never waits here.
     while (users[before & 1].load() != 0)
         std::this_thread::yield();
+
+    listenTo (p);
 }
 
 bool HostParameter::isBooleanParameter (const Parameter* p) const
@@ -128,7 +207,14 @@ float HostParameter::getValue() const
     if (p == nullptr)
         return 0.0f;
 
-    const auto v = (float) p->getNormalisedValue();
+    return normalisedForHost (p->getNormalisedValue());
+}
+
+float HostParameter::normalisedForHost (double normalised) const noexcept
+{
+    // hosts take values outside 0..1 (or not numbers) as faults, and some pass them on unchecked;
+    // a parameter without range limit may stand anywhere
+    const auto v = (float) juce::jlimit (0.0, 1.0, std::isfinite (normalised) ? normalised : 0.0);
     return inverted ? 1.0f - v : v;
 }
 
@@ -154,7 +240,15 @@ void HostParameter::setValue (float newValue)
         plain = inverted ? (newValue >= 0.5f ? p->getMinimum() : p->getMaximum())
                          : (newValue >= 0.5f ? p->getMaximum() : p->getMinimum());
 
+    // What the host set is no news to it when the model hears of it on the message thread. A
+    // table entry tells it anyway: what drives a slot is another parameter, echoed under the slot.
+    if (! isTableEntry)
+        hostKnows = juce::jlimit (0.0f, 1.0f, newValue);
+
     p->setValueFromAudioThread (plain);
+
+    if (! isTableEntry)
+        hostKnows = normalisedForHost (p->getNormalisedValue());
 }
 
 float HostParameter::getDefaultValue() const
@@ -165,8 +259,7 @@ float HostParameter::getDefaultValue() const
     if (p == nullptr)
         return 0.0f;
 
-    const auto v = (float) p->getDefaultNormalisedValue();
-    return inverted ? 1.0f - v : v;
+    return normalisedForHost (p->getDefaultNormalisedValue());
 }
 
 juce::String HostParameter::getName (int maximumStringLength) const
@@ -300,7 +393,13 @@ void AudioProcessorLight::reportHostValue (int index, float normalised)
 {
     const auto& hostParameters = getParameters();
 
-    if (! hostTableClosed && index >= 0 && index < hostParameters.size() && index < pluginParameters.getNumParameters())
+    if (hostTableClosed || index < 0 || index >= hostParameters.size() || index >= pluginParameters.getNumParameters())
+        return;
+
+    // the entry tells what it reads, once, unless the host knows it already
+    if (auto* entry = dynamic_cast<HostParameter*> (hostParameters.getUnchecked (index)))
+        entry->reportModelValue();
+    else
         hostParameters.getUnchecked (index)->sendValueChangedMessageToListeners (normalised);
 }
 
@@ -429,6 +528,12 @@ VEXOFrame::VEXOFrame() : AudioProcessorLight (defaultBuses())
     showHelp = std::make_unique<OnOffParameter> ("showHelp", false);
     showHelp->setIconName ("help");
     bypassSlot = std::make_unique<HostParameter> (power.get(), true);
+    contextEditorStack = std::make_unique<ContextEditorStack> (contextEditors);
+    contextEditors.setCurrentStack (contextEditorStack.get());
+
+    // once per process, however many frames there are
+    if (auto* formats = AudioFormatManagerEx::getInstance())
+        formats->registerBasicFormatsOnce();
 
     {
         const juce::ScopedLock sl (liveFramesLock());
@@ -562,8 +667,22 @@ bool VEXOFrame::isBusesLayoutSupported (const BusesLayout& layouts) const
     return false;
 }
 
+namespace
+{
+std::atomic<VEXOFrame::EditorMaker> editorMaker { nullptr };
+}
+
+void VEXOFrame::setEditorMaker (EditorMaker maker) noexcept
+{
+    editorMaker.store (maker);
+}
+
 juce::AudioProcessorEditor* VEXOFrame::createEditor()
 {
+    if (auto maker = editorMaker.load())
+        if (auto* editor = maker (*this))
+            return editor;
+
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

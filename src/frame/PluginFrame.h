@@ -1,6 +1,8 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "object/ContextEditorManager.h"
+#include "frame/LayoutStore.h"
 #include "modulation/HostModulation.h"
 #include "object/Object.h"
 #include "object/VEXOHistory.h"
@@ -41,7 +43,9 @@ private:
 //==============================================================================
 /** One host parameter: a model parameter seen through the framework's normalised 0..1 view. The
     model keeps ownership; a parameter that is gone reads as 0 and ignores sets. */
-class HostParameter : public juce::AudioProcessorParameter
+class HostParameter : public juce::AudioProcessorParameter,
+                      private ParameterListener,
+                      private juce::AsyncUpdater
 {
 public:
     /** Always the same parameter, held weakly. */
@@ -50,6 +54,12 @@ public:
     /** An entry of the host table: whatever parameter the table puts into it at the time. */
     struct TableEntry {};
     HostParameter (TableEntry, Parameter* initial);
+    ~HostParameter() override;
+
+    /** Tells the host a value of the parameter that the model set, unless the host knows it
+        already (it set it itself, or was told). Any thread: off the message thread it is told
+        from there. */
+    void reportModelValue();
 
     /** The parameter in force now (for the message thread). */
     Parameter* getTarget() const { return isTableEntry ? slot.load() : target.get(); }
@@ -57,7 +67,7 @@ public:
     /** The table puts another parameter into this entry (null: none). The audio thread may use
         the entry meanwhile: it sees the old or the new parameter, and once this returns nobody
         uses the old one through the entry any more, so its owner may delete it. */
-    void setSlot (Parameter* p) noexcept;
+    void setSlot (Parameter* p);
 
     float getValue() const override;
     void setValue (float newValue) override;
@@ -71,7 +81,15 @@ public:
     bool isBoolean() const override;
 
 private:
+    void parameterChanged (Parameter* changed, juce::UndoManager*) override;
+    void parameterGestureChanged (Parameter* changed, bool starting) override;
+    void handleAsyncUpdate() override;
+    /** The parameter whose changes this entry hears: its target, or what its slot holds. */
+    void listenTo (Parameter* p);
+
     double toPlain (const Parameter& p, float normalised) const;
+    /** Within 0..1 whatever the parameter holds, inverted for the bypass. */
+    float normalisedForHost (double normalised) const noexcept;
     bool isBooleanParameter (const Parameter* p) const;
 
     /** The parameter in force, held for the duration of one call. */
@@ -92,6 +110,10 @@ private:
     // before it, so a busy audio thread cannot keep it waiting
     mutable std::atomic<int> users[2] {};
     std::atomic<unsigned> generation { 0 };
+    juce::WeakReference<Parameter> heard;
+    // the value (host view) the host holds: the one it set, or the last one it was told
+    std::atomic<float> hostKnows { -1.0f };
+    int openGestures = 0;
     const bool isTableEntry = false;
     const bool inverted;
 };
@@ -163,7 +185,8 @@ private:
 /** What every product of the maker shares: the product, power and help switches, the frame lock,
     the undo history, the editor size, the bus layouts, the key mappings and the state element. */
 class VEXOFrame : public AudioProcessorLight,
-                  public virtual IdObject
+                  public virtual IdObject,
+                  public LayoutStore
 {
 public:
     VEXOFrame();
@@ -180,6 +203,9 @@ public:
     OnOffParameter* getPower() const noexcept { return power.get(); }
     OnOffParameter* getShowHelp() const noexcept { return showHelp.get(); }
     VEXOHistory& getHistory() noexcept { return *history; }
+    /** The one manager of context editors, and its stack, the current one from the start. */
+    ContextEditorManager& getContextEditorManager() noexcept { return contextEditors; }
+    ContextEditorStack& getContextEditorStack() noexcept { return *contextEditorStack; }
     juce::CriticalSection& getLock() noexcept { return frameLock; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
 
@@ -219,6 +245,11 @@ public:
     const juce::String getName() const override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassSlot.get(); }
+    /** The editor floor installs the maker of the product's editor window at start; without one
+        the framework's generic editor is shown. */
+    using EditorMaker = juce::AudioProcessorEditor* (*) (VEXOFrame&);
+    static void setEditorMaker (EditorMaker maker) noexcept;
+
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
@@ -239,6 +270,8 @@ protected:
     std::unique_ptr<HostParameter> bypassSlot;
     juce::CriticalSection frameLock;
     std::unique_ptr<VEXOHistory> history;
+    ContextEditorManager contextEditors;
+    std::unique_ptr<ContextEditorStack> contextEditorStack;
     juce::ApplicationCommandManager commandManager;
     MenuModel menuModel { commandManager };
     std::unique_ptr<juce::XmlElement> keptKeyMappings;

@@ -7,8 +7,36 @@
 #include "services/MenuSeam.h"
 #include "services/LookSeam.h"
 
+#include <map>
+
 namespace pallvenor
 {
+namespace
+{
+/** Holds a set's recomputations and runs one when it lets go. */
+struct OneRecomputation
+{
+    explicit OneRecomputation (MuteSoloSet& s) : set (s) { set.holdUpdates(); }
+
+    ~OneRecomputation()
+    {
+        set.handleAsyncUpdate();
+        set.releaseUpdates();
+    }
+
+    MuteSoloSet& set;
+};
+
+/** Holds a set's recomputations while its items go away: none is wanted for what is left. */
+struct HeldRecomputations
+{
+    explicit HeldRecomputations (MuteSoloSet& s) : set (s) { set.holdUpdates(); }
+    ~HeldRecomputations() { set.releaseUpdates(); }
+
+    MuteSoloSet& set;
+};
+} // namespace
+
 AudioItemList::AudioItemList() : muteSoloSet (std::make_unique<MuteSoloSet>())
 {
     muteSoloSet->addListener (this);
@@ -26,10 +54,13 @@ AudioItemList::~AudioItemList()
 
 void AudioItemList::deleteItemsForDestruction()
 {
+    const HeldRecomputations held (*muteSoloSet);
+
     while (! items.isEmpty())
     {
         auto* item = items.removeAndReturn (items.size() - 1);
         audioItems.removeLast();
+        members.erase (item);
         setOwnerOf (*item, nullptr);
         delete item;
     }
@@ -110,7 +141,12 @@ AudioItem* AudioItemList::createItemFromXmlAt (juce::UndoManager* history, const
 
     // Two items of one list never share an id: lookups and references by id would find the
     // wrong one. A preset dropped twice, or a state read next to a locked item, would do that.
-    if (findItemById (item->getId()) != nullptr)
+    const auto isTaken = [this] (const juce::Uuid& id)
+    {
+        return idsWhileReading != nullptr ? idsWhileReading->count (id) != 0 : findItemById (id) != nullptr;
+    };
+
+    while (isTaken (item->getId()))
         item->renewId();
 
     item->moveToList (this, index, history);
@@ -120,6 +156,9 @@ AudioItem* AudioItemList::createItemFromXmlAt (juce::UndoManager* history, const
         delete item;
         return nullptr;
     }
+
+    if (idsWhileReading != nullptr)
+        idsWhileReading->insert (item->getId());
 
     return item;
 }
@@ -209,8 +248,10 @@ void AudioItemList::insertItem (ListItem* item, int index)
 {
     auto* audio = dynamic_cast<AudioItem*> (item);
 
-    if (audio == nullptr || indexOf (item) >= 0)
+    if (audio == nullptr || members.count (item) != 0)
         return;
+
+    members.insert (item);
 
     // Preparing may allocate or start threads: done before the lock the audio side waits on.
     audio->attachToList (this);
@@ -235,6 +276,7 @@ void AudioItemList::removeItem (ListItem* item)
         return;
 
     auto* audio = audioItems.getUnchecked (index);
+    members.erase (item);
 
     {
         const juce::ScopedLock sl (getLock());
@@ -278,6 +320,7 @@ void AudioItemList::moveItem (ListItem* item, int index)
 void AudioItemList::deleteAllItemsNow()
 {
     selection.deselectAll();
+    const OneRecomputation once (*muteSoloSet);
 
     while (getNumItems() > 0)
     {
@@ -304,13 +347,62 @@ ListItem* AudioItemList::createNewItem (juce::UndoManager* history)
     return item;
 }
 
+int AudioItemList::indexOf (ListItem* item) const
+{
+    // items leave from the last one and reads append: searched from the end, not at all for a stranger
+    if (members.count (item) == 0)
+        return -1;
+
+    for (int i = items.size(); --i >= 0;)
+        if (items.getUnchecked (i) == item)
+            return i;
+
+    return -1;
+}
+
 void AudioItemList::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
 {
+    // each item leaving or joining would recompute the whole set, and rebuild the processing array
+    const OneRecomputation once (*muteSoloSet);
     deleteAllItems (history);
 
+    // what is left stays: the stored form of such an item is that item, not another one beside it
+    std::map<juce::Uuid, AudioItem*> kept;
+    std::set<juce::Uuid> ids;
+
+    for (auto* item : audioItems)
+    {
+        kept.emplace (item->getId(), item);
+        ids.insert (item->getId());
+    }
+
+    const juce::ScopedValueSetter<std::set<juce::Uuid>*> reading (idsWhileReading, &ids);
+    const int limit = getMaxNumItemsRead();
+
     for (auto* child : element.getChildIterator())
-        if (isItemElement (*child))
-            createItemFromXml (history, child, mode);
+    {
+        if (child->isTextElement() || ! isItemElement (*child))
+            continue;
+
+        juce::Uuid storedId;
+
+        if (parseIdText (child->getStringAttribute ("id"), storedId))
+        {
+            if (auto found = kept.find (storedId); found != kept.end())
+            {
+                if (mode == readmode::hostState)
+                    found->second->readXmlContent (*child, mode, history);
+
+                kept.erase (found);
+                continue;
+            }
+        }
+
+        if (getNumItems() >= limit)
+            break;
+
+        createItemFromXml (history, child, mode);
+    }
 
     selection.deselectAll();
 
@@ -318,17 +410,19 @@ void AudioItemList::readXmlContent (const juce::XmlElement& element, int mode, j
     {
         if (auto* stored = findChildExact (element, "selecteditems"))
         {
+            // each index once: a selection grows by a search of what it holds
+            std::set<int> chosen;
+
             for (auto* entry : stored->getChildIterator())
             {
                 const int index = entry->getIntAttribute ("value", 0);
 
-                if (auto* item = audioItems[index])
+                if (auto* item = audioItems[index]; item != nullptr && chosen.insert (index).second)
                     selection.addToSelection (item);
             }
         }
     }
 
-    muteSoloSet->handleAsyncUpdate();
     sendChangeMessage();
 }
 

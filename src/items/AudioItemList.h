@@ -9,6 +9,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace pallvenor
@@ -93,6 +95,7 @@ public:
     bool acceptsItem (ListItem* item) const override;
     void insertItem (ListItem* item, int index) override;
     void removeItem (ListItem* item) override;
+    int indexOf (ListItem* item) const override;
     /** Only the arrays' order changes under the lock; listeners hear a removal and an insertion
         afterwards, and the item stays prepared, listed and in force throughout. */
     void moveItem (ListItem* item, int index) override;
@@ -103,7 +106,9 @@ public:
     using XmlAbleList<AudioItem>::createNewItem;
 
     /** Deletes the items that can be deleted (trash with a history), reads one item per item
-        element, restores a stored selection in mode 0 only, recomputes mute and solo. */
+        element up to getMaxNumItemsRead() items, restores a stored selection in mode 0 only,
+        recomputes mute and solo. A kept item (one that cannot be deleted) is never read twice: a
+        stored item of its id is read into it from a host state and passed over otherwise. */
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
@@ -132,12 +137,18 @@ protected:
 
     void loadDroppedPresetFiles (DrovankTreeItemDragAndDropComponent* source);
 
+    /** Whether the item is in this list, found without a walk. */
+    bool isMember (const ListItem* item) const { return members.count (item) != 0; }
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioItemList)
 
 private:
     void deleteItemsForDestruction();
 
     std::unique_ptr<MuteSoloSet> muteSoloSet;
+    // membership and the ids in use while a stored list is read: one lookup per item, not a walk
+    std::unordered_set<const ListItem*> members;
+    std::set<juce::Uuid>* idsWhileReading = nullptr;
     double sampleRate = 0.0;
     int blockSize = 0;
     bool itemRequired = false;
@@ -211,7 +222,7 @@ public:
     {
         auto* typed = dynamic_cast<T*> (item);
 
-        if (typed == nullptr || typedItems.contains (typed))
+        if (typed == nullptr || isMember (typed))
             return;
 
         AudioItemList::insertItem (typed, index);
@@ -242,6 +253,10 @@ public:
         added, and a removing one is left out. */
     void updateActiveState (AudioItem* item, bool removing) override
     {
+        // while a stored list is read the set recomputes once at the end, and rebuilds then
+        if (! removing && getMuteSoloSet().isHoldingUpdates())
+            return;
+
         rebuildProcessingArray (removing ? item : nullptr);
     }
 
@@ -310,6 +325,9 @@ private:
 
     void deleteTypedItems()
     {
+        // nothing is left to recompute for
+        getMuteSoloSet().holdUpdates();
+
         while (getNumItems() > 0)
         {
             auto* item = getItem (getNumItems() - 1);

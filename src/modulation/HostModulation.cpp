@@ -107,14 +107,14 @@ void ParameterListHostTable::reportHostValue (int index, float normalised)
 }
 
 //==============================================================================
-HostModulationSource::HostModulationSource (HostModulationSources& ownerList, int index, int slotNumber)
+HostModulationSource::HostModulationSource (HostModulationSources& ownerList, int slotNumber)
     : ModulationSource ("hostparameter"),
       parameter ("parameter-" + juce::String (slotNumber), 0.0, 1.0, 0.0),
       slot (slotNumber),
       table (ownerList.getTable())
 {
     rendersIntoConnectionBuffers = true;
-    setId (idForIndex (index));
+    setId (idForSlot (slotNumber));
     parameter.addParameterListener (this);
 }
 
@@ -127,10 +127,12 @@ HostModulationSource::~HostModulationSource()
     putIntoSlot (&parameter);
 }
 
-juce::Uuid HostModulationSource::idForIndex (int index)
+juce::Uuid HostModulationSource::idForSlot (int slotNumber)
 {
-    // A name-based id (MD5, version 3): fixed for the text, distinct for distinct texts.
-    auto raw = md5Of ("hostparameter" + juce::String (index));
+    // A name-based id (MD5, version 3): fixed for the text, distinct for distinct texts. It names
+    // the host slot rather than the place in this list, so that stored automation keeps its slot
+    // should the slots before the list ever change.
+    auto raw = md5Of ("hostparameter" + juce::String (slotNumber));
     raw[6] = (juce::uint8) ((raw[6] & 0x0f) | 0x30);
     raw[8] = (juce::uint8) ((raw[8] & 0x3f) | 0x80);
     return juce::Uuid (raw.data());
@@ -239,7 +241,7 @@ HostModulationSources::HostModulationSources (HostParameterTable& hostTable)
 
     for (int k = 0; k < numSources; ++k)
     {
-        auto* source = new HostModulationSource (*this, k, firstSlot + k);
+        auto* source = new HostModulationSource (*this, firstSlot + k);
         source->moveToList (this, -1, nullptr);
         hostTable.appendHostParameter (&source->getPlaceholder());
     }

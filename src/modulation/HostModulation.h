@@ -58,13 +58,12 @@ class HostModulationSource : public ModulationSource,
 public:
     PALLVENOR_XMLABLE_TYPE ("HostModulationSource")
 
-    /** index: the source's place in its list, which its identity follows from; slot: its entry in
-        the host's table. */
-    HostModulationSource (HostModulationSources& owner, int index, int slot);
+    /** slot: its entry in the host's table, which its identity follows from. */
+    HostModulationSource (HostModulationSources& owner, int slot);
     ~HostModulationSource() override;
 
-    /** The same id for the same index in every instance and every build, distinct per index. */
-    static juce::Uuid idForIndex (int index);
+    /** The same id for the same host slot in every instance and every build, distinct per slot. */
+    static juce::Uuid idForSlot (int slotNumber);
 
     ModulationConnection* createConnection (ModulationTarget* target, int index) override;
     ModulationSourceRenderer* createRenderer() override { return nullptr; }

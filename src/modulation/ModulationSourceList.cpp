@@ -112,9 +112,7 @@ ModulationSource* OwnedModulationSourceList::createItem (const juce::XmlElement*
 void OwnedModulationSourceList::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
 {
     deleteAllItems (history);
-
-    for (auto* child : element.getChildIterator())
-        createItemFromXml (history, child, mode);
+    readItemElements (element, mode, history);
 
     muteSoloSet.handleAsyncUpdate();
     sendChangeMessage();

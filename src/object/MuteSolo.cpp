@@ -54,7 +54,17 @@ void MuteSoloItem::leaveSet (bool notify)
 {
     if (auto* old = set.get())
     {
-        old->items.removeFirstMatchingValue (this);
+        // lists take their items away from the last one: searched from the end
+        for (int i = old->items.size(); --i >= 0;)
+        {
+            if (old->items.getUnchecked (i) == this)
+            {
+                old->items.remove (i);
+                break;
+            }
+        }
+
+        ++old->membershipChanges;
 
         if (notify)
             notifyMuteSolo();
@@ -73,7 +83,9 @@ void MuteSoloItem::setMuteSoloSet (MuteSoloSet* newSet)
 
     if (newSet != nullptr)
     {
-        newSet->items.addIfNotAlreadyThere (this);
+        // an item is in the set whose weak reference it holds, and only there: it has just left
+        newSet->items.add (this);
+        ++newSet->membershipChanges;
         notifyMuteSolo();
     }
 }
@@ -106,8 +118,21 @@ MuteSoloSet::~MuteSoloSet()
     cancelPendingUpdate();
 }
 
+void MuteSoloSet::releaseUpdates()
+{
+    if (holds > 0 && --holds == 0 && updateWanted)
+        handleAsyncUpdate();
+}
+
 void MuteSoloSet::handleAsyncUpdate()
 {
+    if (holds > 0)
+    {
+        updateWanted = true;
+        return;
+    }
+
+    updateWanted = false;
     soloedItems.clearQuick();
 
     juce::Array<MuteSoloItem*> unmuted;
@@ -131,9 +156,11 @@ void MuteSoloSet::handleAsyncUpdate()
 
     // Copies: an item or listener told here may leave the set.
     const auto members = items;
+    const auto changesBefore = membershipChanges;
 
+    // the search only once an item has left or joined meanwhile: a walk of n items stays O(n)
     for (int i = members.size(); --i >= 0;)
-        if (items.contains (members.getUnchecked (i)))
+        if (membershipChanges == changesBefore || items.contains (members.getUnchecked (i)))
             members.getUnchecked (i)->audibilityChanged();
 
     const auto listenersNow = listeners;

@@ -80,6 +80,12 @@ public:
         unmuted ones. */
     void handleAsyncUpdate() override;
 
+    /** While held, recomputations wait; when the last hold ends, one runs if any was asked for. A
+        list read item by item recomputes once, not once per item. */
+    void holdUpdates() noexcept { ++holds; }
+    void releaseUpdates();
+    bool isHoldingUpdates() const noexcept { return holds > 0; }
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -96,6 +102,10 @@ private:
     juce::Array<Listener*> listeners;
     bool exclusive = false;
     juce::Array<MuteSoloItem*> items;
+    // counts joins and leaves, so that a walk can tell whether its copy of the items still holds
+    juce::uint32 membershipChanges = 0;
+    int holds = 0;
+    bool updateWanted = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MuteSoloSet)
 };

@@ -208,8 +208,7 @@ std::unique_ptr<juce::XmlElement> Preset::readFile (const juce::File& file, bool
     if (onlyOuterElement)
     {
         in.readIntoMemoryBlock (data, 65536);
-        return juce::XmlDocument (juce::String::createStringFromData (data.getData(), (int) data.getSize()))
-            .getDocumentElement (true);
+        return parseXmlOuterElement (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
     }
 
     // the size was checked, but a file may grow meanwhile

@@ -126,7 +126,11 @@ PresetSource* PresetListBase::getPresetSource() const
     if (presetSource != nullptr)
         return presetSource;
 
-    return dynamic_cast<PresetSource*> (listeners[0]);
+    for (int i = 0; i < listeners.size(); ++i)
+        if (auto* source = dynamic_cast<PresetSource*> (listeners[i]))
+            return source;
+
+    return nullptr;
 }
 
 void PresetListBase::addListener (PresetListListener* listener) { listeners.add (listener); }

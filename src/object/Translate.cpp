@@ -16,22 +16,25 @@ namespace
 constexpr int maxTableNesting = 32;
 constexpr juce::int64 maxTableFileBytes = 8 * 1024 * 1024;
 
+/** Follows the framework's JSON reader: a string opens with either quote and ends at the same
+    one, a backslash takes the next character whatever it is. Brackets outside strings nest. */
 bool nestingWithin (const juce::String& text, int limit)
 {
     int depth = 0;
-    bool inString = false, escaped = false;
+    juce::juce_wchar quote = 0;
+    bool escaped = false;
 
     for (auto c : text)
     {
-        if (inString)
+        if (quote != 0)
         {
             if (escaped)          escaped = false;
             else if (c == '\\')   escaped = true;
-            else if (c == '"')    inString = false;
+            else if (c == quote)  quote = 0;
         }
-        else if (c == '"')
+        else if (c == '"' || c == '\'')
         {
-            inString = true;
+            quote = c;
         }
         else if (c == '{' || c == '[')
         {

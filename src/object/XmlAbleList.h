@@ -80,6 +80,19 @@ public:
         getMaxNumItemsRead() items. */
     void readXmlContent (const juce::XmlElement& element, int /*mode*/, juce::UndoManager* history) override
     {
+        readItemElements (element, 0, history);
+    }
+
+    /** The most items a read fills the list up to; the rest of a larger (hostile) element is
+        ignored. No stored state comes near it, and it keeps a hostile element from costing
+        unbounded memory and time. */
+    virtual int getMaxNumItemsRead() const { return 10000; }
+
+protected:
+    /** Appends one item per child element that is not text, read in mode, until the list holds
+        getMaxNumItemsRead() items; each read item's id is made unique at the cost of one lookup. */
+    void readItemElements (const juce::XmlElement& element, int mode, juce::UndoManager* history)
+    {
         std::set<juce::Uuid> ids;
 
         for (auto* item : items)
@@ -95,14 +108,9 @@ public:
                 break;
 
             if (! child->isTextElement())
-                createItemFromXml (history, child, 0);
+                createItemFromXml (history, child, mode);
         }
     }
-
-    /** The most items a read fills the list up to; the rest of a larger (hostile) element is
-        ignored. No stored state comes near it, and it keeps a hostile element from costing
-        unbounded memory and time. */
-    virtual int getMaxNumItemsRead() const { return 10000; }
 
 private:
     void giveUniqueId (IdObject& item)

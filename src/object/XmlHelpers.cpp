@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace pallvenor
 {
@@ -17,163 +19,504 @@ juce::XmlElement* findChildExact (const juce::XmlElement& parent, juce::StringRe
 //==============================================================================
 namespace
 {
-bool startsWith (const char* p, const char* end, const char* prefix) noexcept
+/** Reads XML text into XmlElements without recursion: open elements are kept on a stack of its
+    own, so no document can exhaust the call stack, however deep it nests. It reads what juce's
+    writer produces (and juce's parser accepts of it), and refuses whatever it cannot read
+    exactly rather than guess: deeper nesting than the limit, names juce would not write,
+    entities other than the predefined and numeric ones, and any construct left unterminated. */
+class BoundedXmlReader
 {
-    const auto n = std::strlen (prefix);
-    return (size_t) (end - p) >= n && std::memcmp (p, prefix, n) == 0;
-}
-
-const char* skipPast (const char* p, const char* end, const char* terminator) noexcept
-{
-    const auto n = std::strlen (terminator);
-
-    for (; (size_t) (end - p) >= n; ++p)
-        if (std::memcmp (p, terminator, n) == 0)
-            return p + n;
-
-    return end;
-}
-
-/** Follows a scan through quoted values, so that markup inside them is passed over. */
-struct QuotedValues
-{
-    char quote = 0;
-
-    /** True where c opens, closes or stands inside a quoted value. */
-    bool take (char c) noexcept
+public:
+    BoundedXmlReader (const juce::String& textToRead, int depthLimit)
+        : text (textToRead), p (text.getCharPointer()), maxDepth (depthLimit)
     {
-        if (quote != 0)
+    }
+
+    std::unique_ptr<juce::XmlElement> read (bool onlyOuterElement)
+    {
+        if (! skipProlog())
+            return {};
+
+        if (*p != '<')
+            return {};
+
+        ++p;
+        auto root = readStartTag();
+
+        if (root == nullptr)
+            return {};
+
+        if (onlyOuterElement || root->selfClosed)
+            return std::move (root->element);
+
+        std::vector<std::unique_ptr<OpenElement>> open;
+        open.push_back (std::move (root));
+
+        while (! open.empty())
         {
-            if (c == quote)
-                quote = 0;
-            return true;
+            auto& current = *open.back();
+
+            if (p.isEmpty())
+                return {};
+
+            if (*p != '<')
+            {
+                if (! readText (current))
+                    return {};
+
+                continue;
+            }
+
+            if (p[1] == '/')
+            {
+                // juce's parser takes any end tag as the end of the open element; so does this
+                if (! skipPast ("", '>'))
+                    return {};
+
+                auto closed = std::move (open.back());
+                open.pop_back();
+                closed->attachChildren();
+
+                if (open.empty())
+                    return std::move (closed->element);
+
+                open.back()->children.push_back (std::move (closed->element));
+                continue;
+            }
+
+            if (startsWith ("<!--"))
+            {
+                if (! skipComment())
+                    return {};
+
+                continue;
+            }
+
+            if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return {};
+
+                continue;
+            }
+
+            if (startsWith ("<![CDATA["))
+            {
+                p += 9;
+                const auto start = p;
+
+                if (! skipPast ("]]>"))
+                    return {};
+
+                current.children.emplace_back (juce::XmlElement::createTextElement (juce::String (start, p - 3)));
+                continue;
+            }
+
+            if (p[1] == '!')
+                return {}; // a declaration inside an element
+
+            if ((int) open.size() >= maxDepth)
+                return {};
+
+            ++p;
+            auto child = readStartTag();
+
+            if (child == nullptr)
+                return {};
+
+            if (child->selfClosed)
+                current.children.push_back (std::move (child->element));
+            else
+                open.push_back (std::move (child));
         }
 
-        if (c == '"' || c == '\'')
+        return {};
+    }
+
+private:
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+        bool selfClosed = false;
+
+        /** Prepending is the framework's one constant-time way to add a child. */
+        void attachChildren()
         {
-            quote = c;
-            return true;
+            for (auto i = children.size(); i > 0; --i)
+                element->prependChildElement (children[i - 1].release());
+
+            children.clear();
+        }
+    };
+
+    // an element with more is no stored state, and adding each one searches those before it
+    static constexpr int maxAttributes = 256;
+
+    const juce::String text;
+    juce::String::CharPointerType p;
+    const int maxDepth;
+
+    bool startsWith (const char* prefix) const noexcept
+    {
+        auto q = p;
+
+        for (; *prefix != 0; ++prefix, ++q)
+            if (*q != (juce::juce_wchar) (juce::uint8) *prefix)
+                return false;
+
+        return true;
+    }
+
+    /** Moves past the terminator (or past the character stop); false when the text ends first. */
+    bool skipPast (const char* terminator, juce::juce_wchar stop = 0)
+    {
+        for (; ! p.isEmpty(); ++p)
+        {
+            if (stop != 0 ? *p == stop : startsWith (terminator))
+            {
+                p += stop != 0 ? 1 : (int) std::strlen (terminator);
+                return true;
+            }
         }
 
         return false;
     }
-};
 
-/** Skips a tag body up to and past its closing '>', honouring quoted values; tells whether the
-    tag closed itself with "/>". */
-const char* skipTag (const char* p, const char* end, bool& selfClosing) noexcept
-{
-    QuotedValues quoted;
-    char lastSignificant = 0;
-
-    for (; p < end; ++p)
+    bool skipComment()
     {
-        const char c = *p;
-
-        if (quoted.take (c))
-        {
-            // a quoted value counts as significant, and is never the '/' of "/>"
-            lastSignificant = '"';
-        }
-        else if (c == '>')
-        {
-            selfClosing = (lastSignificant == '/');
-            return p + 1;
-        }
-        else if (! juce::CharacterFunctions::isWhitespace (c))
-        {
-            lastSignificant = c;
-        }
+        p += 4;
+        return skipPast ("-->");
     }
 
-    selfClosing = true;
-    return end;
-}
+    void skipWhitespace() noexcept { p.incrementToEndOfWhitespace(); }
 
-/** A document type declaration may hold an internal subset with its own brackets. */
-const char* skipDeclaration (const char* p, const char* end) noexcept
-{
-    int nesting = 0;
-    QuotedValues quoted;
-
-    for (; p < end; ++p)
+    /** The XML declaration, comments, processing instructions and one document type declaration,
+        up to the root element. */
+    bool skipProlog()
     {
-        const char c = *p;
-
-        if (quoted.take (c))
-            continue;
-
-        if (c == '<' || c == '[')
-            ++nesting;
-        else if (c == ']')
-            --nesting;
-        else if (c == '>')
-        {
-            if (--nesting <= 0)
-                return p + 1;
-        }
-    }
-
-    return end;
-}
-} // namespace
-
-int scanXmlDepth (const juce::String& text, int limit)
-{
-    const char* p = text.toRawUTF8();
-    const char* const end = p + text.getNumBytesAsUTF8();
-    int depth = 0, deepest = 0;
-
-    while (p < end)
-    {
-        if (*p != '<')
-        {
+        if (*p == 0xfeff)
             ++p;
-            continue;
-        }
 
-        if (startsWith (p, end, "<!--"))
-            p = skipPast (p + 4, end, "-->");
-        else if (startsWith (p, end, "<![CDATA["))
-            p = skipPast (p + 9, end, "]]>");
-        else if (startsWith (p, end, "<?"))
-            p = skipPast (p + 2, end, "?>");
-        else if (startsWith (p, end, "<!"))
-            p = skipDeclaration (p, end);
-        else if (startsWith (p, end, "</"))
-        {
-            depth = juce::jmax (0, depth - 1);
-            p = skipPast (p + 2, end, ">");
-        }
-        else
-        {
-            bool selfClosing = false;
-            p = skipTag (p + 1, end, selfClosing);
+        bool hadDoctype = false;
 
-            if (! selfClosing)
+        for (;;)
+        {
+            skipWhitespace();
+
+            if (startsWith ("<!--"))
             {
-                deepest = juce::jmax (deepest, ++depth);
+                if (! skipComment())
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else if (startsWith ("<!DOCTYPE") && ! hadDoctype)
+            {
+                if (! skipDoctype())
+                    return false;
 
-                if (deepest > limit)
-                    return deepest;
+                hadDoctype = true;
             }
             else
             {
-                deepest = juce::jmax (deepest, depth + 1);
+                return true;
             }
         }
     }
 
-    return deepest;
-}
+    /** A document type declaration with its internal subset, whose declarations may hold quoted
+        literals, comments and processing instructions; none of it is used. */
+    bool skipDoctype()
+    {
+        p += 9;
+        bool inSubset = false;
+
+        while (! p.isEmpty())
+        {
+            const auto c = *p;
+
+            if (c == '"' || c == '\'')
+            {
+                ++p;
+
+                if (! skipPast ("", c))
+                    return false;
+            }
+            else if (inSubset && startsWith ("<!--"))
+            {
+                if (! skipComment())
+                    return false;
+            }
+            else if (inSubset && startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else if (c == '[' && ! inSubset)
+            {
+                inSubset = true;
+                ++p;
+            }
+            else if (c == ']' && inSubset)
+            {
+                inSubset = false;
+                ++p;
+            }
+            else if (c == '>' && ! inSubset)
+            {
+                ++p;
+                return true;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+
+        return false;
+    }
+
+    static bool isNameCharacter (juce::juce_wchar c) noexcept
+    {
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    /** A name as juce's parser delimits it; empty unless juce's writer could have written it. */
+    juce::String readName()
+    {
+        const auto start = p;
+
+        while (isNameCharacter (*p))
+            ++p;
+
+        juce::String name (start, p);
+        return juce::XmlElement::isValidXmlName (name) ? name : juce::String();
+    }
+
+    /** Past the '<': the name, the attributes and "/>" or ">"; null when malformed. */
+    std::unique_ptr<OpenElement> readStartTag()
+    {
+        auto name = readName();
+
+        if (name.isEmpty())
+            return {};
+
+        auto result = std::make_unique<OpenElement>();
+        result->element = std::make_unique<juce::XmlElement> (name);
+        int numAttributes = 0;
+
+        for (;;)
+        {
+            skipWhitespace();
+            const auto c = *p;
+
+            if (c == '/' && p[1] == '>')
+            {
+                p += 2;
+                result->selfClosed = true;
+                return result;
+            }
+
+            if (c == '>')
+            {
+                ++p;
+                return result;
+            }
+
+            auto attributeName = readName();
+
+            if (attributeName.isEmpty() || ++numAttributes > maxAttributes)
+                return {};
+
+            skipWhitespace();
+
+            if (*p != '=')
+                return {};
+
+            ++p;
+            skipWhitespace();
+            const auto quote = *p;
+
+            if (quote != '"' && quote != '\'')
+                return {};
+
+            ++p;
+            juce::String value;
+
+            if (! readUntil (quote, value))
+                return {};
+
+            result->element->setAttribute (juce::Identifier (attributeName), value);
+        }
+    }
+
+    /** An attribute value up to its closing quote, with references replaced. */
+    bool readUntil (juce::juce_wchar quote, juce::String& value)
+    {
+        auto start = p;
+
+        for (;;)
+        {
+            const auto c = *p;
+
+            if (c == 0)
+                return false;
+
+            if (c == quote)
+            {
+                value.appendCharPointer (start, p);
+                ++p;
+                return true;
+            }
+
+            if (c == '&')
+            {
+                value.appendCharPointer (start, p);
+
+                if (! readReference (value))
+                    return false;
+
+                start = p;
+                continue;
+            }
+
+            ++p;
+        }
+    }
+
+    /** At '&': the predefined and numeric references, as juce's parser reads them. */
+    bool readReference (juce::String& result)
+    {
+        ++p;
+
+        static const std::pair<const char*, char> predefined[] = {
+            { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' }
+        };
+
+        for (auto& [name, character] : predefined)
+        {
+            const auto length = (int) std::strlen (name);
+
+            if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
+            {
+                p += length;
+                result += character;
+                return true;
+            }
+        }
+
+        if (*p != '#')
+            return false;
+
+        ++p;
+        const bool hex = (*p == 'x' || *p == 'X');
+
+        if (hex)
+            ++p;
+
+        juce::int64 code = 0;
+        int digits = 0;
+
+        for (; *p != ';'; ++p)
+        {
+            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                                   : (*p >= '0' && *p <= '9' ? (int) (*p - '0') : -1);
+
+            if (digit < 0 || ++digits > (hex ? 8 : 12))
+                return false;
+
+            code = code * (hex ? 16 : 10) + digit;
+        }
+
+        ++p;
+
+        if (digits == 0)
+            return false;
+
+        // a character that cannot stand in text is dropped, as no writer puts one there
+        if (code > 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff))
+            result += (juce::juce_wchar) code;
+
+        return true;
+    }
+
+    /** Character data up to the next markup other than a comment; kept unless it is blank. Line
+        ends become "\n", as juce's parser makes them. */
+    bool readText (OpenElement& current)
+    {
+        juce::String content;
+        bool used = false;
+        auto start = p;
+
+        for (;;)
+        {
+            const auto c = *p;
+
+            if (c == 0)
+                return false;
+
+            if (c == '<' || c == '&' || c == '\r')
+                content.appendCharPointer (start, p);
+
+            if (c == '<')
+            {
+                if (! startsWith ("<!--"))
+                    break;
+
+                if (! skipComment())
+                    return false;
+            }
+            else if (c == '&')
+            {
+                juce::String character;
+
+                if (! readReference (character))
+                    return false;
+
+                content << character;
+                used = used || character.containsNonWhitespaceChars();
+            }
+            else if (c == '\r')
+            {
+                ++p;
+
+                if (*p != '\n')
+                    content << '\n';
+            }
+            else
+            {
+                used = used || ! juce::CharacterFunctions::isWhitespace (c);
+                ++p;
+                continue;
+            }
+
+            start = p;
+        }
+
+        if (used)
+            current.children.emplace_back (juce::XmlElement::createTextElement (content));
+
+        return true;
+    }
+};
+} // namespace
 
 std::unique_ptr<juce::XmlElement> parseXmlBounded (const juce::String& text, int maxDepth)
 {
-    // juce's parser accepts a document cut off inside its root's start tag; a whole one ends with '>'
-    if (text.isEmpty() || ! text.trimEnd().endsWithChar ('>') || scanXmlDepth (text, maxDepth) > maxDepth)
+    // a document cut off after its root's start tag is no whole document
+    if (text.isEmpty() || ! text.trimEnd().endsWithChar ('>'))
         return {};
 
-    return juce::parseXML (text);
+    return BoundedXmlReader (text, maxDepth).read (false);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlOuterElement (const juce::String& text)
+{
+    return BoundedXmlReader (text, 1).read (true);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlFromBinaryBounded (const void* data, int sizeInBytes, int maxDepth)

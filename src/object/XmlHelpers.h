@@ -9,18 +9,17 @@ namespace pallvenor
 /** The first direct child whose tag equals tagName exactly (juce's getChildByName ignores case). */
 juce::XmlElement* findChildExact (const juce::XmlElement& parent, juce::StringRef tagName);
 
-/** Nesting depth that parsing outside XML accepts. Stored states nest a few dozen levels; juce's
-    parser recurses per level, so a hostile document nested far deeper would overflow the stack. */
+/** Nesting depth that parsing outside XML accepts. Stored states nest a few dozen levels; the
+    framework's parser, the XmlElement destructor and the model's readers recurse per level. */
 constexpr int maxXmlDepth = 256;
 
-/** Depth of the deepest element in XML text, found by a cheap scan that never recurses. Comments,
-    CDATA, processing instructions, declarations and quoted attribute values are skipped. Answers
-    a value above limit as soon as the limit is passed. */
-int scanXmlDepth (const juce::String& text, int limit = maxXmlDepth);
-
-/** Parses outside XML text (a state, a preset, a settings file): null when it is not well formed
-    or nests deeper than maxDepth. */
+/** Parses outside XML text (a state, a preset, a settings file) without recursing: null when it
+    is not well formed or nests deeper than maxDepth. */
 std::unique_ptr<juce::XmlElement> parseXmlBounded (const juce::String& text, int maxDepth = maxXmlDepth);
+
+/** Just the root element of outside XML text, with its attributes and without children; null when
+    the text does not start with one. */
+std::unique_ptr<juce::XmlElement> parseXmlOuterElement (const juce::String& text);
 
 /** As parseXmlBounded, reading juce's XML-in-binary form of a host state chunk. */
 std::unique_ptr<juce::XmlElement> parseXmlFromBinaryBounded (const void* data, int sizeInBytes,

@@ -302,6 +302,27 @@ void Parameter::removeParameterListener (ParameterListener* listener)
     parameterListeners.removeAllInstancesOf (listener);
 }
 
+void Parameter::beginChangeGesture()
+{
+    if (openGestures++ == 0)
+        notifyGestureListeners (true);
+}
+
+void Parameter::endChangeGesture()
+{
+    if (openGestures > 0 && --openGestures == 0)
+        notifyGestureListeners (false);
+}
+
+void Parameter::notifyGestureListeners (bool starting)
+{
+    const auto snapshot = parameterListeners;
+
+    for (auto* listener : snapshot)
+        if (parameterListeners.contains (listener))
+            listener->parameterGestureChanged (this, starting);
+}
+
 void Parameter::parameterChanged (Parameter* source, juce::UndoManager* history)
 {
     if (source != nullptr)
@@ -596,9 +617,11 @@ void Parameter::restoreFromParameterXml (const juce::XmlElement& element, int mo
 
     // A missing or unreadable number keeps the current value: a parameter never jumps to 0 because
     // an element lacks its value.
-    if (const auto stored = readStoredNumber (*own, attribute))
+    if (auto stored = readStoredNumber (*own, attribute))
     {
-        const juce::ScopedValueSetter<bool> unlimited (rangeLimited, false);
+        // a stored value is no more trusted than a typed one
+        if (rangeLimited)
+            stored = juce::jlimit (juce::jmin (getMinimum(), getMaximum()), getMaximum(), *stored);
 
         if (history != nullptr)
             history->perform (new UndoableParameterChange (this, *stored));

@@ -90,6 +90,12 @@ public:
     void beginUndoableChange();
     void commitUndoableChange (juce::UndoManager* history, const juce::String& transactionName = {});
 
+    /** A user's gesture (a drag, a typed edit) begins or ends; nested gestures count as one, which
+        the listeners hear of when the outermost begins and ends. Message thread. */
+    void beginChangeGesture();
+    void endChangeGesture();
+    bool isInChangeGesture() const noexcept { return openGestures > 0; }
+
     /** Adds once; a listener that is itself a parameter takes the current value at once. */
     void addParameterListener (ParameterListener* listener);
     void removeParameterListener (ParameterListener* listener);
@@ -172,6 +178,7 @@ protected:
 private:
     void notifyAfterStore (juce::UndoManager* history);
     void notifyListeners (juce::UndoManager* history);
+    void notifyGestureListeners (bool starting);
 
     // Changes stored by the audio thread wait in a lock-free list until the message thread
     // collects them; the audio thread never posts a message.
@@ -195,6 +202,7 @@ private:
     juce::Array<ParameterListener*> parameterListeners;
     juce::Array<ParameterInteractionListener*> interactionListeners;
     double gestureStart = 0.0;
+    int openGestures = 0;
     double auxiliaryValue = 0.0;
     bool auxiliaryValueUsed = false;
 

@@ -12,6 +12,8 @@ class ParameterListener
 public:
     virtual ~ParameterListener() = default;
     virtual void parameterChanged (Parameter* parameter, juce::UndoManager* history) = 0;
+    /** A user's gesture on the parameter (a drag, a typed edit) starts or ends. */
+    virtual void parameterGestureChanged (Parameter*, bool /*starting*/) {}
 };
 
 /** Produces a parameter's value text; another object may take over a parameter's text. */

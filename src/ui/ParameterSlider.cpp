@@ -64,6 +64,7 @@ ParameterSlider::ParameterSlider (Parameter* p, const juce::String& titleText, b
 ParameterSlider::~ParameterSlider()
 {
     stopTimer();
+    closeHostGesture();
 
     if (auto* p = parameter.get())
         p->removeChangeListener (this);
@@ -175,6 +176,8 @@ void ParameterSlider::beginGesture()
     for (int i = parameters.size(); --i >= 0;)
         if (auto* p = parameters.getReference (i).get())
             p->beginUndoableChange();
+
+    openHostGesture();
 }
 
 void ParameterSlider::endGesture()
@@ -184,6 +187,34 @@ void ParameterSlider::endGesture()
     for (int i = 0; i < parameters.size(); ++i)
         if (auto* p = parameters.getReference (i).get())
             p->commitUndoableChange (history);
+
+    closeHostGesture();
+}
+
+void ParameterSlider::openHostGesture()
+{
+    // one gesture from the press to the release, however often the undo step is begun meanwhile
+    if (! gestureParameters.isEmpty())
+        return;
+
+    for (int i = parameters.size(); --i >= 0;)
+    {
+        if (auto* p = parameters.getReference (i).get())
+        {
+            gestureParameters.add (p);
+            p->beginChangeGesture();
+        }
+    }
+}
+
+void ParameterSlider::closeHostGesture()
+{
+    const auto open = std::move (gestureParameters);
+    gestureParameters.clear();
+
+    for (auto& weak : open)
+        if (auto* p = weak.get())
+            p->endChangeGesture();
 }
 
 void ParameterSlider::setValueOfAll (double value)
@@ -504,7 +535,11 @@ void ParameterSlider::mouseUp (const juce::MouseEvent& e)
         endGesture();
 
     if (self != nullptr)
+    {
+        // a press that changed nothing (or opened a menu) still ends its gesture
+        closeHostGesture();
         notifyInteraction (e, false);
+    }
 }
 
 void ParameterSlider::mouseDoubleClick (const juce::MouseEvent& e)

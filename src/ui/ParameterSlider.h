@@ -85,9 +85,13 @@ private:
     /** Opens the parameter's value pop-up, where one exists. */
     void showPopup (bool withTextEntry);
     void restartPopupHideTimer();
+    /** The host hears one gesture per press, drag or typed edit of the driven parameters. */
+    void openHostGesture();
+    void closeHostGesture();
 
     juce::WeakReference<Parameter> parameter;
     juce::Array<juce::WeakReference<Parameter>> parameters;
+    juce::Array<juce::WeakReference<Parameter>> gestureParameters;
     juce::String title, iconName;
     juce::Path icon;
     std::unique_ptr<BevelOverlayComp> overlay;

@@ -1,11 +1,15 @@
 #include "common/TestSupport.h"
 #include "editor/VEXOFrameGUI.h"
+#include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 #include "parameters/ParameterKinds.h"
 #include "ui/TarvilLook.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace pallvenor
 {
@@ -224,10 +228,68 @@ TEST_F (FrameWindow, AProductWithoutPartsGivesAWindowOfTheStoredSize)
 {
     make ({}, false);
     EXPECT_EQ (window->getToolbar(), nullptr);
-    EXPECT_EQ (window->getProductEditor(), nullptr);
     EXPECT_EQ (window->getHelpBar(), nullptr);
     EXPECT_GE (window->getWidth(), 900);
     EXPECT_GE (window->getHeight(), 556);
+
+    // the settings page stands in for the missing editor and fills the window
+    auto* settings = dynamic_cast<juce::PropertyPanel*> (window->getProductEditor());
+    ASSERT_NE (settings, nullptr);
+    EXPECT_FALSE (settings->isEmpty());
+    EXPECT_EQ (settings->getBounds(), window->getLocalBounds());
+}
+} // namespace
+} // namespace pallvenor
+
+namespace pallvenor
+{
+namespace
+{
+TEST (ProductWindow, TheFramesEditorIsTheProductsWindowAndOpensAndClosesWhileAudioRuns)
+{
+    VEXOFrameGUI::install();
+    MultiFxFrame frame;
+    new ModulatableMultiFxProduct (frame, new EQScenes::Factory());
+    frame.prepareToPlay (48000.0, 64);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            block.clear();
+            frame.processBlock (block, midi);
+        }
+    });
+
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (frame.createEditorIfNeeded());
+        auto* window = dynamic_cast<VEXOFrameGUI*> (editor.get());
+        ASSERT_NE (window, nullptr);
+        EXPECT_GE (window->getWidth(), 900);
+        EXPECT_GE (window->getHeight(), 556);
+        EXPECT_TRUE (window->isResizable());
+        EXPECT_NE (window->getProductEditor(), nullptr);
+
+        if (i == 0)
+        {
+            window->setSize (1100, 700);
+            EXPECT_EQ (frame.getEditorWidth(), 1100);
+            EXPECT_EQ (frame.getEditorHeight(), 700);
+        }
+
+        frame.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    running.store (false);
+    audio.join();
+    frame.releaseResources();
+    VEXOFrame::setEditorMaker (nullptr);
 }
 } // namespace
 } // namespace pallvenor

@@ -1,3 +1,4 @@
+#include "common/HostileXml.h"
 #include "common/TestSupport.h"
 #include "eq/FreqPane.h"
 #include "object/DataFolders.h"
@@ -170,6 +171,22 @@ TEST_F (FreqPaneTest, AnUnusableFileGivesTheBuiltInListAndIsKept)
     writeList (juce::String (big));
     Axis huge;
     EXPECT_EQ (grid (huge), builtIn);
+    EXPECT_TRUE (reports.told.empty());
+}
+
+TEST_F (FreqPaneTest, HostileXmlListsGiveTheBuiltInListAndAreKept)
+{
+    // as deep as a file below the size limit can nest
+    for (auto& c : test::hostileXmlDocuments ("list", 100000))
+    {
+        SCOPED_TRACE (c.name);
+        writeList (c.text);
+        ASSERT_LE (listFile().getSize(), 1 << 20);
+        Axis a;
+        EXPECT_EQ (grid (a), builtIn);
+        EXPECT_EQ (listFile().getSize(), (juce::int64) c.text.getNumBytesAsUTF8()) << "the user's file is not replaced";
+    }
+
     EXPECT_TRUE (reports.told.empty());
 }
 

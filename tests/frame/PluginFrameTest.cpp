@@ -1,3 +1,4 @@
+#include "common/HostileXml.h"
 #include "common/TestSupport.h"
 #include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
@@ -383,6 +384,22 @@ TEST (PluginFrameTest, HostileChunksKeepTheCurrentState)
     const auto output = run (*frame, input, 2, 64);
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_FLOAT_EQ (output[i], input[i]);
+}
+
+TEST (PluginFrameTest, HostileXmlChunksKeepTheCurrentState)
+{
+    auto frame = makeFrame();
+    frame->setEditorSize (1000, 600);
+    frame->getProduct()->getHelpDelay().setValue (0.7);
+    const auto before = stateText (*frame);
+
+    for (auto& c : test::hostileXmlDocuments ("Pallvenor"))
+    {
+        SCOPED_TRACE (c.name);
+        const auto chunk = framed (c.text);
+        frame->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (stateText (*frame), before);
+    }
 }
 
 //==============================================================================

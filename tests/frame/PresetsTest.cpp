@@ -1,3 +1,4 @@
+#include "common/HostileXml.h"
 #include "common/TestSupport.h"
 
 #include "object/PresetList.h"
@@ -367,6 +368,28 @@ TEST_F (PresetsTest, PreviousAndNextFollowMenuOrderAndStopAtBothEnds)
     EXPECT_FALSE (list->hasNextPreset());
 }
 
+TEST_F (PresetsTest, HostileXmlPresetsLeaveTheState)
+{
+    owner.setState (stateA);
+    const auto file = userFile ("hostile.xml");
+
+    for (auto& c : test::hostileXmlDocuments ("preset"))
+    {
+        SCOPED_TRACE (c.name);
+        writeText (file, c.text);
+        EXPECT_EQ (Preset::readFile (file), nullptr);
+
+        // what a folder scan reads of a file: its root element at most, never its children
+        if (auto outer = Preset::readFile (file, true))
+        {
+            EXPECT_EQ (outer->getNumChildElements(), 0);
+        }
+
+        EXPECT_FALSE (list->loadPresetFile (file, nullptr));
+        EXPECT_TRUE (owner.getState() == stateA);
+    }
+}
+
 //==============================================================================
 TEST_F (PresetsTest, MissingOrCorruptChosenFileLeavesTheStateAndSaysSo)
 {
@@ -555,10 +578,22 @@ TEST_F (PresetsTest, SaveAsNeverOverwritesAnotherFileWithoutAsking)
 
 TEST_F (PresetsTest, FirstListenerThatIsAPresetSourceServesWhenNoneIsSet)
 {
+    // a listener that only hears about presets comes first
+    struct OnlyListener : public PresetListListener
+    {
+        bool isActive() override { return false; }
+    };
+
     PresetList<Preset> implicit ("Owner", "Owner/presets");
+    EXPECT_EQ (implicit.getPresetSource(), nullptr);
+    OnlyListener first;
+    implicit.addListener (&first);
+    EXPECT_EQ (implicit.getPresetSource(), nullptr);
     implicit.addListener (&owner);
     EXPECT_EQ (implicit.getPresetSource(), &owner);
     EXPECT_NE (implicit.takeSnapshot(), nullptr);
+    implicit.removeListener (&owner);
+    implicit.removeListener (&first);
 }
 
 TEST_F (PresetsTest, FailedWriteIsReportedAndKeepsThePreviousFile)

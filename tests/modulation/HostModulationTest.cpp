@@ -111,30 +111,40 @@ TEST (HostModulation, SixtyFourPlaceholdersFollowTheFramesParameters)
     EXPECT_TRUE (g.table.infoChanges.empty()) << "building the table renames nothing";
 }
 
-TEST (HostModulation, IdsAreDistinctAndTheSameInEveryInstance)
+TEST (HostModulation, IdsAreDistinctAndFollowTheHostSlot)
 {
-    HostGraph a (2), b (7);
+    HostGraph a (2), b (2), later (5), first (0);
     std::set<juce::String> ids;
 
     for (int k = 0; k < 64; ++k)
     {
         const auto id = a.source (k).getIdText();
         EXPECT_TRUE (ids.insert (id).second) << "source " << k << " shares its id " << id;
-        EXPECT_EQ (id, b.source (k).getIdText()) << "another instance with another first slot";
+        EXPECT_EQ (id, b.source (k).getIdText()) << "another instance of the same build";
         EXPECT_EQ (a.sources->findById (id), &a.source (k));
 
         juce::Uuid parsed;
         EXPECT_TRUE (IdObject::parseIdText (id, parsed));
     }
 
-    // Fixed for all time: stored connections carry it (MD5 name-based ids, worked out apart).
+    // A build whose own slots grew keeps each slot's id: stored automation stays on its slot.
+    for (int k = 0; k + 3 < 64; ++k)
+        EXPECT_EQ (a.source (k + 3).getIdText(), later.source (k).getIdText()) << "slot " << k + 5;
+
+    // Fixed for all time: stored connections carry it (MD5 name-based ids of the slot number,
+    // worked out apart).
     const std::pair<int, const char*> fixed[] = { { 0, "d2ece683e82b3e839a3badbd8adcd48e" },
                                                   { 3, "ee8b435e78b53bb1a8d1798f908fd790" },
                                                   { 30, "52436b1675613021a89b329f69cae5be" },
                                                   { 63, "cdd48e2b483c3e588eaebe470e9341bd" } };
 
-    for (auto& [k, text] : fixed)
-        EXPECT_EQ (a.source (k).getIdText(), text) << k;
+    for (auto& [slot, text] : fixed)
+    {
+        EXPECT_EQ (first.source (slot).getIdText(), text) << slot;
+        EXPECT_EQ (first.source (slot).getSlot(), slot);
+    }
+
+    EXPECT_EQ (a.source (1).getIdText(), "ee8b435e78b53bb1a8d1798f908fd790") << "slot 3";
 }
 
 TEST (HostModulation, ConnectingPutsTheParameterIntoTheSlotAndReportsItsChanges)
@@ -292,7 +302,8 @@ TEST (HostModulation, StoredConnectionsComeBackOnTheSameSlots)
         freq.writeParameterXml (*stored, readmode::hostState, {});
     }
 
-    // Another instance, whose frame put one more parameter before the slots.
+    // Another instance, whose frame put one more parameter before the slots: what the host
+    // automated on a slot stays on that slot, now the source one place earlier.
     HostGraph g (4);
     auto& gain = g.makeTarget ("gain", -48.0, 48.0, 0.0);
     auto& freq = g.makeTarget ("freq", 20.0, 20000.0, 20.0);
@@ -300,15 +311,16 @@ TEST (HostModulation, StoredConnectionsComeBackOnTheSameSlots)
     freq.restoreFromParameterXml (*stored, readmode::hostState, nullptr, {});
 
     EXPECT_EQ (gain.getValue(), -6.0);
-    EXPECT_EQ (g.source (13).getNumConnections(), 1);
-    EXPECT_EQ (g.source (31).getNumConnections(), 1);
-    EXPECT_EQ (g.table.getHostParameter (g.slotOf (13)), &gain);
-    EXPECT_EQ (g.table.getHostParameter (g.slotOf (31)), &freq);
-    EXPECT_TRUE (g.table.reported (g.slotOf (13), 0.4375f));
+    EXPECT_EQ (g.source (12).getNumConnections(), 1);
+    EXPECT_EQ (g.source (30).getNumConnections(), 1);
+    EXPECT_EQ (g.slotOf (12), 3 + 13);
+    EXPECT_EQ (g.table.getHostParameter (3 + 13), &gain);
+    EXPECT_EQ (g.table.getHostParameter (3 + 31), &freq);
+    EXPECT_TRUE (g.table.reported (3 + 13, 0.4375f));
 
     for (int k = 0; k < 64; ++k)
     {
-        const bool expected = k == 13 || k == 31;
+        const bool expected = k == 12 || k == 30;
         EXPECT_EQ (g.source (k).hasConnections(), expected) << k;
     }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <functional>
 #include <random>
 #include <thread>
@@ -576,11 +578,90 @@ TEST (AudioItemLists, StateReadBesideALockedItemKeepsIdsDistinct)
     kept->setId (stored[0]->getId());
     kept->getLockedParameter().setValue (1.0);
 
+    // the stored item of the locked one's id is that item: read into it from a host state,
+    // passed over by a preset; never a second item beside it
     target.readXml (state, readmode::hostState, &history);
-    ASSERT_EQ (itemNames (target), "kept,x,y");
+    ASSERT_EQ (itemNames (target), "x,y");
+    EXPECT_EQ (target.getAudioItem (0), kept);
     EXPECT_EQ (target.getAudioItem (0)->getId(), stored[0]->getId()) << "the locked item keeps its id";
-    EXPECT_NE (target.getAudioItem (1)->getId(), stored[0]->getId());
-    EXPECT_EQ (target.getAudioItem (2)->getId(), stored[1]->getId()) << "an id nobody uses comes back";
+    EXPECT_EQ (target.getAudioItem (1)->getId(), stored[1]->getId()) << "an id nobody uses comes back";
+
+    kept->setName ("kept");
+    target.readXml (state, readmode::preset, &history);
+    EXPECT_EQ (itemNames (target), "kept,y");
+    EXPECT_EQ (target.getAudioItem (0), kept);
+}
+
+TEST (AudioItemLists, ALockedItemReadFromItsOwnStateKeepsTheCount)
+{
+    for (const int mode : { readmode::hostState, readmode::preset })
+    {
+        for (const bool withHistory : { true, false })
+        {
+            SCOPED_TRACE (juce::String (mode) + (withHistory ? " with history" : " without"));
+            VEXOHistory history;
+            CountingItemList list;
+            auto made = addItems (list, { "a", "b" });
+            made[0]->getLockedParameter().setValue (1.0);
+
+            juce::XmlElement state ("state");
+            list.writeXml (state, mode);
+
+            for (int round = 0; round < 2; ++round)
+            {
+                list.readXml (state, mode, withHistory ? &history : nullptr);
+                ASSERT_EQ (list.getNumItems(), 2) << itemNames (list);
+                EXPECT_EQ (itemNames (list), "a,b");
+                EXPECT_EQ (list.getAudioItem (0), made[0]);
+                EXPECT_TRUE (list.getAudioItem (0)->isLocked());
+            }
+
+            // the undo of a read gives the list back as it was
+            if (withHistory)
+            {
+                history.beginNewTransaction ("read");
+                list.readXml (state, mode, &history);
+                ASSERT_TRUE (history.undo());
+                EXPECT_EQ (itemNames (list), "a,b");
+            }
+        }
+    }
+}
+
+TEST (AudioItemLists, AHugeStoredListIsReadUpToTheCapInBoundedTime)
+{
+    juce::XmlElement state ("state");
+
+    {
+        CountingItemList one;
+        addItem (one, "n");
+        one.writeXml (state, readmode::hostState);
+        auto* stored = state.getFirstChildElement();
+        ASSERT_NE (stored, nullptr);
+        auto* item = stored->getFirstChildElement();
+        ASSERT_NE (item, nullptr);
+
+        // the same id over and over, as a hostile state would have it
+        for (int i = 1; i < 100000; ++i)
+            stored->prependChildElement (new juce::XmlElement (*item));
+    }
+
+    for (const bool withHistory : { false, true })
+    {
+        VEXOHistory history;
+        CountingItemList list;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        list.readXml (state, readmode::hostState, withHistory ? &history : nullptr);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (list.getNumItems(), list.getMaxNumItemsRead());
+        EXPECT_LT (elapsed, 20000.0) << "a generous limit for a sanitized build";
+
+        std::set<juce::Uuid> ids;
+        for (int i = 0; i < list.getNumItems(); ++i)
+            ids.insert (list.getAudioItem (i)->getId());
+        EXPECT_EQ ((int) ids.size(), list.getNumItems()) << "every item has its own id";
+    }
 }
 
 //==============================================================================

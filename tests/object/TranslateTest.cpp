@@ -134,6 +134,11 @@ TEST_F (TranslateTest, MissingEmptyOrMalformedFilesGiveVoidTable)
         { "garbage.json",   "not json at all }}}",           true },
         { "deep.json",      deep,                            true },
         { "deepInText.json", "{ \"shared\": { \"k\": " + deep + " } }", true },
+        // a quote of the other kind inside a string, in both quote styles, then the nesting
+        { "singleQuoted.json", "{\"default\":['\"'," + deep, true },
+        { "doubleQuoted.json", "{\"default\":[\"'\"," + deep, true },
+        { "escapedSingle.json", "{\"default\":['\\'\"'," + deep, true },
+        { "escapedDouble.json", "{\"default\":[\"\\\"'\"," + deep, true },
     };
 
     for (const auto& c : cases)
@@ -166,6 +171,12 @@ TEST_F (TranslateTest, BracketsInsideTextsDoNotCountAsNesting)
 
     table().loadTableFile (file);
     EXPECT_EQ (table().translate ("shared", "k"), juce::String::repeatedString ("[{", 100) + "\"]");
+
+    // the framework's reader takes texts in single quotes as well
+    const juce::String single = "{ \"shared\": { \"k\": '" + juce::String::repeatedString ("[{", 100) + "\\'\"]' } }";
+    ASSERT_TRUE (file.replaceWithText (single));
+    table().loadTableFile (file);
+    EXPECT_EQ (table().translate ("shared", "k"), juce::String::repeatedString ("[{", 100) + "'\"]");
     test::TemporaryDataFolders::clear();
 }
 

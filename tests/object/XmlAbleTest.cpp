@@ -3,6 +3,8 @@
 #include "object/TypeKeys.h"
 #include "object/XmlAble.h"
 
+#include "common/HostileXml.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -409,8 +411,75 @@ TEST (XmlPersistence, BoundedParsingRefusesDeepOrBrokenInput)
     }
     EXPECT_NE (parseXmlBounded ("<?xml version=\"1.0\"?><!-- <<<< --><r><![CDATA[<<<<]]>" + nested + closing + "</r>"),
                nullptr);
-    EXPECT_EQ (scanXmlDepth (nested + closing), 50);
+    EXPECT_NE (parseXmlBounded (nested + closing, 50), nullptr);
     EXPECT_EQ (parseXmlBounded (nested + closing, 49), nullptr);
+    EXPECT_EQ (parseXmlBounded ("<r>" + nested + "<e/>" + closing + "</r>", 51), nullptr);
+}
+
+TEST (XmlPersistence, HostileConstructsAreRefusedOrReadShallow)
+{
+    for (auto& c : test::hostileXmlDocuments ("r"))
+    {
+        SCOPED_TRACE (c.name);
+        auto document = parseXmlBounded (c.text);
+
+        if (document != nullptr)
+        {
+            EXPECT_LE (test::xmlDepthOf (*document), maxXmlDepth);
+        }
+
+        auto outer = parseXmlOuterElement (c.text);
+
+        if (outer != nullptr)
+        {
+            EXPECT_EQ (outer->getNumChildElements(), 0);
+        }
+    }
+}
+
+TEST (XmlPersistence, BoundedParsingReadsWhatTheFrameworkReads)
+{
+    // what the framework writes, and the constructs its parser accepts around it
+    juce::XmlElement written ("state");
+    written.setAttribute ("plain", "text");
+    written.setAttribute ("marks", juce::String (juce::CharPointer_UTF8 ("<a> & \"b\" 'c' \t\r\n \xc3\xa9\xe4\xb8\xad")));
+    auto* child = written.createNewChildElement ("child");
+    child->setAttribute ("v", 0.25);
+    child->addTextElement ("some <text> & \"more\"\r\nline");
+    written.createNewChildElement ("empty");
+    written.createNewChildElement ("name.with-marks_1");
+
+    const juce::String cases[] = {
+        written.toString(),
+        written.toString (juce::XmlElement::TextFormat().singleLine()),
+        written.toString (juce::XmlElement::TextFormat().withoutHeader()),
+        "<?xml version='1.0' encoding='UTF-8'?>\n<!-- a comment -->\n<!DOCTYPE r [ <!ELEMENT r ANY> ]>"
+        "<r a='single \"q\"' b = \"double 'q'\" ><?pi here?>  <x/> text <!-- c --> more &amp; &#65;&#x42;"
+        "<![CDATA[ <raw> & ]]>\r\n<y k=\"&lt;&gt;&QUOT;&apos;\">\r</y>   </r>",
+        "<r><a><b><c/></b></a><a/>tail</r>",
+        "<r>\n   \n</r>",
+    };
+
+    for (auto& text : cases)
+    {
+        SCOPED_TRACE (text.toStdString());
+        auto expected = juce::parseXML (text);
+        ASSERT_NE (expected, nullptr);
+        auto read = parseXmlBounded (text);
+        ASSERT_NE (read, nullptr);
+        EXPECT_TRUE (read->isEquivalentTo (expected.get(), false))
+            << read->toString().toStdString() << "\n" << expected->toString().toStdString();
+
+        auto outer = parseXmlOuterElement (text);
+        ASSERT_NE (outer, nullptr);
+        EXPECT_EQ (outer->getTagName(), expected->getTagName());
+        EXPECT_EQ (outer->getNumAttributes(), expected->getNumAttributes());
+        EXPECT_EQ (outer->getNumChildElements(), 0);
+    }
+
+    // what the framework would read but never writes is refused rather than guessed at
+    for (auto text : { "<r>&unknown;</r>", "<r a=\"&e\"/>", "<r><!DOCTYPE x></r>", "<r a=b/>", "<1r/>", "< r/>" })
+        EXPECT_EQ (parseXmlBounded (text), nullptr) << text;
 }
 
 TEST (XmlPersistence, BoundedParsingOfBinaryChunks)

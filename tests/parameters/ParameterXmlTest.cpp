@@ -162,11 +162,21 @@ TEST (ParameterXml, StoredValuesOutsideTheRangeAndUnreadableOnes)
 {
     SimpleParameter p ("x", 0.0, 10.0, 5.0);
 
+    // a stored value is trusted no more than a typed one: the host reads 0..1 of what it restored
     p.restoreFromParameterXml (*test::parseXml (R"(<parameter name="x" value="25"/>)"), readmode::preset, nullptr, {});
-    EXPECT_EQ (p.getValue(), 25.0) << "a stored value is taken unclamped";
+    EXPECT_EQ (p.getValue(), 10.0) << "a stored value above the range is clamped";
     EXPECT_TRUE (p.isRangeLimited());
+    p.restoreFromParameterXml (*test::parseXml (R"(<parameter name="x" value="-3"/>)"), readmode::hostState, nullptr, {});
+    EXPECT_EQ (p.getValue(), 0.0) << "a stored value below the range is clamped";
+    EXPECT_DOUBLE_EQ (p.getNormalisedValue(), 0.0);
     p.setValue (30.0);
     EXPECT_EQ (p.getValue(), 10.0) << "the next change clamps";
+
+    // a parameter without range limit keeps what was stored
+    SimpleParameter free ("y", 0.0, 10.0, 5.0);
+    free.setRangeLimited (false);
+    free.restoreFromParameterXml (*test::parseXml (R"(<parameter name="y" value="25"/>)"), readmode::preset, nullptr, {});
+    EXPECT_EQ (free.getValue(), 25.0);
 
     for (const char* bad : { R"(<parameter name="x"/>)", R"(<parameter name="x" value=""/>)",
                              R"(<parameter name="x" value="nan"/>)", R"(<parameter name="x" value="inf"/>)",
@@ -196,7 +206,7 @@ TEST (ParameterXml, RestoreThroughHistoryIsUndoablePerParameter)
     history.beginNewTransaction();
     list.restoreFromXml (*state, readmode::preset, &history);
     EXPECT_EQ (p1->getValue(), 5.0);
-    EXPECT_EQ (p2->getValue(), 20.0) << "the first perform takes the stored value unclamped";
+    EXPECT_EQ (p2->getValue(), 10.0) << "the stored value is clamped";
     EXPECT_EQ (history.getNumActionsInCurrentTransaction(), 2);
 
     ASSERT_TRUE (history.undo());

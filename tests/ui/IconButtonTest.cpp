@@ -59,15 +59,22 @@ TEST (IconButtons, AClickTogglesAButtonThatTogglesAndTellsItsOwner)
     int clicks = 0;
     button.onClick = [&] { ++clicks; };
 
-    // a triggered click shows the button held down for a moment
-    button.triggerClick();
-    pumpUntil ([&] { return clicks == 1 && ! button.isDown(); });
+    // a triggered click shows the button held down until it has been painted once and a moment
+    // has passed
+    auto clickAndRelease = [&] (int expectedClicks)
+    {
+        button.triggerClick();
+        EXPECT_TRUE (pumpUntil ([&] { return clicks == expectedClicks; }));
+        paintedImage (button);
+        EXPECT_TRUE (pumpUntil ([&] { return ! button.isDown(); }));
+    };
+
+    clickAndRelease (1);
     EXPECT_TRUE (button.getToggleState());
     EXPECT_EQ (clicks, 1);
     EXPECT_TRUE (closeTo (at (paintedImage (button), iconCentre), look().accentColour, 2));
 
-    button.triggerClick();
-    pumpUntil ([&] { return clicks == 2 && ! button.isDown(); });
+    clickAndRelease (2);
     EXPECT_FALSE (button.getToggleState());
     EXPECT_TRUE (closeTo (at (paintedImage (button), iconCentre), look().textColour, 2));
 }

@@ -72,6 +72,11 @@ struct PopupFixture : ::testing::Test
     /** Puts the editor on the desktop with its top left at the screen position. */
     void openEditorAt (juce::Point<int> topLeft)
     {
+        // The display's own pointer, left over a window, sends it crossings that press and release
+        // nothing: parked in a corner that no test puts a window in, it stays out of the way.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        juce::Desktop::setMousePosition ({ screen.getRight() - 1, screen.getY() });
+
         editor.setTopLeftPosition (topLeft);
         editor.addToDesktop (0);
         editor.setVisible (true);
@@ -338,8 +343,9 @@ TEST_F (PopupFixture, PopupWindowOpensUnderItsControlAndClosesAfterTheMouseLeave
     EXPECT_EQ (bounds.withZeroOrigin(), shownParameterPopup()->getBounds().withZeroOrigin());
 
     // released on the control: the pop-up waits a second for the mouse, then fades for half a second
-    mouse->up (centreOf (slider));
+    // timed from before the release: the closing starts within it, however long it takes
     const auto released = juce::Time::getMillisecondCounter();
+    mouse->up (centreOf (slider));
     ASSERT_TRUE (pumpUntil ([] { return ! popup().isVisible(); }, 4000));
     const auto closedAfter = juce::Time::getMillisecondCounter() - released;
     EXPECT_GE (closedAfter, 1300u);
@@ -366,8 +372,8 @@ TEST_F (PopupFixture, PopupWindowStaysWhileTheMouseIsInsideIt)
     EXPECT_TRUE (popup().isVisible());
 
     // out again: gone after the second and the fade
-    inside.move ({ -50.0f, -50.0f });
     const auto left = juce::Time::getMillisecondCounter();
+    inside.move ({ -50.0f, -50.0f });
     ASSERT_TRUE (pumpUntil ([] { return ! popup().isVisible(); }, 4000));
     EXPECT_GE (juce::Time::getMillisecondCounter() - left, 1300u);
 }

@@ -1,3 +1,4 @@
+#include "common/HostileXml.h"
 #include "common/SkinFixtures.h"
 #include "common/TestSupport.h"
 #include "parameters/SimpleParameter.h"
@@ -279,6 +280,28 @@ TEST (Skin, UnreadableFilesKeepThePreviousSkin)
     {
         EXPECT_FALSE (skin.loadFromFile (bad)) << bad.getFullPathName();
         EXPECT_EQ (skin.getSkinFile(), good);
+        EXPECT_EQ (skin.getName(), "good");
+        EXPECT_EQ (skin.getComps().getNumItems(), 1);
+    }
+
+    waitForPictures (skin);
+}
+
+TEST (Skin, HostileXmlSkinsKeepThePreviousSkin)
+{
+    const auto folder = freshFolder ("hostile");
+    const auto good = writeSkinFile (folder.getChildFile ("good"), "<s name=\"good\" bounds=\"0 0 40 30\"><comps><c id=\"k\"/></comps></s>");
+    Skin skin;
+    ASSERT_TRUE (skin.loadFromFile (good));
+
+    // as deep as a file below the size limit can nest
+    for (auto& c : test::hostileXmlDocuments ("s", 400000))
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeSkinFile (folder.getChildFile ("bad"), c.text);
+        ASSERT_LE (file.getSize(), skinfiles::maxSkinFileBytes);
+        EXPECT_EQ (skinfiles::readSkinDocument (file), nullptr);
+        EXPECT_FALSE (skin.loadFromFile (file));
         EXPECT_EQ (skin.getName(), "good");
         EXPECT_EQ (skin.getComps().getNumItems(), 1);
     }
