@@ -50,7 +50,8 @@ inline const std::vector<ParameterChange> latencyChanges {};
     index while free. */
 inline const int hostSlots = 64;
 
-/** Stored identities of some slot sources (by their place among the slots), fixed for all time. */
+/** Stored identities of some slot sources (by the slot's host parameter index), fixed for all time:
+    a connection stays on the slot the host automates even if parameters are added before the slots. */
 struct SlotIdentity
 {
     int slot;

@@ -896,7 +896,8 @@ TEST (HostSlots, AutomatingAConnectedSlotMovesItsParameter)
     auto instance = makePrepared();
     ASSERT_TRUE (instance);
     const auto& identity = expected::slotIdentities.front();
-    const int slot = firstSlot (*instance) + identity.slot;
+    const int slot = identity.slot;
+    ASSERT_GE (slot, firstSlot (*instance));
 
     const auto state = stateWithSlotConnection (*instance, identity.id);
     ASSERT_GT (state.getSize(), 0u) << "no stored parameter " << expected::slotTargetStoredName;
@@ -921,7 +922,7 @@ TEST (HostSlots, AutomatingAConnectedSlotMovesItsParameter)
     EXPECT_FALSE (slotParameter->getCurrentValueAsText().trim().isEmpty());
 
     // a free slot moves nothing
-    automate (instance, firstSlot (*instance) + expected::slotIdentities.back().slot, 0.0f);
+    automate (instance, expected::slotIdentities.back().slot, 0.0f);
     EXPECT_NEAR (storedTargetValue (*instance), expected::slotTargetMinimum + 0.75 * (expected::slotTargetMaximum - expected::slotTargetMinimum), 1.0e-6);
 }
 
@@ -934,7 +935,8 @@ TEST (HostSlots, ConnectionsComeBackOnTheSameSlotsAfterRestoring)
     {
         auto first = makePrepared();
         ASSERT_TRUE (first);
-        slot = firstSlot (*first) + identity.slot;
+        slot = identity.slot;
+        ASSERT_GE (slot, firstSlot (*first));
         const auto state = stateWithSlotConnection (*first, identity.id);
         ASSERT_GT (state.getSize(), 0u);
         first->setStateInformation (state.getData(), (int) state.getSize());
@@ -946,7 +948,7 @@ TEST (HostSlots, ConnectionsComeBackOnTheSameSlotsAfterRestoring)
 
     auto second = makePrepared();
     ASSERT_TRUE (second);
-    ASSERT_EQ (firstSlot (*second) + identity.slot, slot);
+    ASSERT_GE (slot, firstSlot (*second));
     expectFreeSlotsExcept (*second, -1);
 
     second->setStateInformation (saved.getData(), (int) saved.getSize());

@@ -158,6 +158,30 @@ void BiquadPeakEQCoeffs::setType (int t, juce::UndoManager* history)
 
 void BiquadPeakEQCoeffs::calculateCoefficients()
 {
+    // Two threads may change values at once (an editor drag and host automation). One that finds
+    // a calculation running leaves its request to it, and that one goes round again until no
+    // request is left: the last design is made from the newest values, and nobody waits.
+    calculationRequests.fetch_add (1, std::memory_order_acq_rel);
+
+    while (! calculating.test_and_set (std::memory_order_acquire))
+    {
+        std::uint32_t seen = 0;
+        do
+        {
+            seen = calculationRequests.load (std::memory_order_acquire);
+            calculateOnce();
+        }
+        while (calculationRequests.load (std::memory_order_acquire) != seen);
+
+        calculating.clear (std::memory_order_release);
+
+        if (calculationRequests.load (std::memory_order_acquire) == seen)
+            return;
+    }
+}
+
+void BiquadPeakEQCoeffs::calculateOnce() noexcept
+{
     const int type = roundType (getTypeValue());
     typeIndex.store (type, std::memory_order_relaxed);
 
@@ -167,7 +191,8 @@ void BiquadPeakEQCoeffs::calculateCoefficients()
     double g = getGainDb();
     g = std::isfinite (g) ? std::clamp (g, -maxGainDb, maxGainDb) : 0.0;
 
-    Design next = design.load();
+    const Design previous = design.load();
+    Design next = previous;
     next.type = type;
 
     if (type >= bandtype::peak && type <= bandtype::highShelf)
@@ -189,10 +214,12 @@ void BiquadPeakEQCoeffs::calculateCoefficients()
         next.coefficients = biquad::design (type, next.w0, next.a, next.width);
 
     // Extreme gain scales from an owner could overflow A; then the last good design stays.
-    if (next.coefficients.isFinite() && std::isfinite (next.a) && std::isfinite (next.width) && std::isfinite (next.w0))
+    const bool usable = next.coefficients.isFinite() && std::isfinite (next.a) && std::isfinite (next.width) && std::isfinite (next.w0);
+    if (usable)
         design.store (next);
 
     coefficientsChanged.store (true);
+    designCalculated (usable ? next : previous);
 }
 
 BiquadPeakEQCoeffs::ParameterIcons BiquadPeakEQCoeffs::getParameterIcons (int type) noexcept

@@ -146,7 +146,13 @@ protected:
         (types 8..10 keep the stored coefficients). Sets the changed flag. */
     void calculateCoefficients();
 
+    /** Every new design (or the kept one, when a calculation was not finite), on the thread that
+        calculated it, while no other calculation runs: owners publish what derives from it. */
+    virtual void designCalculated (const Design&) noexcept {}
+
 private:
+    void calculateOnce() noexcept;
+
     struct IconUpdater : public juce::AsyncUpdater
     {
         explicit IconUpdater (BiquadPeakEQCoeffs& o) : owner (o) {}
@@ -159,6 +165,8 @@ private:
     std::atomic<int> typeIndex { 0 };
     std::atomic<bool> coefficientsChanged { false };
     SeqLocked<Design> design;
+    std::atomic<std::uint32_t> calculationRequests { 0 };
+    std::atomic_flag calculating = ATOMIC_FLAG_INIT;
 
     BandTypeParameter typeParameter { this };
     BiquadGainParameter gainParameter { this };

@@ -183,6 +183,9 @@ public:
     void deleteAllItems (juce::UndoManager* history) override;
     /** Band elements are chain elements of the factory "EQBand"; the output stage has no "typename". */
     bool isItemElement (const juce::XmlElement& element) const override;
+    /** Far more bands than anyone sets, and few enough that a hostile state cannot exhaust the
+        host's memory with them: every band holds its filters and buffers. */
+    int getMaxNumItemsRead() const override { return 256; }
     void itemInserted (EQSceneBand* band) override;
     void itemRemoved (EQSceneBand* band) override;
     /** The road and the linear-phase runs follow the new order. */

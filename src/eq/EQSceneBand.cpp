@@ -67,6 +67,8 @@ EQSceneBand::EQSceneBand (bool withDetectorBand)
 
     if (withDetectorBand)
         updateDetectorBand (true);
+
+    updateCoefficients (Change::other);
 }
 
 EQSceneBand::~EQSceneBand()
@@ -357,15 +359,32 @@ void EQSceneBand::sizeRings()
 
 void EQSceneBand::resetGlide() noexcept
 {
-    biquadState.reset();
-    Design d;
-    if (tryGetDesign (d))
-    {
-        glideW0 = d.w0;
-        glideA = d.a;
-        glideQ = d.width;
-        settled = d.coefficients;
-    }
+    published.tryLoad (blockSettings);
+    kernel.reset (blockSettings);
+}
+
+void EQSceneBand::designCalculated (const Design& d) noexcept
+{
+    BandSettings s;
+    s.coefficients = d.coefficients;
+    s.w0 = d.w0;
+    s.a = d.a;
+    s.width = d.width;
+    s.type = d.type;
+    s.channel = getChannelIndex();
+    s.gainDb = getGainDb();
+    s.ratio = ratio.getValue();
+    s.dynamicsBypassed = bypassDynamics.getValue() != 0.0 ? 1 : 0;
+    s.rangeDb = range.getValue();
+    s.thresholdDb = strip.getThreshold();
+    s.attack = strip.getAttack();
+    s.release = strip.getRelease();
+    published.store (s);
+}
+
+SmoothedButterworth* EQSceneBand::slopeFor (const BandSettings& s) const noexcept
+{
+    return design != nullptr && s.type >= bandtype::highPass18dB ? design.get() : nullptr;
 }
 
 void EQSceneBand::prepareToPlay (double newRate, int frames)
@@ -405,8 +424,7 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
 
     {
         const juce::ScopedLock sl (structureLock());
-        k = (44100.0 / newRate) * 0.001;
-        oneMinusK = 1.0 - k;
+        kernel.prepare (newRate);
         rate = newRate;
         strip.setSampleRate (newRate);
     }
@@ -535,55 +553,6 @@ void EQSceneBand::recalculate (Change changed)
 }
 
 //==============================================================================
-void EQSceneBand::glideBiquad (pair* data, int n) noexcept
-{
-    Design target;
-    if (! tryGetDesign (target))
-    {
-        target.w0 = glideW0;
-        target.a = glideA;
-        target.width = glideQ;
-        target.coefficients = settled;
-        target.type = getTypeIndex();
-    }
-    else
-    {
-        settled = target.coefficients;
-    }
-
-    const int type = (int) target.type;
-    auto gliding = [&]
-    {
-        return std::abs (glideW0 - target.w0) > 1.0e-8 || std::abs (glideA - target.a) > 1.0e-8
-            || std::abs (glideQ - target.width) > 1.0e-8;
-    };
-
-    BiquadState s = biquadState;
-    int i = 0;
-
-    // While gliding, every frame moves the design a step towards the target and redesigns.
-    for (; i < n && gliding(); ++i)
-    {
-        glideW0 = target.w0 * k + glideW0 * oneMinusK;
-        glideA = target.a * k + glideA * oneMinusK;
-        glideQ = target.width * k + glideQ * oneMinusK;
-        const BiquadPairCoefficients c (biquad::design (type, glideW0, glideA, glideQ));
-        data[i] = s.step (c, pairs::finiteOrZero (data[i]));
-    }
-
-    // Settled (or once it settles): the target itself for the rest of the block.
-    if (i < n)
-    {
-        glideW0 = target.w0;
-        glideA = target.a;
-        glideQ = target.width;
-        s.process<true> (BiquadPairCoefficients (target.coefficients), data + i, n - i);
-    }
-
-    s.resetIfNotFinite();
-    biquadState = s;
-}
-
 void EQSceneBand::filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept
 {
     const int n = in.getSize();
@@ -606,21 +575,8 @@ void EQSceneBand::filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept
     }
 
     const int n = in.getSize();
-    const int m = getChannelIndex();
     out.setSize (n);
-    const pair* src = in.getData();
-    pair* dst = out.getData();
-
-    for (int i = 0; i < n; ++i)
-        dst[i] = bandchannel::encode (src[i], m);
-
-    if (design != nullptr && getTypeIndex() >= bandtype::highPass18dB)
-        design->process (dst, n);
-    else
-        glideBiquad (dst, n);
-
-    for (int i = 0; i < n; ++i)
-        dst[i] = bandchannel::decode (bandchannel::encode (src[i], m), dst[i], m);
+    kernel.filter (blockSettings, slopeFor (blockSettings), in.getData(), out.getData(), n);
 }
 
 int EQSceneBand::readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept
@@ -657,6 +613,10 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
     if (block.getSize() > longest)
         return;
 
+    // Once per block; while a change is being published the last complete settings stay.
+    published.tryLoad (blockSettings);
+    const BandSettings& settings = blockSettings;
+
     const bool linear = isLinearPhase();
     const bool on = isActive();
 
@@ -667,11 +627,16 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
         return;
 
     const int n = block.getSize();
-    filterBlock (block, work);
+    const bool dynamic = settings.isDynamic();
 
-    const float g = (float) std::abs (getGainDb());
-    const double r = ratio.getValue();
-    const bool dynamic = g != 0.0f && r != 0.0 && bypassDynamics.getValue() == 0.0;
+    // A static minimum-phase band on both channels filters the block where it is.
+    if (! dynamic && ! linear && settings.channel == bandchannel::all)
+    {
+        kernel.filter (settings, slopeFor (settings), block.getData(), block.getData(), n);
+        return;
+    }
+
+    filterBlock (block, work);
 
     if (! dynamic)
     {
@@ -689,22 +654,12 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
     if (detectorBand != nullptr)
         detectorBand->process (sideChain);
 
-    strip.computeEnvelope (sideChain, envelope);
+    envelope.setSize (sideChain.getSize());
+    strip.getLevelDetector().process (sideChain.getData(), envelope.getData(), sideChain.getSize(),
+                                      settings.thresholdDb, settings.attack, settings.release);
 
-    const double rangeGain = std::pow (10.0, range.getValue() / 20.0);
-    pair* io = block.getData();
-    const pair* filtered = work.getData();
-    const pair* env = envelope.getData();
-
-    double h = dynamicGain.load (std::memory_order_relaxed);
-
-    for (int i = 0; i < n; ++i)
-    {
-        h = StripComp::dynamicGain (env[i][0], r, g);
-        const pair hp = splat (h);
-        const pair y = r > 0 ? hp * filtered[i] + (pairs::one - hp) * io[i] : hp * io[i] + (pairs::one - hp) * filtered[i];
-        io[i] = y * splat (rangeGain);
-    }
+    const double h = BandKernel::blend (settings, block.getData(), work.getData(), envelope.getData(), n,
+                                        dynamicGain.load (std::memory_order_relaxed));
 
     // the display reads it from another thread: published once per block
     dynamicGain.store (h, std::memory_order_relaxed);

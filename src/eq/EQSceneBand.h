@@ -1,7 +1,9 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "dsp/BandKernel.h"
 #include "dsp/SSE2Buffer.h"
+#include "dsp/SeqLocked.h"
 #include "eq/EQBand.h"
 #include "dsp/SmoothedButterworth.h"
 #include "eq/SpectralTransformer.h"
@@ -119,6 +121,9 @@ public:
         automation from the audio thread reaches it at the next block. */
     void updateCoefficients (Change changed) noexcept override;
 
+    /** What the band's kernel reads, as last published. */
+    BandSettings getSettings() const noexcept { return published.load(); }
+
     /** The band's dynamic gain of the last frame of the last dynamic block. */
     double getDynamicGain() const noexcept { return dynamicGain.load (std::memory_order_relaxed); }
 
@@ -134,7 +139,7 @@ public:
         held to what the FFT front end transforms. */
     void setFilterOrder (int elementOrder, int ratioIndex);
 
-    double getGlidedW0() const noexcept { return glideW0; }
+    double getGlidedW0() const noexcept { return kernel.getGlidedW0(); }
 
     //==============================================================================
     /** The detector and side-chain attributes and "ratio" (the element's extra attributes). */
@@ -147,12 +152,17 @@ public:
     /** Takes over the mute/solo flags for the audio thread (they are plain flags of the set). */
     void refreshAudibility() noexcept { audibleForRoad.store (! isMuted() && isAudible()); }
 
+protected:
+    /** Publishes the kernel's settings with every design: every value the kernel reads, the
+        dynamics' included, reaches it through this one snapshot. */
+    void designCalculated (const Design& d) noexcept override;
+
 private:
     friend class EQScene; // sizes the rings once a deferred regroup has settled the filters
     juce::CriticalSection& structureLock() const;
     void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
-    void glideBiquad (pair* data, int n) noexcept;
+    SmoothedButterworth* slopeFor (const BandSettings& s) const noexcept;
     /** Answers how many leading frames came from a source other than own. */
     int readSideChain (const SSE2Buffer& own, SSE2Buffer& out) noexcept;
     void rebuildDesign();
@@ -160,13 +170,18 @@ private:
     void sizeRings();
     void resetGlide() noexcept;
 
-    SimpleParameter linearPhase { "linearPhase", 0.0, 1.0, 0.0 };
-    OnOffParameter bypassDynamics { "bypassDynamics", false };
-    BiquadWidthParameter boostRatio { nullptr, "boostRatio" };
-    PercentageParameter ratio { "ratio", 0.0, -1.0, 1.0 };
-    DBParameter range { "range", -50.0, 50.0, 0.0 };
+    // Read by the audio thread: published before the parameters can change.
+    SeqLocked<BandSettings> published;
+    BandSettings blockSettings; // audio thread: the last complete snapshot taken
+    BandKernel kernel;
 
-    StripComp strip;
+    SimpleParameter linearPhase { "linearPhase", 0.0, 1.0, 0.0 };
+    BandSettingParameter<OnOffParameter> bypassDynamics { this, "bypassDynamics", false };
+    BiquadWidthParameter boostRatio { nullptr, "boostRatio" };
+    BandSettingParameter<PercentageParameter> ratio { this, "ratio", 0.0, -1.0, 1.0 };
+    BandSettingParameter<DBParameter> range { this, "range", -50.0, 50.0, 0.0 };
+
+    StripComp strip { this };
     SpectralTransformer filter;
     std::unique_ptr<SmoothedButterworth> design;
     std::unique_ptr<EQSceneBand> detectorBand;
@@ -176,11 +191,6 @@ private:
     std::atomic<double> dynamicGain { 1.0 };
     DelaySS2E dryRing, sideChainRing;
 
-    // glide state (audio thread)
-    BiquadState biquadState;
-    double glideW0 = 0.0, glideA = 1.0, glideQ = 1.0;
-    double k = 0.001, oneMinusK = 0.999;
-    BiquadCoefficients settled;
 
     double rate = 0.0;
     double designRate = 0.0; // the rate the design's glide was made for

@@ -1,8 +1,6 @@
 #include "eq/StripComp.h"
-#include "dsp/VectorMath.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -12,13 +10,6 @@ namespace
 {
 bool isUsable (double v) noexcept { return std::isfinite (v); }
 
-// A non-finite side-chain sample carries no level: it must not poison the envelope.
-double finiteMagnitude (double v) noexcept
-{
-    const double m = std::abs (v);
-    return m <= DBL_MAX ? m : 0.0;
-}
-
 // A value restored from a file may lie outside the range, or be anything at all.
 double heldTo (const Parameter& p, double fallback) noexcept
 {
@@ -27,10 +18,10 @@ double heldTo (const Parameter& p, double fallback) noexcept
 }
 } // namespace
 
-StripComp::StripComp()
-    : threshold (std::make_unique<DBParameter> ("threshold", minThresholdDb, maxThresholdDb, defaultThresholdDb)),
-      attack (std::make_unique<PercentageParameter> ("attack", defaultAttack, 0.0, 1.0)),
-      release (std::make_unique<PercentageParameter> ("release", defaultRelease, 0.0, 1.0)),
+StripComp::StripComp (BiquadPeakEQCoeffs* band)
+    : threshold (std::make_unique<BandSettingParameter<DBParameter>> (band, "threshold", minThresholdDb, maxThresholdDb, defaultThresholdDb)),
+      attack (std::make_unique<BandSettingParameter<PercentageParameter>> (band, "attack", defaultAttack, 0.0, 1.0)),
+      release (std::make_unique<BandSettingParameter<PercentageParameter>> (band, "release", defaultRelease, 0.0, 1.0)),
       ms (std::make_unique<SimpleParameter> ("ms", 0.0, 1.0, 0.0)),
       ratio (std::make_unique<RatioParameter> ("ratio", 0.0)),
       hardness (std::make_unique<PercentageParameter> ("hardness", 0.75, 0.0, 1.0)),
@@ -56,41 +47,12 @@ StripComp::~StripComp() = default;
 
 void StripComp::setSampleRate (double rate) noexcept
 {
-    if (! isUsable (rate) || rate <= 0)
-        return;
-
-    sampleRate = rate;
-    envelope = 0;
+    detector.setSampleRate (rate);
 }
 
 double StripComp::getThreshold() const noexcept { return heldTo (*threshold, defaultThresholdDb); }
 double StripComp::getAttack() const noexcept    { return heldTo (*attack, defaultAttack); }
 double StripComp::getRelease() const noexcept   { return heldTo (*release, defaultRelease); }
-
-StripComp::Coefficients StripComp::computeCoefficients (double a, double r, double rate) noexcept
-{
-    Coefficients c;
-
-    if (! isUsable (rate) || rate <= 0 || ! isUsable (a) || ! isUsable (r))
-        return c;
-
-    a = std::clamp (a, 0.0, 1.0);
-    r = std::clamp (r, 0.0, 1.0);
-
-    const double scale = 88200.0 / rate;
-    const double f = std::pow (0.99 * a, 0.007);
-    const double g = (1.0 - f) * scale;
-    const double h = std::pow (0.6 * a, 0.0001);
-    const double l = (1.0 - h) * scale;
-    const double sqrtA = std::sqrt (a);
-    const double u = std::pow (0.95 * r + 0.001, 0.0001);
-
-    c.attackStep = std::clamp ((1.0 - sqrtA) * g + sqrtA * l, 0.0, 1.0);
-    c.releaseStep = std::clamp ((1.0 - u) * scale, 0.0, 1.0);
-    c.attackCoefficient = 1.0 - c.attackStep;
-    c.releaseCoefficient = 1.0 - c.releaseStep;
-    return c;
-}
 
 void StripComp::computeEnvelope (const SSE2Buffer& sideChain, SSE2Buffer& envelopeOut) noexcept
 {
@@ -101,44 +63,7 @@ void StripComp::computeEnvelope (const SSE2Buffer& sideChain, SSE2Buffer& envelo
 
 void StripComp::computeEnvelope (const pair* sideChain, pair* envelopeOut, int numFrames) noexcept
 {
-    if (numFrames <= 0)
-        return;
-
-    if (sampleRate <= 0)
-    {
-        for (int i = 0; i < numFrames; ++i)
-            envelopeOut[i] = splat (0.0);
-        return;
-    }
-
-    const Coefficients c = getCoefficients();
-    const double ka = c.attackCoefficient, kr = c.releaseCoefficient;
-    const double thresholdGain = std::pow (10.0, getThreshold() / 20.0);
-    double e = envelope;
-
-    auto peakOf = [thresholdGain] (pair x) noexcept {
-        const double p = std::max (finiteMagnitude (leftOf (x)), finiteMagnitude (rightOf (x))) / thresholdGain;
-        return std::min (std::max (p, 1e-200), DBL_MAX);
-    };
-    auto follow = [&e, ka, kr] (double log10Peak) noexcept {
-        const double over = std::max (0.0, 20.0 * log10Peak);
-        const double k = over > e ? ka : kr;
-        e = (1.0 - k) * over + k * e;
-        return splat (e);
-    };
-
-    // The logarithms of two frames share one call; the smoothing itself is serial.
-    int i = 0;
-    for (; i + 1 < numFrames; i += 2)
-    {
-        const pair logs = vmath::log10 (_mm_set_pd (peakOf (sideChain[i + 1]), peakOf (sideChain[i])));
-        envelopeOut[i] = follow (logs[0]);
-        envelopeOut[i + 1] = follow (logs[1]);
-    }
-    if (i < numFrames)
-        envelopeOut[i] = follow (std::log10 (peakOf (sideChain[i])));
-
-    envelope = e;
+    detector.process (sideChain, envelopeOut, numFrames, getThreshold(), getAttack(), getRelease());
 }
 
 double StripComp::displayedTimeMs (double step, double rate) noexcept
@@ -177,12 +102,4 @@ juce::String StripComp::getText (Parameter& parameter)
     return {};
 }
 
-double StripComp::dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept
-{
-    const double g = std::abs (gainDb);
-    if (! isUsable (envelopeDb) || ! isUsable (ratio) || ! isUsable (g) || g == 0 || ratio == 0)
-        return 0;
-
-    return std::max (0.0, std::min (envelopeDb * std::abs (ratio), g)) / g;
-}
 } // namespace pallvenor

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "dsp/LevelDetector.h"
 #include "dsp/SSE2Buffer.h"
+#include "eq/BandParameters.h"
 #include "parameters/ParameterKinds.h"
 
 #include <memory>
@@ -21,19 +23,19 @@ public:
     static constexpr double minThresholdDb = -50.0, maxThresholdDb = 0.0;
     static constexpr double defaultThresholdDb = 0.0, defaultAttack = 0.0, defaultRelease = 0.3;
 
-    /** Per-frame steps towards the detected level and the matching coefficients (1 - step). */
-    struct Coefficients
-    {
-        double attackStep = 0, releaseStep = 0;
-        double attackCoefficient = 1, releaseCoefficient = 1;
-    };
+    using Coefficients = LevelDetector::Coefficients;
 
-    StripComp();
+    /** With a band, changes of threshold, attack and release reach the band's published
+        settings on the thread that made them. */
+    explicit StripComp (BiquadPeakEQCoeffs* band = nullptr);
     ~StripComp() override;
 
     /** Stores the rate and restarts the envelope from 0. Non-finite or non-positive rates are ignored. */
     void setSampleRate (double rate) noexcept;
-    double getSampleRate() const noexcept { return sampleRate; }
+    double getSampleRate() const noexcept { return detector.getSampleRate(); }
+
+    /** The envelope follower itself, which the band runs with its published settings. */
+    LevelDetector& getLevelDetector() noexcept { return detector; }
 
     DBParameter& getThresholdParameter() noexcept       { return *threshold; }
     PercentageParameter& getAttackParameter() noexcept  { return *attack; }
@@ -55,12 +57,15 @@ public:
     double getRelease() const noexcept;
 
     /** The envelope carried between blocks, in dB above the threshold. */
-    double getEnvelope() const noexcept { return envelope; }
+    double getEnvelope() const noexcept { return detector.getEnvelope(); }
 
     /** Steps for the given settings. They refer to 88.2 kHz and are held within [0, 1]:
         unbounded, an attack of 0 below 88.2 kHz would overshoot the detected level. */
-    static Coefficients computeCoefficients (double attack, double release, double rate) noexcept;
-    Coefficients getCoefficients() const noexcept { return computeCoefficients (getAttack(), getRelease(), sampleRate); }
+    static Coefficients computeCoefficients (double attack, double release, double rate) noexcept
+    {
+        return LevelDetector::computeCoefficients (attack, release, rate);
+    }
+    Coefficients getCoefficients() const noexcept { return computeCoefficients (getAttack(), getRelease(), getSampleRate()); }
 
     /** Writes one envelope value per frame of sideChain into both lanes of envelopeOut, which
         is sized to the side chain's length. Before a rate is known the envelope is 0 and the
@@ -71,8 +76,8 @@ public:
     /** Time in ms that a smoother with this step needs to get from 0 to 11.9 when driven
         towards 12 (the read-out of the attack and release controls); 0 while the rate is unknown. */
     static double displayedTimeMs (double step, double rate) noexcept;
-    double getAttackTimeMs() const noexcept  { return displayedTimeMs (getCoefficients().attackStep, sampleRate); }
-    double getReleaseTimeMs() const noexcept { return displayedTimeMs (getCoefficients().releaseStep, sampleRate); }
+    double getAttackTimeMs() const noexcept  { return displayedTimeMs (getCoefficients().attackStep, getSampleRate()); }
+    double getReleaseTimeMs() const noexcept { return displayedTimeMs (getCoefficients().releaseStep, getSampleRate()); }
 
     /** The read-out text of attack or release: the percentage text followed by " (12.34ms)". */
     static juce::String timeText (const juce::String& percentText, double ms);
@@ -84,7 +89,10 @@ public:
     /** Share of the filtered signal a dynamic band blends in for an envelope of envelopeDb,
         with its ratio (-1 .. 1) and its gain magnitude gainDb: min(e |ratio|, g) / g, in [0, 1].
         0 when the band is not dynamic (ratio or gain 0) or a value is not finite. */
-    static double dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept;
+    static double dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept
+    {
+        return LevelDetector::dynamicGain (envelopeDb, ratio, gainDb);
+    }
 
 private:
     std::unique_ptr<DBParameter> threshold;
@@ -95,8 +103,7 @@ private:
     std::unique_ptr<DBParameter> makeup;
     std::unique_ptr<PercentageParameter> mix;
 
-    double sampleRate = 0;
-    double envelope = 0;
+    LevelDetector detector;
 
     JUCE_DECLARE_NON_COPYABLE (StripComp)
 };

@@ -823,22 +823,12 @@ void MultiFxFrame::setLatency (int latency)
 
     pendingDelayLength.store (latency);
 
-    // The ring grows under the frame lock, by the thread that prepares (no block runs then) or
-    // else on the message thread from its queue, where no other lock is held; the audio thread
+    // The ring only grows under the frame lock with no other lock held: at the end of a prepare
+    // when that is what asks, else on the message thread from its queue. Callers here may hold
+    // the product's locks, which the audio thread takes inside the frame lock. The audio thread
     // keeps the old delay until then.
-    if (latency <= ringCapacity.load())
-        return;
-
-    if (preparingThread.load() == juce::Thread::getCurrentThreadId())
-    {
-        const juce::ScopedLock sl (frameLock);
-        delay.reserve (latency);
-        ringCapacity.store (delay.getCapacity());
-    }
-    else
-    {
+    if (latency > ringCapacity.load() && preparingThread.load() != juce::Thread::getCurrentThreadId())
         triggerAsyncUpdate();
-    }
 }
 
 void MultiFxFrame::handleAsyncUpdate()
@@ -870,7 +860,8 @@ void MultiFxFrame::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
     {
-        // the message thread may grow the ring meanwhile, for a latency change it heard
+        // the message thread may grow the ring meanwhile, for a latency change it heard; the
+        // latency the product reported while preparing is made room for here
         const juce::ScopedLock sl (frameLock);
         copy.setSize (channels, juce::jmax (1, maximumBlockSize), false, true, false);
         // room for a second of delay beyond today's, so that latency changes while playing rarely

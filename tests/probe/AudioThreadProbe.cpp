@@ -143,6 +143,34 @@ void allocatorFreed (const volatile void* p) { if (p != nullptr) countRelease();
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (allocatorTook, allocatorFreed);
 
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer runs no hooks for aligned blocks: the link wraps these (see the CMake file).
+extern "C"
+{
+int __real_posix_memalign (void**, std::size_t, std::size_t);
+void* __real_aligned_alloc (std::size_t, std::size_t);
+void* __real_memalign (std::size_t, std::size_t);
+
+int __wrap_posix_memalign (void** out, std::size_t alignment, std::size_t n)
+{
+    countAlloc();
+    return __real_posix_memalign (out, alignment, n);
+}
+
+void* __wrap_aligned_alloc (std::size_t alignment, std::size_t n)
+{
+    countAlloc();
+    return __real_aligned_alloc (alignment, n);
+}
+
+void* __wrap_memalign (std::size_t alignment, std::size_t n)
+{
+    countAlloc();
+    return __real_memalign (alignment, n);
+}
+}
+#endif
+
 void* rawAlloc (std::size_t n) noexcept { return std::malloc (n); }
 void rawFree (void* p) noexcept { std::free (p); }
 void* rawAligned (std::size_t a, std::size_t n) noexcept

@@ -393,6 +393,46 @@ TEST (SceneBandStore, HostileBandElementsLeaveSafeBands)
     }
 }
 
+TEST (SceneBandStore, AHundredThousandStoredBandsAreReadToTheCapInBoundedTime)
+{
+    juce::XmlElement state ("state");
+    {
+        EQScene one;
+        addSceneBand (one, 0, 100.0, 3.0, 1.0, 0);
+        one.writeXml (state, readmode::hostState);
+    }
+
+    auto* stored = state.getFirstChildElement();
+    ASSERT_NE (stored, nullptr);
+    juce::XmlElement* band = nullptr;
+
+    for (auto* child : stored->getChildIterator())
+        if (child->getStringAttribute ("typename") == "EQBand" || child->getTagName() == "eqsceneband")
+            band = child;
+
+    ASSERT_NE (band, nullptr) << stored->toString();
+
+    // one band over and over, its id too, as a hostile state would have it
+    for (int i = 1; i < 100000; ++i)
+        stored->insertChildElement (new juce::XmlElement (*band), 0);
+
+    EQScene scene;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    scene.readXml (state, readmode::hostState, nullptr);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_EQ (scene.getNumItems(), scene.getMaxNumItemsRead());
+    EXPECT_LT (elapsed, 120000.0) << "a generous limit for a sanitized build on a busy machine";
+
+    scene.prepareToPlay (48000.0, 64);
+    SSE2Buffer pairs (64);
+    for (int i = 0; i < 64; ++i)
+        pairs[i] = pallvenor::splat (0.25);
+    scene.process (pairs);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_TRUE (std::isfinite (pairs[i][0]) && std::isfinite (pairs[i][1]));
+}
+
 TEST (SceneBandStore, HelpTextsComeFromTheTextTable)
 {
     auto* texts = Translate::getInstance();

@@ -1,0 +1,107 @@
+#include "dsp/LevelDetector.h"
+#include "dsp/VectorMath.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace pallvenor
+{
+namespace
+{
+bool isUsable (double v) noexcept { return std::isfinite (v); }
+
+// A non-finite side-chain sample carries no level: it must not poison the envelope.
+double finiteMagnitude (double v) noexcept
+{
+    const double m = std::abs (v);
+    return m <= DBL_MAX ? m : 0.0;
+}
+} // namespace
+
+LevelDetector::Coefficients LevelDetector::computeCoefficients (double a, double r, double rate) noexcept
+{
+    Coefficients c;
+
+    if (! isUsable (rate) || rate <= 0 || ! isUsable (a) || ! isUsable (r))
+        return c;
+
+    a = std::clamp (a, 0.0, 1.0);
+    r = std::clamp (r, 0.0, 1.0);
+
+    const double scale = 88200.0 / rate;
+    const double f = std::pow (0.99 * a, 0.007);
+    const double g = (1.0 - f) * scale;
+    const double h = std::pow (0.6 * a, 0.0001);
+    const double l = (1.0 - h) * scale;
+    const double sqrtA = std::sqrt (a);
+    const double u = std::pow (0.95 * r + 0.001, 0.0001);
+
+    c.attackStep = std::clamp ((1.0 - sqrtA) * g + sqrtA * l, 0.0, 1.0);
+    c.releaseStep = std::clamp ((1.0 - u) * scale, 0.0, 1.0);
+    c.attackCoefficient = 1.0 - c.attackStep;
+    c.releaseCoefficient = 1.0 - c.releaseStep;
+    return c;
+}
+
+void LevelDetector::setSampleRate (double rate) noexcept
+{
+    if (! isUsable (rate) || rate <= 0)
+        return;
+
+    sampleRate = rate;
+    envelope = 0;
+}
+
+void LevelDetector::process (const pair* sideChain, pair* envelopeOut, int numFrames,
+                             double thresholdDb, double attack, double release) noexcept
+{
+    if (numFrames <= 0)
+        return;
+
+    if (sampleRate <= 0)
+    {
+        for (int i = 0; i < numFrames; ++i)
+            envelopeOut[i] = splat (0.0);
+        return;
+    }
+
+    const Coefficients c = computeCoefficients (attack, release, sampleRate);
+    const double ka = c.attackCoefficient, kr = c.releaseCoefficient;
+    const double thresholdGain = std::pow (10.0, thresholdDb / 20.0);
+    double e = envelope;
+
+    auto peakOf = [thresholdGain] (pair x) noexcept {
+        const double p = std::max (finiteMagnitude (leftOf (x)), finiteMagnitude (rightOf (x))) / thresholdGain;
+        return std::min (std::max (p, 1e-200), DBL_MAX);
+    };
+    auto follow = [&e, ka, kr] (double log10Peak) noexcept {
+        const double over = std::max (0.0, 20.0 * log10Peak);
+        const double k = over > e ? ka : kr;
+        e = (1.0 - k) * over + k * e;
+        return splat (e);
+    };
+
+    // The logarithms of two frames share one call; the smoothing itself is serial.
+    int i = 0;
+    for (; i + 1 < numFrames; i += 2)
+    {
+        const pair logs = vmath::log10 (_mm_set_pd (peakOf (sideChain[i + 1]), peakOf (sideChain[i])));
+        envelopeOut[i] = follow (logs[0]);
+        envelopeOut[i + 1] = follow (logs[1]);
+    }
+    if (i < numFrames)
+        envelopeOut[i] = follow (std::log10 (peakOf (sideChain[i])));
+
+    envelope = e;
+}
+
+double LevelDetector::dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept
+{
+    const double g = std::abs (gainDb);
+    if (! isUsable (envelopeDb) || ! isUsable (ratio) || ! isUsable (g) || g == 0 || ratio == 0)
+        return 0;
+
+    return std::max (0.0, std::min (envelopeDb * std::abs (ratio), g)) / g;
+}
+} // namespace pallvenor
