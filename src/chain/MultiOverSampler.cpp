@@ -2,7 +2,7 @@
 
 #include "object/Translate.h"
 #include "parameters/ParameterText.h"
-#include "ui/ParameterPropertyComp.h"
+#include "parameters/ParameterEditors.h"
 
 #include <algorithm>
 #include <cmath>

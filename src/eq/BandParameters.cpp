@@ -3,7 +3,7 @@
 #include "eq/BiquadPeakEQCoeffs.h"
 #include "object/Singleton.h"
 #include "parameters/ParameterText.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 #include <cmath>
 

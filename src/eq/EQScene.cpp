@@ -3,7 +3,7 @@
 #include "object/Translate.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 #include <cmath>
 

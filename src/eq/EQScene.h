@@ -9,7 +9,7 @@
 #include "object/ChangeTransporter.h"
 #include "eq/Saturation.h"
 #include "modulation/ModulationInfo.h"
-#include "object/AudioItemList.h"
+#include "items/AudioItemList.h"
 #include "parameters/ParameterKinds.h"
 
 #include <functional>

@@ -3,11 +3,11 @@
 #include "eq/ChannelSwitches.h"
 #include "eq/EQInstanceList.h"
 #include "eq/EQScenesChildren.h"
-#include "frame/Product.h"
+#include "object/ProductName.h"
 #include "object/Translate.h"
 #include "object/XmlHelpers.h"
-#include "ui/ModifierSeam.h"
-#include "ui/ParameterPropertyComp.h"
+#include "services/ModifierSeam.h"
+#include "parameters/ParameterEditors.h"
 
 #include <cmath>
 
@@ -402,7 +402,9 @@ juce::Array<juce::PropertyComponent*> EQScenes::getPropertyComponents()
 
     auto add = [&rows] (Parameter& p, const char* name)
     {
-        auto* row = new ParameterPropertyComp (&p);
+        auto* row = ParameterEditors::createRow (p);
+        if (row == nullptr)
+            return;
         if (name != nullptr)
             row->setName (name);
         rows.add (row);

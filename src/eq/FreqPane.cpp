@@ -3,7 +3,7 @@
 #include "object/DataFolders.h"
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
-#include "ui/DialogSeam.h"
+#include "services/DialogSeam.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 
-#include "ui/DialogSeam.h"
-#include "ui/MenuSeam.h"
+#include "services/DialogSeam.h"
+#include "services/MenuSeam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "object/AudioItemList.h"
+#include "items/AudioItemList.h"
 
-#include "frame/Preset.h"
+#include "object/Preset.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
-#include "ui/DrovankTreeItemDragAndDropComponent.h"
-#include "ui/MenuSeam.h"
-#include "ui/TarvilLook.h"
+#include "object/DrovankTreeItemDragAndDropComponent.h"
+#include "services/MenuSeam.h"
+#include "services/LookSeam.h"
 
 #include <map>
 
@@ -439,7 +439,7 @@ void AudioItemList::paintListBoxItem (int row, juce::Graphics& g, int width, int
         return;
 
     if (rowIsSelected)
-        if (auto* look = TarvilLook::getInstance())
+        if (auto* look = LookSeam::getProvider())
             g.fillAll (look->getHighlightColour());
 
     g.setColour (juce::Colours::white);
