@@ -2,7 +2,7 @@
 // more per item the more items there are shows as ratios that grow with the count.
 #include "BenchSupport.h"
 
-#include "object/AudioItemList.h"
+#include "items/AudioItemList.h"
 
 namespace
 {

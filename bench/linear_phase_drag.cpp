@@ -6,7 +6,7 @@
 #include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 #include <algorithm>
 #include <atomic>

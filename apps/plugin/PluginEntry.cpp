@@ -3,9 +3,12 @@
 #include "eq/EQScenes.h"
 #include "frame/Product.h"
 #include "editor/VEXOFrameGUI.h"
+#include "ui/ModelEditors.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // the plug-in and the standalone program both start here, before any editor exists
+    pallvenor::installModelEditors();
     pallvenor::VEXOFrameGUI::install();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on

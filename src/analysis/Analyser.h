@@ -2,7 +2,7 @@
 
 #include "JuceHeader.h"
 #include "analysis/AnalyserSettings.h"
-#include "object/AudioItemList.h"
+#include "items/AudioItemList.h"
 #include "object/TypeKeys.h"
 
 namespace pallvenor

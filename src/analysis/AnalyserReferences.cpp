@@ -1,7 +1,7 @@
 #include "analysis/AnalyserReferences.h"
 
 #include "analysis/StereoAnalyzer.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 #include <set>
 

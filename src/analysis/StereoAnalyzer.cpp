@@ -2,7 +2,7 @@
 
 #include "analysis/AnalyserReferences.h"
 #include "analysis/SharedFFT.h"
-#include "ui/ParameterPropertyComp.h"
+#include "parameters/ParameterEditors.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "chain/MultiFXChain.h"
 
-#include "frame/Preset.h"
-#include "frame/PresetList.h"
+#include "object/Preset.h"
+#include "object/PresetList.h"
 #include "modulation/ModulationConnection.h"
 #include "modulation/ModulationList.h"
-#include "ui/DrovankTreeItemDragAndDropComponent.h"
+#include "object/DrovankTreeItemDragAndDropComponent.h"
 
 namespace pallvenor
 {

@@ -2,8 +2,8 @@
 
 #include "JuceHeader.h"
 #include "chain/MultiFXChainElement.h"
-#include "object/AudioItem.h"
-#include "object/AudioItemList.h"
+#include "items/AudioItem.h"
+#include "items/AudioItemList.h"
 #include "object/PresetListListener.h"
 #include "object/Singleton.h"
 #include "object/XmlAbleFactory.h"

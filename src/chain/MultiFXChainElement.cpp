@@ -1,11 +1,11 @@
 #include "chain/MultiFXChainElement.h"
 
 #include "chain/MultiFXChain.h"
-#include "frame/PresetList.h"
+#include "object/PresetList.h"
 #include "modulation/ModulationConnection.h"
 #include "modulation/ModulationTarget.h"
 #include "object/Translate.h"
-#include "ui/ParameterPropertyComp.h"
+#include "parameters/ParameterEditors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "dsp/SSE2Buffer.h"
 #include "modulation/ModulationInfo.h"
 #include "modulation/ModulationSource.h"
-#include "object/AudioItem.h"
+#include "items/AudioItem.h"
 #include "object/PresetListListener.h"
 #include "object/PropertySource.h"
 #include "parameters/ParameterKinds.h"

@@ -3,7 +3,7 @@
 #include "object/StoredNumbers.h"
 #include "object/Translate.h"
 #include "parameters/ParameterText.h"
-#include "ui/ParameterPropertyComp.h"
+#include "parameters/ParameterEditors.h"
 
 #include <algorithm>
 #include <cmath>

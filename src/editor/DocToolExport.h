@@ -2,7 +2,7 @@
 
 #include "JuceHeader.h"
 
-#include "editor/DocTool.h"
+#include "services/DocTool.h"
 
 namespace pallvenor
 {

@@ -4,7 +4,7 @@
 #include "object/Singleton.h"
 #include "object/StoredNumbers.h"
 #include "parameters/ParameterText.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 #include <cmath>
 #include <limits>

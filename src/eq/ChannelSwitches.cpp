@@ -1,6 +1,5 @@
 #include "eq/ChannelSwitches.h"
-#include "ui/ModifierSeam.h"
-#include "ui/TarvilLook.h"
+#include "services/ModifierSeam.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,7 +264,7 @@ juce::Colour ChannelSwitches::getColour (const juce::String& channelName)
         case right: return juce::Colour::fromString ("0xfffc9a9a");
         case mid:   return juce::Colour::fromString ("0xff589fff");
         case side:  return juce::Colour::fromString ("0xfffef365");
-        case all:   return TarvilLook::getInstance()->getWhiteColour();
+        case all:   return juce::Colours::white;
         default:    return juce::Colour();
     }
 }

@@ -3,7 +3,7 @@
 #include "object/Translate.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 #include <cmath>
 
@@ -414,6 +414,9 @@ EQSceneBand* EQScene::addBand (double position, double gainFraction, juce::UndoM
     const auto keys = ModifierSeam::getCurrentModifiersRealtime();
     const bool shift = keys.isShiftDown(), ctrl = keys.isCtrlDown();
 
+    if (getNumItems() >= maxBands)
+        return nullptr;
+
     const juce::XmlElement notRead ("new");
     auto* band = createItem (&notRead);
     if (band == nullptr)
@@ -678,28 +681,37 @@ void EQScene::readXmlContent (const juce::XmlElement& element, int mode, juce::U
     TypedAudioItemList<EQSceneBand>::readXmlContent (element, mode, history);
     rebuildProcessOrder();
 
-    inputStage->readXml (element, mode, history);
-    outputStage->readXml (element, mode, history);
+    // The scene's own settings are looked up by name among the children; without the band
+    // elements, a state with many of them does not make each lookup walk them all.
+    juce::XmlElement settings (element.getTagName());
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        settings.setAttribute (element.getAttributeName (i), element.getAttributeValue (i));
+    for (auto* child : element.getChildIterator())
+        if (! isItemElement (*child))
+            settings.addChildElement (new juce::XmlElement (*child));
 
-    if (inputStage->findXmlChild (element) == nullptr)
+    inputStage->readXml (settings, mode, history);
+    outputStage->readXml (settings, mode, history);
+
+    if (inputStage->findXmlChild (settings) == nullptr)
     {
         // A state with a single stage element gives both stages its settings.
         const auto own = inputStage->getTypePrefix();
         inputStage->setTypePrefix (outputStage->getTypePrefix());
-        inputStage->readXml (element, mode, history);
+        inputStage->readXml (settings, mode, history);
         inputStage->setTypePrefix (own);
     }
 
-    bypassEq.restoreFromParameterXml (element, mode, history, {});
-    saturation.restoreFromParameterXml (element, mode, history, {});
-    scale.restoreFromParameterXml (element, mode, history, {});
-    scaleQ.restoreFromParameterXml (element, mode, history, {});
-    proc.readXml (element, mode, history);
-    view.readXml (element, mode, history);
-    listen.readXml (element, mode, history);
-    gain.restoreFromParameterXml (element, mode, history, {});
-    power.restoreFromParameterXml (element, mode, history, {});
-    gaining.restoreFromParameterXml (element, mode, history, {});
+    bypassEq.restoreFromParameterXml (settings, mode, history, {});
+    saturation.restoreFromParameterXml (settings, mode, history, {});
+    scale.restoreFromParameterXml (settings, mode, history, {});
+    scaleQ.restoreFromParameterXml (settings, mode, history, {});
+    proc.readXml (settings, mode, history);
+    view.readXml (settings, mode, history);
+    listen.readXml (settings, mode, history);
+    gain.restoreFromParameterXml (settings, mode, history, {});
+    power.restoreFromParameterXml (settings, mode, history, {});
+    gaining.restoreFromParameterXml (settings, mode, history, {});
     }
     regroupLinearPhaseBands();
 }

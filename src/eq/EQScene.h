@@ -9,7 +9,7 @@
 #include "object/ChangeTransporter.h"
 #include "eq/Saturation.h"
 #include "modulation/ModulationInfo.h"
-#include "object/AudioItemList.h"
+#include "items/AudioItemList.h"
 #include "parameters/ParameterKinds.h"
 
 #include <functional>
@@ -72,6 +72,10 @@ class EQScene : public AudioItem,
 public:
     PALLVENOR_XMLABLE_TYPE ("EQScene")
 
+    /** The most bands a scene holds. A band costs over a megabyte today, so a full scene stays
+        well under 100 MB, and a hostile state cannot ask for more. */
+    static constexpr int maxBands = 32;
+
     /** The owning EQ element gives new bands their defaults, the bands' filters their order and
         hears of latency changes; without one (tests) the built-in defaults apply. */
     explicit EQScene (EQSceneOwner* owner = nullptr);
@@ -103,6 +107,7 @@ public:
     SideChainLookup* getSideChainLookup() const noexcept { return sideChainLookup; }
 
     //==============================================================================
+    /** Null when the scene already holds maxBands bands. */
     EQSceneBand* addBand (double position, double gain, juce::UndoManager* history, int type);
     void rebuildProcessOrder();
     /** Without keepDeletedDelays, deleted bands that still delay the road leave it too. */
@@ -179,13 +184,12 @@ public:
     /** A pooled band, or a new one from the band factory; asked without XML the factory opens the
         type menu. The band is given this scene but not inserted. */
     EQSceneBand* createItem (const juce::XmlElement* xml) override;
+    /** A state, preset or paste fills the scene up to this many bands and no further. */
+    int getMaxNumItemsRead() const override { return maxBands; }
     /** Moves every band to the trash of history, last first; without a trash they are deleted. */
     void deleteAllItems (juce::UndoManager* history) override;
     /** Band elements are chain elements of the factory "EQBand"; the output stage has no "typename". */
     bool isItemElement (const juce::XmlElement& element) const override;
-    /** Far more bands than anyone sets, and few enough that a hostile state cannot exhaust the
-        host's memory with them: every band holds its filters and buffers. */
-    int getMaxNumItemsRead() const override { return 256; }
     void itemInserted (EQSceneBand* band) override;
     void itemRemoved (EQSceneBand* band) override;
     /** The road and the linear-phase runs follow the new order. */

@@ -8,7 +8,7 @@
 #include "dsp/SmoothedButterworth.h"
 #include "eq/SpectralTransformer.h"
 #include "eq/StripComp.h"
-#include "object/AudioItem.h"
+#include "items/AudioItem.h"
 #include "object/Dependency.h"
 
 #include <atomic>

@@ -3,11 +3,11 @@
 #include "eq/ChannelSwitches.h"
 #include "eq/EQInstanceList.h"
 #include "eq/EQScenesChildren.h"
-#include "frame/Product.h"
+#include "object/ProductName.h"
 #include "object/Translate.h"
 #include "object/XmlHelpers.h"
-#include "ui/ModifierSeam.h"
-#include "ui/ParameterPropertyComp.h"
+#include "services/ModifierSeam.h"
+#include "parameters/ParameterEditors.h"
 
 #include <cmath>
 
@@ -402,7 +402,9 @@ juce::Array<juce::PropertyComponent*> EQScenes::getPropertyComponents()
 
     auto add = [&rows] (Parameter& p, const char* name)
     {
-        auto* row = new ParameterPropertyComp (&p);
+        auto* row = ParameterEditors::createRow (p);
+        if (row == nullptr)
+            return;
         if (name != nullptr)
             row->setName (name);
         rows.add (row);
@@ -606,7 +608,17 @@ void EQScenes::readXmlContent (const juce::XmlElement& element, int mode, juce::
 
     if (mode == readmode::hostState)
     {
-        working = std::make_unique<juce::XmlElement> (element);
+        // The scene's element, which may hold many bands, is read from the original: copying it
+        // would cost as much as reading it.
+        working = std::make_unique<juce::XmlElement> (element.getTagName());
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            working->setAttribute (element.getAttributeName (i), element.getAttributeValue (i));
+
+        const auto* sceneElement = scene.findXmlChild (element);
+        for (auto* child : element.getChildIterator())
+            if (child != sceneElement)
+                working->addChildElement (new juce::XmlElement (*child));
+
         source = working.get();
 
         if (adoptStoredId (working->getStringAttribute ("id")))
@@ -630,7 +642,7 @@ void EQScenes::readXmlContent (const juce::XmlElement& element, int mode, juce::
         MultiFXChainElement::readXmlContent (*working, mode, history);
     }
 
-    scene.readXml (*source, mode, history);
+    scene.readXml (element, mode, history);
 
     for (Parameter* p : { static_cast<Parameter*> (&linPhase), static_cast<Parameter*> (&gainQInteraction),
                           static_cast<Parameter*> (&defaultQ), static_cast<Parameter*> (&filter.getOrderParameter()),

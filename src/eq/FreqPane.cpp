@@ -4,7 +4,7 @@
 #include "object/StoredNumbers.h"
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
-#include "ui/DialogSeam.h"
+#include "services/DialogSeam.h"
 
 #include <cfloat>
 #include <cmath>

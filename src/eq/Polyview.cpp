@@ -1,5 +1,5 @@
 #include "eq/Polyview.h"
-#include "ui/ParameterPropertyComp.h"
+#include "parameters/ParameterEditors.h"
 
 namespace pallvenor
 {

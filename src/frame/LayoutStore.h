@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "ui/LayoutSlots.h"
+#include "frame/LayoutSlots.h"
 
 #include <memory>
 

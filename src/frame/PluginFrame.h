@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "frame/ContextEditorManager.h"
+#include "object/ContextEditorManager.h"
 #include "frame/LayoutStore.h"
 #include "modulation/HostModulation.h"
 #include "object/Object.h"

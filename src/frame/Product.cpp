@@ -8,18 +8,14 @@
 #include "object/Translate.h"
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
-#include "ui/DialogSeam.h"
-#include "ui/MenuSeam.h"
-#include "ui/ParameterPropertyComp.h"
-#include "ui/Skin.h"
-#include "ui/SkinGUI.h"
+#include "services/DialogSeam.h"
+#include "services/MenuSeam.h"
+#include "parameters/ParameterEditors.h"
 
 #include <cmath>
 
 namespace pallvenor
 {
-const char* const productName = "Pallvenor";
-
 //==============================================================================
 Product::Product (VEXOFrame& owner, const juce::String& productNameToUse)
     : XmlAble ({}),
@@ -192,6 +188,13 @@ public:
 private:
     juce::WeakReference<Product> product;
 };
+
+void addRow (juce::Array<juce::PropertyComponent*>& rows, Parameter* parameter)
+{
+    if (parameter != nullptr)
+        if (auto* row = ParameterEditors::createRow (*parameter))
+            rows.add (row);
+}
 } // namespace
 
 juce::Array<juce::PropertyComponent*> Product::getPropertyComponents()
@@ -200,17 +203,17 @@ juce::Array<juce::PropertyComponent*> Product::getPropertyComponents()
     auto* f = frame.get();
 
     if (f != nullptr && f->getPower() != nullptr)
-        rows.add (new ParameterPropertyComp (f->getPower()));
+        addRow (rows, f->getPower());
 
     rows.add (new SaveDefaultRow (*this));
 
     if (f != nullptr && f->getShowHelp() != nullptr)
-        rows.add (new ParameterPropertyComp (f->getShowHelp()));
+        addRow (rows, f->getShowHelp());
 
-    rows.add (new ParameterPropertyComp (&helpDelay));
+    addRow (rows, &helpDelay);
 
     if (offersOpenGL())
-        rows.add (new ParameterPropertyComp (&openGL));
+        addRow (rows, &openGL);
 
     return rows;
 }
@@ -265,7 +268,7 @@ MultiFxProduct::MultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory*
     root->getOfflineOversampler().addListener (this);
     root->setFactory (factory.get());
 
-    skin = std::make_unique<VEXOSkin>();
+    skin = ProductSkin::create();
     setSkin ("default");
     loadDefault();
     updateLatency();
@@ -368,7 +371,7 @@ void MultiFxProduct::readXmlContent (const juce::XmlElement& element, int mode, 
 juce::Component* MultiFxProduct::createEditor()
 {
     if (isSkinned())
-        return new SkinGUI (*skin, -1.0);
+        return skin->createView();
 
     return root->createMainEditor();
 }
@@ -448,7 +451,7 @@ juce::Array<juce::PropertyComponent*> MultiFxProduct::getPropertyComponents()
     auto rows = Product::getPropertyComponents();
 
     if (auto* f = multiFxFrame.get(); f != nullptr && f->getCompensate() != nullptr)
-        rows.add (new ParameterPropertyComp (f->getCompensate()));
+        addRow (rows, f->getCompensate());
 
     return rows;
 }
@@ -534,7 +537,7 @@ juce::PropertyComponent* MultiFxProduct::createSkinChoiceRow()
 
     // listening only now: showing the current skin is no choice of one
     skinChoice->addParameterListener (this);
-    return new ParameterPropertyComp (skinChoice.get());
+    return ParameterEditors::createRow (*skinChoice);
 }
 
 void MultiFxProduct::parameterChanged (Parameter* parameter, juce::UndoManager*)

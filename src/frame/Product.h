@@ -3,15 +3,17 @@
 #include "JuceHeader.h"
 #include "chain/MultiFXChain.h"
 #include "chain/MultiFXChainElement.h"
-#include "editor/DocTool.h"
-#include "frame/PresetList.h"
+#include "frame/ProductSkin.h"
 #include "modulation/ClassicModulationSources.h"
+#include "object/PresetList.h"
+#include "object/ProductName.h"
 #include "object/PresetListListener.h"
 #include "object/PresetSource.h"
 #include "object/PropertySource.h"
 #include "object/XmlAble.h"
 #include "parameters/ParameterKinds.h"
 #include "parameters/SimpleParameter.h"
+#include "services/DocTool.h"
 
 #include <functional>
 #include <memory>
@@ -21,7 +23,6 @@ namespace pallvenor
 {
 class VEXOFrame;
 class MultiFxFrame;
-class VEXOSkin;
 
 /** The root of one instance's model: name and version, the help and OpenGL switches, the
     machine-wide settings, the remembered UI state, the default-state file and the preset
@@ -195,7 +196,8 @@ public:
     /** Loads the chosen skin file and binds the root's parameters to it, unless the file is
         missing or already shown. */
     virtual void loadSkin();
-    VEXOSkin& getSkin() noexcept { return *skin; }
+    /** Null when no skin maker is installed. */
+    ProductSkin* getSkin() noexcept { return skin.get(); }
     juce::String getSkinPath() const { return skinPath; }
     /** The skin file of a skin folder name; nothing for a name that could leave the skins folder. */
     std::optional<juce::File> getSkinFile (const juce::String& name) const;
@@ -218,7 +220,7 @@ protected:
     std::unique_ptr<MultiFXChainElement> root;
     juce::String skinPath;
     std::unique_ptr<SimpleParameter> skinChoice;
-    std::unique_ptr<VEXOSkin> skin;
+    std::unique_ptr<ProductSkin> skin;
 };
 
 /** The product the plug-in entry makes: the root's parameters connect to the product's
@@ -258,11 +260,8 @@ public:
     class Factory : public MultiFXChainElementFactory
     {
     public:
-        explicit Factory (const juce::String& productName) : MultiFXChainElementFactory (productName) {}
+        explicit Factory (const juce::String& nameOfProduct) : MultiFXChainElementFactory (nameOfProduct) {}
         XmlAbleFactoryProduct* create (const juce::XmlElement* xml) override;
     };
 };
-
-/** The product's name, which is also the tag of its state element. */
-extern const char* const productName;
 } // namespace pallvenor

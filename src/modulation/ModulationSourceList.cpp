@@ -4,7 +4,7 @@
 #include "modulation/ModulationMenu.h"
 #include "modulation/ModulationTarget.h"
 #include "object/VEXOHistory.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 namespace pallvenor
 {

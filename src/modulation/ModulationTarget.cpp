@@ -8,8 +8,7 @@
 #include "object/LockSource.h"
 #include "object/XmlHelpers.h"
 #include "modulation/ModulationMenu.h"
-#include "ui/SVGIcon.h"
-#include "ui/TarvilLook.h"
+#include "services/LookSeam.h"
 
 #include <cmath>
 
@@ -405,13 +404,12 @@ void ModulationTarget::showConnectionsInList()
 //==============================================================================
 std::unique_ptr<juce::Drawable> modulationmenu::icon (const juce::String& name)
 {
-    auto* icons = SVGIcon::getInstance();
-    auto* look = TarvilLook::getInstance();
+    auto* look = LookSeam::getProvider();
 
-    if (name.isEmpty() || icons == nullptr || look == nullptr)
+    if (name.isEmpty() || look == nullptr)
         return nullptr;
 
-    return icons->createIconDrawable (name, look->getIconSize(), look->getIconColour());
+    return look->createIcon (name, LookSeam::IconTint::normal);
 }
 
 void ModulationTarget::addModulationMenu (juce::PopupMenu& menu, int targetIndex)

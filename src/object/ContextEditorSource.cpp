@@ -1,6 +1,6 @@
 #include "object/ContextEditorSource.h"
 
-#include "frame/ContextEditorManager.h"
+#include "object/ContextEditorManager.h"
 
 namespace pallvenor
 {

@@ -4,7 +4,7 @@
 #include "object/IconSource.h"
 #include "object/Object.h"
 #include "object/UISource.h"
-#include "ui/TaggedItemBase.h"
+#include "object/TaggedItemBase.h"
 
 namespace pallvenor
 {

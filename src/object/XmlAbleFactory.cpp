@@ -1,8 +1,7 @@
 #include "object/XmlAbleFactory.h"
 
-#include "ui/MenuSeam.h"
-#include "ui/SVGIcon.h"
-#include "ui/TarvilLook.h"
+#include "services/LookSeam.h"
+#include "services/MenuSeam.h"
 
 namespace pallvenor
 {
@@ -102,8 +101,7 @@ XmlAbleFactoryProduct* XmlAbleFactoryManager::createFromXml (const juce::XmlElem
 
 void XmlAbleFactoryManager::addItems (juce::PopupMenu& menu, const Group& group, int flags) const
 {
-    auto* look = TarvilLook::getInstance();
-    auto* icons = SVGIcon::getInstance();
+    auto* look = LookSeam::getProvider();
 
     for (auto* factory : group.factories)
     {
@@ -115,8 +113,8 @@ void XmlAbleFactoryManager::addItems (juce::PopupMenu& menu, const Group& group,
         item.isEnabled = true;
         item.isTicked = false;
 
-        if (look != nullptr && icons != nullptr)
-            item.image = icons->createIconDrawable (factory->getIconName(), look->getIconColour(), look->getHighlightColour());
+        if (look != nullptr)
+            item.image = look->createOutlinedIcon (factory->getIconName());
 
         menu.addItem (std::move (item));
     }

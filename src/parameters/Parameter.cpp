@@ -1,16 +1,16 @@
 #include "parameters/Parameter.h"
 
-#include "editor/DocTool.h"
+#include "services/DocTool.h"
 #include "object/StoredNumbers.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
 #include "parameters/ParameterText.h"
 #include "parameters/ParameterUndo.h"
 #include "object/VEXOHistory.h"
-#include "ui/MenuSeam.h"
-#include "ui/ParameterSlider.h"
-#include "ui/SVGIcon.h"
-#include "ui/TarvilLook.h"
+#include "parameters/ParameterControl.h"
+#include "parameters/ParameterEditors.h"
+#include "services/LookSeam.h"
+#include "services/MenuSeam.h"
 
 #include <cmath>
 
@@ -398,13 +398,11 @@ int Parameter::addOptionsToMenu (juce::PopupMenu& menu, int idOffset) const
 
         if (o->iconName.isNotEmpty())
         {
-            auto* icons = SVGIcon::getInstance();
-            auto* look = TarvilLook::getInstance();
+            auto* look = LookSeam::getProvider();
 
-            if (icons != nullptr && look != nullptr && icons->loadIcon (o->iconName))
-                item.image = icons->createIconDrawable (o->iconName, look->getIconSize(),
-                                                        item.isTicked ? look->getHighlightColour()
-                                                                      : look->getIconColour());
+            if (look != nullptr && look->hasIcon (o->iconName))
+                item.image = look->createIcon (o->iconName, item.isTicked ? LookSeam::IconTint::highlighted
+                                                                          : LookSeam::IconTint::normal);
         }
 
         menu.addItem (std::move (item));
@@ -454,12 +452,12 @@ void Parameter::showOptionsMenu (juce::UndoManager* history)
                     });
 }
 
-void Parameter::showContextMenu (ParameterSlider& slider)
+void Parameter::showContextMenu (ParameterControl& control)
 {
     juce::PopupMenu menu;
     addOptionsToMenu (menu, 0);
 
-    if (slider.getParameters().size() > 1)
+    if (control.getNumControlledParameters() > 1)
         menu.addSectionHeader (getName() + ":");
 
     addModulationMenu (menu, 0);
@@ -467,9 +465,9 @@ void Parameter::showContextMenu (ParameterSlider& slider)
     if (menu.getNumItems() == 0)
         return;
 
-    MenuSeam::show (menu, juce::PopupMenu::Options().withTargetComponent (&slider),
+    MenuSeam::show (menu, juce::PopupMenu::Options().withTargetComponent (&control.getControlComponent()),
                     [self = juce::WeakReference<Parameter> (this),
-                     control = juce::Component::SafePointer<ParameterSlider> (&slider)] (int result)
+                     shown = juce::Component::SafePointer<juce::Component> (&control.getControlComponent())] (int result)
                     {
                         auto* p = self.get();
 
@@ -480,7 +478,7 @@ void Parameter::showContextMenu (ParameterSlider& slider)
                         // without its history and under the default lock
                         if (result >= 100)
                         {
-                            p->handleModulationMenuResult (result, control.getComponent(), 0);
+                            p->handleModulationMenuResult (result, shown.getComponent(), 0);
                             return;
                         }
 
@@ -492,9 +490,9 @@ void Parameter::showContextMenu (ParameterSlider& slider)
                         if (option->handler != nullptr && option->handler->handleOption (p, option))
                             return;
 
-                        if (auto* s = control.getComponent())
+                        if (auto* s = dynamic_cast<ParameterControl*> (shown.getComponent()))
                         {
-                            VEXOHistory::beginNewTransactionFor (s->getTitleText(), s);
+                            VEXOHistory::beginNewTransactionFor (s->getTitleText(), shown.getComponent());
                             s->setValueOfAll (option->value);
                         }
                         else
@@ -563,7 +561,7 @@ void Parameter::setAuxiliaryValue (double v)
 
 juce::Component* Parameter::createUI()
 {
-    return new ParameterSlider (this);
+    return ParameterEditors::createControl (*this);
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 
 namespace pallvenor
 {
+class ParameterControl;
 class ParameterSlider;
 
 /** A named double in plain units with a range, a default, a normalised view, named options, texts
@@ -33,7 +34,7 @@ public:
     ~Parameter() override;
 
     //==============================================================================
-    virtual void showContextMenu (ParameterSlider& slider);
+    virtual void showContextMenu (ParameterControl& control);
     virtual void prepareValueEditor (ParameterSlider&) {}
     /** The option name, the installed converter's text, or the value with three decimals. */
     virtual juce::String getValueText();

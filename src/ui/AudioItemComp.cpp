@@ -1,6 +1,6 @@
 #include "ui/AudioItemComp.h"
 
-#include "object/AudioItem.h"
+#include "items/AudioItem.h"
 
 namespace pallvenor
 {

@@ -22,15 +22,4 @@ ParameterPropertyComp::ParameterPropertyComp (Parameter* parameter)
     slider.setComponentID ({});
     addAndMakeVisible (slider);
 }
-
-juce::Array<juce::PropertyComponent*> makeParameterRows (const juce::Array<Parameter*>& parameters)
-{
-    juce::Array<juce::PropertyComponent*> rows;
-
-    for (auto* p : parameters)
-        if (p != nullptr)
-            rows.add (new ParameterPropertyComp (p));
-
-    return rows;
-}
 } // namespace pallvenor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "parameters/ParameterEditors.h"
 #include "ui/ParameterSlider.h"
 
 namespace pallvenor
@@ -19,7 +20,4 @@ public:
 private:
     ParameterSlider slider;
 };
-
-/** One row per parameter (none for a null entry); the caller owns them until a panel takes them. */
-juce::Array<juce::PropertyComponent*> makeParameterRows (const juce::Array<Parameter*>& parameters);
 } // namespace pallvenor

@@ -1,6 +1,6 @@
 #include "ui/ParameterSlider.h"
 
-#include "editor/ParameterAnalyzer.h"
+#include "ui/ParameterAnalyzer.h"
 #include "object/LockSource.h"
 #include "object/VEXOHistory.h"
 #include "parameters/Parameter.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "ui/HelpSource.h"
+#include "parameters/ParameterControl.h"
+#include "services/HelpSource.h"
 
 #include <memory>
 
@@ -20,7 +21,8 @@ class ParameterSlider : public juce::Label,
                         public juce::Slider::Listener,
                         public juce::ChangeListener,
                         public juce::Timer,
-                        public HelpCompSource
+                        public HelpCompSource,
+                        public ParameterControl
 {
 public:
     ParameterSlider (Parameter* parameter, const juce::String& title = {}, bool showValueAlways = false);
@@ -36,13 +38,16 @@ public:
     Parameter* getParameter() const;
     juce::Array<juce::WeakReference<Parameter>> getParameters() const { return parameters; }
     /** The fixed title, else the main parameter's long name. */
-    juce::String getTitleText() const;
+    juce::String getTitleText() const override;
     void setIcon (const juce::String& name);
 
     void beginGesture();
     void endGesture();
     /** Sets every driven parameter through the history, each under the lock. */
-    void setValueOfAll (double value);
+    void setValueOfAll (double value) override;
+
+    juce::Component& getControlComponent() override { return *this; }
+    int getNumControlledParameters() const override { return parameters.size(); }
 
     void disablePopups() noexcept { popupsDisabled = true; }
     void setIconOnHover() noexcept { iconOnHover = true; }

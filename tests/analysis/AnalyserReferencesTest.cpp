@@ -2,7 +2,7 @@
 #include "analysis/StereoAnalyzer.h"
 #include "common/TestSupport.h"
 #include "object/VEXOHistory.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "ChainTestSupport.h"
-#include "frame/Preset.h"
-#include "frame/PresetList.h"
+#include "object/Preset.h"
+#include "object/PresetList.h"
 #include "modulation/ModulationList.h"
 #include "object/VEXOHistory.h"
-#include "ui/DrovankTreeItemDragAndDropComponent.h"
-#include "ui/MenuSeam.h"
+#include "object/DrovankTreeItemDragAndDropComponent.h"
+#include "services/MenuSeam.h"
 
 #include <map>
 

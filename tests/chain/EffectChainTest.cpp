@@ -1,5 +1,5 @@
 #include "ChainTestSupport.h"
-#include "frame/PresetList.h"
+#include "object/PresetList.h"
 
 using namespace pallvenor;
 using namespace pallvenor::test;

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "ui/ModelEditors.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ int main (int argc, char** argv)
     // Makes JUCE install its X error handlers, so windows under a bare Xvfb do not end the process.
     juce::JUCEApplicationBase::createInstance = &noApplication;
     juce::ScopedJuceInitialiser_GUI juce;
+    pallvenor::installModelEditors();
 
     const int result = RUN_ALL_TESTS();
     pallvenor::test::TemporaryDataFolders::removeForProcess();

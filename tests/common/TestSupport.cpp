@@ -59,6 +59,12 @@ void TemporaryDataFolders::clear()
     }
 }
 
+bool hasDisplay()
+{
+    static const bool answered = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    return answered;
+}
+
 void pumpMessages (int maxMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;

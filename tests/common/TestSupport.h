@@ -25,6 +25,10 @@ void pumpMessages (int maxMilliseconds = 200);
 /** Pumps messages until the condition holds or the time limit passes; answers the condition. */
 bool pumpUntil (const std::function<bool()>& condition, int maxMilliseconds = 2000);
 
+/** True when windows can be opened: an X server answered. Tests of real windows and menus skip
+    without one, so a plain ctest outside Xvfb reports skips instead of crashing. */
+bool hasDisplay();
+
 /** Parses XML text, failing the current test when it is not well formed. */
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 } // namespace pallvenor::test

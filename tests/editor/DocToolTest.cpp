@@ -1,5 +1,5 @@
 #include "common/TestSupport.h"
-#include "editor/DocTool.h"
+#include "services/DocTool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/SkinFixtures.h"
 #include "common/TestSupport.h"
-#include "editor/DocTool.h"
+#include "services/DocTool.h"
 #include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"

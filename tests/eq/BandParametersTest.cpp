@@ -2,7 +2,7 @@
 #include "eq/EQBand.h"
 #include "object/Translate.h"
 #include "object/XmlAble.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "eq/ChannelSwitches.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 #include "ui/TarvilLook.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "eq/Saturation.h"
 #include "eq/StripComp.h"
 #include "parameters/ParameterList.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 #include <gtest/gtest.h>
 

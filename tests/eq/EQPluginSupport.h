@@ -3,7 +3,7 @@
 #include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 #include <cmath>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +176,48 @@ TEST (EQScenesHost, ReportedLatencyIsMeasuredAfterTheBlockSizeOrRateChangesBetwe
         EXPECT_GT (reported, 0);
         const auto out = impulseThrough (*plugin.frame, reported + 8192, c.blocks);
         EXPECT_EQ (peakPosition (out), reported) << "ratio " << c.ratio << " blocks " << c.firstBlock << " then " << c.secondBlock << " at " << c.secondRate;
+    }
+}
+
+/** A host that reads the latency as soon as prepareToPlay returns, before any message is
+    handled, compensates exactly the delay the first blocks deliver. */
+TEST (EQScenesHost, TheLatencyReadRightAfterPrepareIsTheDelayOfTheFirstBlocks)
+{
+    struct Case { int bands; int ratio; int block; bool restored; };
+
+    for (auto c : { Case { 8, 0, 512, false }, Case { 8, 0, 128, true }, Case { 1, 2, 256, false },
+                    Case { 0, 2, 256, false }, Case { 3, 1, 100, true }, Case { 2, 0, 64, false },
+                    Case { 8, 0, 4096, true } })
+    {
+        SCOPED_TRACE ("bands " + std::to_string (c.bands) + " ratio " + std::to_string (c.ratio) + " block "
+                      + std::to_string (c.block) + (c.restored ? " restored" : ""));
+        Plugin made;
+        auto& setUp = made.eq();
+        setUp.getRealtimeOversampler().getTypeParameter().setValue (oversampling::linearPhase);
+        setUp.getRealtimeOversampler().getRatioParameter().setValue ((double) c.ratio);
+        for (int i = 0; i < c.bands; ++i)
+            ASSERT_NE (addPeak (setUp, 0.0, true, 0.1 + 0.1 * i), nullptr);
+
+        // A host restores a state into a fresh instance before activating it.
+        Plugin restored;
+        if (c.restored)
+        {
+            restored.restore (made.state());
+            test::pumpMessages (10);
+        }
+        auto& plugin = c.restored ? restored : made;
+        auto& eq = plugin.eq();
+
+        plugin.frame->prepareToPlay (rate, c.block);
+        const int reported = plugin.frame->getLatencySamples();
+        EXPECT_EQ (reported, eq.getLatencySamples());
+        if (c.bands > 0)
+        {
+            EXPECT_GT (reported, 0);
+        }
+        const auto out = impulseThrough (*plugin.frame, reported + 4 * c.block + 8192, { c.block });
+        EXPECT_EQ (peakPosition (out), reported);
+        EXPECT_NEAR (out[(size_t) reported], 1.0f, c.ratio > 0 ? 0.1f : 1e-3f);
     }
 }
 

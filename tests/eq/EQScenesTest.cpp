@@ -6,7 +6,7 @@
 #include "eq/EQScenesChildren.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 #include "ui/ParameterPropertyComp.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "common/TestSupport.h"
 #include "eq/FreqPane.h"
 #include "object/DataFolders.h"
-#include "ui/DialogSeam.h"
+#include "services/DialogSeam.h"
 
 #include <gtest/gtest.h>
 

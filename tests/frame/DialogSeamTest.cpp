@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 
-#include "ui/DialogSeam.h"
-#include "ui/MenuSeam.h"
+#include "services/DialogSeam.h"
+#include "services/MenuSeam.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,9 @@ class DialogSeamTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (! test::hasDisplay())
+            GTEST_SKIP() << "no display: these tests open real dialogs and menus (make test runs them under Xvfb)";
+
         keepXLibrariesLoaded();
         DialogSeam::setHandler ({});
         MenuSeam::setHandler ({});
@@ -60,6 +63,9 @@ protected:
 
     void TearDown() override
     {
+        if (! test::hasDisplay())
+            return;
+
         juce::PopupMenu::dismissAllActiveMenus();
 
         while (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))

@@ -1,11 +1,11 @@
 #include "common/HostileXml.h"
 #include "common/TestSupport.h"
 
-#include "frame/PresetList.h"
+#include "object/PresetList.h"
 #include "object/DataFolders.h"
 #include "object/VEXOHistory.h"
-#include "ui/DialogSeam.h"
-#include "ui/MenuSeam.h"
+#include "services/DialogSeam.h"
+#include "services/MenuSeam.h"
 
 #include <gtest/gtest.h>
 

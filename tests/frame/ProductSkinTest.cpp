@@ -4,6 +4,7 @@
 #include "frame/Product.h"
 #include "object/DataFolders.h"
 #include "parameters/SimpleParameter.h"
+#include "ui/ModelEditors.h"
 #include "ui/Skin.h"
 #include "ui/SkinGUI.h"
 
@@ -16,6 +17,14 @@ using namespace pallvenor::test;
 
 namespace
 {
+/** The toolkit's skin the product shows. */
+VEXOSkin& skinOf (MultiFxProduct& product)
+{
+    auto* skin = getToolkitSkin (product.getSkin());
+    jassert (skin != nullptr);
+    return *skin;
+}
+
 juce::File skinsFolder()
 {
     return DataFolders::getProductFolder (productName).getChildFile ("skins");
@@ -93,7 +102,7 @@ TEST_F (ProductSkins, TheDefaultSkinIsLoadedAndBoundToTheRootsParameters)
     installSkin ("default", { "gain", "freq", "nothing" });
     Instance instance;
     auto& product = *instance.product;
-    auto& skin = product.getSkin();
+    auto& skin = skinOf (product);
 
     ASSERT_TRUE (product.isSkinned());
     EXPECT_EQ (skin.getName(), "default");
@@ -129,8 +138,8 @@ TEST_F (ProductSkins, AMissingSkinChangesThePathButLoadsNothing)
     product.setSkin ("x");
     EXPECT_EQ (product.getSkinPath(), skinsFolder().getChildFile ("x").getChildFile ("skin.vexoskin").getFullPathName());
     EXPECT_FALSE (product.isSkinned());
-    EXPECT_EQ (product.getSkin().getSkinFile(), juce::File());
-    EXPECT_EQ (product.getSkin().getComps().getNumItems(), 0);
+    EXPECT_EQ (skinOf (product).getSkinFile(), juce::File());
+    EXPECT_EQ (skinOf (product).getComps().getNumItems(), 0);
 
     // names that would leave the skins folder choose nothing
     for (const char* bad : { "../x", "..", "a/b", "" })
@@ -150,13 +159,13 @@ TEST_F (ProductSkins, ChoosingAnotherSkinLoadsItOnceAndKeepsTheScaleAndReadoutsI
         Instance instance;
         auto& product = *instance.product;
         product.setSkin ("second");
-        ASSERT_EQ (product.getSkin().getName(), "second");
-        auto* first = product.getSkin().getComps().getTypedItem (0);
+        ASSERT_EQ (skinOf (product).getName(), "second");
+        auto* first = skinOf (product).getComps().getTypedItem (0);
         product.loadSkin();
-        EXPECT_EQ (product.getSkin().getComps().getTypedItem (0), first) << "the same file is not read again";
+        EXPECT_EQ (skinOf (product).getComps().getTypedItem (0), first) << "the same file is not read again";
 
-        product.getSkin().setScale (0.75);
-        product.getSkin().getReadoutsVisibleValue() = true;
+        skinOf (product).setScale (0.75);
+        skinOf (product).getReadoutsVisibleValue() = true;
         auto state = instance.state();
         EXPECT_EQ (state->getStringAttribute ("skin"), skinsFolder().getChildFile ("second/skin.vexoskin").getFullPathName());
         EXPECT_DOUBLE_EQ (state->getDoubleAttribute ("uiscale"), 0.75);
@@ -166,17 +175,17 @@ TEST_F (ProductSkins, ChoosingAnotherSkinLoadsItOnceAndKeepsTheScaleAndReadoutsI
 
     Instance restored;
     auto& product = *restored.product;
-    EXPECT_EQ (product.getSkin().getName(), "default");
+    EXPECT_EQ (skinOf (product).getName(), "default");
     restored.frame->restoreStateXml (*parseXml (storedState));
-    EXPECT_EQ (product.getSkin().getName(), "second");
-    EXPECT_DOUBLE_EQ (product.getSkin().getScale(), 0.75);
-    EXPECT_TRUE (product.getSkin().areReadoutsVisible());
-    EXPECT_EQ (dynamic_cast<VEXOSkinComp*> (product.getSkin().findComp ("freq"))->getParameter(), restored.parameter ("freq"));
+    EXPECT_EQ (skinOf (product).getName(), "second");
+    EXPECT_DOUBLE_EQ (skinOf (product).getScale(), 0.75);
+    EXPECT_TRUE (skinOf (product).areReadoutsVisible());
+    EXPECT_EQ (dynamic_cast<VEXOSkinComp*> (skinOf (product).findComp ("freq"))->getParameter(), restored.parameter ("freq"));
 
     // content without the values gives their defaults
     product.readXmlContent (juce::XmlElement ("content"), readmode::hostState, nullptr);
-    EXPECT_DOUBLE_EQ (product.getSkin().getScale(), 1.0);
-    EXPECT_FALSE (product.getSkin().areReadoutsVisible());
+    EXPECT_DOUBLE_EQ (skinOf (product).getScale(), 1.0);
+    EXPECT_FALSE (skinOf (product).areReadoutsVisible());
 }
 
 TEST_F (ProductSkins, NestedReadsLeaveTheSkinAlone)
@@ -185,7 +194,7 @@ TEST_F (ProductSkins, NestedReadsLeaveTheSkinAlone)
     installSkin ("second", { "dry" });
     Instance instance;
     auto& product = *instance.product;
-    product.getSkin().setScale (0.5);
+    skinOf (product).setScale (0.5);
 
     juce::XmlElement element ("x");
     element.setAttribute ("skin", skinsFolder().getChildFile ("second/skin.vexoskin").getFullPathName());
@@ -195,9 +204,9 @@ TEST_F (ProductSkins, NestedReadsLeaveTheSkinAlone)
     for (int mode : { readmode::preset, readmode::likeHostState, readmode::copy })
     {
         product.readXmlContent (element, mode, nullptr);
-        EXPECT_EQ (product.getSkin().getName(), "default") << mode;
-        EXPECT_DOUBLE_EQ (product.getSkin().getScale(), 0.5) << mode;
-        EXPECT_FALSE (product.getSkin().areReadoutsVisible()) << mode;
+        EXPECT_EQ (skinOf (product).getName(), "default") << mode;
+        EXPECT_DOUBLE_EQ (skinOf (product).getScale(), 0.5) << mode;
+        EXPECT_FALSE (skinOf (product).areReadoutsVisible()) << mode;
     }
 }
 
@@ -231,8 +240,8 @@ TEST_F (ProductSkins, StoredSkinPathsOnlyNameSkinFoldersOfThisMachine)
         content.setAttribute ("skin", c.stored);
         product.readXmlContent (content, readmode::hostState, nullptr);
         EXPECT_EQ (product.getSkinPath(), c.expectedPath) << c.stored;
-        EXPECT_EQ (product.getSkin().getName(), c.expectedSkin) << c.stored;
-        EXPECT_NE (product.getSkin().getSkinFile(), outside) << c.stored;
+        EXPECT_EQ (skinOf (product).getName(), c.expectedSkin) << c.stored;
+        EXPECT_NE (skinOf (product).getSkinFile(), outside) << c.stored;
     }
 }
 
@@ -266,10 +275,10 @@ TEST_F (ProductSkins, HostileSkinsGiveTheStandardEditor)
     Instance instance;
     auto& product = *instance.product;
     ASSERT_TRUE (product.isSkinned());
-    EXPECT_LE (product.getSkin().getWidth(), SkinComp::maxCoordinate);
+    EXPECT_LE (skinOf (product).getWidth(), SkinComp::maxCoordinate);
     std::unique_ptr<juce::Component> editor (product.createEditor());
     ASSERT_NE (dynamic_cast<SkinGUI*> (editor.get()), nullptr);
-    auto& skin = product.getSkin();
+    auto& skin = skinOf (product);
     ASSERT_TRUE (pumpUntil ([&skin] { return skin.getProgress() >= 1.0; }, 10000));
     skin.setScale (0.2);
     pumpMessages();
@@ -311,7 +320,7 @@ TEST_F (ProductSkins, TheProgramsOwnSkinsAreFoundAndTheMachineWideOnesTakePreced
     {
         Instance instance;
         EXPECT_EQ (instance.product->getSkinPath(), ownDefault.getFullPathName());
-        EXPECT_EQ (instance.product->getSkin().getName(), "own");
+        EXPECT_EQ (skinOf (*instance.product).getName(), "own");
         EXPECT_TRUE (instance.product->isSkinned());
     }
 
@@ -320,13 +329,13 @@ TEST_F (ProductSkins, TheProgramsOwnSkinsAreFoundAndTheMachineWideOnesTakePreced
     {
         Instance instance;
         EXPECT_EQ (instance.product->getSkinPath(), skinsFolder().getChildFile ("default/skin.vexoskin").getFullPathName());
-        EXPECT_EQ (instance.product->getSkin().getName(), "default");
+        EXPECT_EQ (skinOf (*instance.product).getName(), "default");
 
         // both folders' skins are offered, each name once
         juce::PropertyPanel panel;
         instance.product->addPropertiesTo (panel);
         instance.product->setSkin ("extra");
-        EXPECT_EQ (instance.product->getSkin().getName(), "extra");
+        EXPECT_EQ (skinOf (*instance.product).getName(), "extra");
     }
 
     ::unsetenv ("PALLVENOR_FACTORY_DATA_DIR");

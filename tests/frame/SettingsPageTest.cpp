@@ -2,7 +2,7 @@
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 #include "object/DataFolders.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 #include "ui/ParameterPropertyComp.h"
 
 #include <gtest/gtest.h>

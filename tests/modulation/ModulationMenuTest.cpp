@@ -1,7 +1,7 @@
 #include "ModulationTestSupport.h"
 #include "object/HistorySource.h"
 #include "object/LockSource.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 #include "ui/ParameterSlider.h"
 
 using namespace pallvenor;

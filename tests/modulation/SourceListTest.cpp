@@ -1,6 +1,6 @@
 #include "ModulationTestSupport.h"
 #include "object/HistorySource.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 using namespace pallvenor;
 using namespace pallvenor::test;

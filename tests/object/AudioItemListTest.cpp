@@ -1,7 +1,7 @@
 #include "AudioItemTestSupport.h"
 #include "common/TestSupport.h"
-#include "frame/Preset.h"
-#include "ui/MenuSeam.h"
+#include "object/Preset.h"
+#include "services/MenuSeam.h"
 
 #include <gtest/gtest.h>
 

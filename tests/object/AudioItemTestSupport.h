@@ -1,10 +1,10 @@
 #pragma once
 
-#include "object/AudioItemClient.h"
-#include "object/AudioItemList.h"
+#include "items/AudioItemClient.h"
+#include "items/AudioItemList.h"
 #include "object/VEXOHistory.h"
 #include "parameters/ParameterKinds.h"
-#include "ui/DrovankTreeItemDragAndDropComponent.h"
+#include "object/DrovankTreeItemDragAndDropComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/ContextEditorManager.h"
+#include "object/ContextEditorManager.h"
 #include "object/ContextEditorSource.h"
 
 #include <gtest/gtest.h>

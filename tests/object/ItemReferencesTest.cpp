@@ -1,6 +1,6 @@
 #include "AudioItemTestSupport.h"
 #include "common/TestSupport.h"
-#include "object/AudioItemClient.h"
+#include "items/AudioItemClient.h"
 
 #include <gtest/gtest.h>
 

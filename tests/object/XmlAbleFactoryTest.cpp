@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
 #include "object/XmlAbleFactory.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "SceneTestSupport.h"
 
 #include "object/VEXOHistory.h"
-#include "ui/MenuSeam.h"
-#include "ui/ModifierSeam.h"
+#include "services/MenuSeam.h"
+#include "services/ModifierSeam.h"
 
 using namespace pallvenor;
 using namespace pallvenor::test;

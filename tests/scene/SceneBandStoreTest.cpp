@@ -1,10 +1,10 @@
 #include "SceneTestSupport.h"
 
-#include "object/AudioItemClient.h"
+#include "items/AudioItemClient.h"
 #include "object/Translate.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 using namespace pallvenor;
 using namespace pallvenor::test;

@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 
 #include "eq/BandParameters.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 #include <gtest/gtest.h>
 

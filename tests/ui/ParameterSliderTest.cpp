@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 #include "parameters/ParameterKinds.h"
 #include "parameters/SimpleParameter.h"
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 #include "ui/ParameterSlider.h"
 #include "ui/TarvilLook.h"
 

@@ -1,4 +1,4 @@
-#include "frame/ContextEditorManager.h"
+#include "object/ContextEditorManager.h"
 
 namespace pallvenor
 {

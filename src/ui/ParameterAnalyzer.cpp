@@ -1,4 +1,4 @@
-#include "editor/ParameterAnalyzer.h"
+#include "ui/ParameterAnalyzer.h"
 
 namespace pallvenor
 {

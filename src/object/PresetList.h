@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "frame/Preset.h"
+#include "object/Preset.h"
 #include "object/IconSource.h"
 #include "object/ListenerArray.h"
 #include "object/PresetListListener.h"

@@ -1,4 +1,4 @@
-#include "ui/DialogSeam.h"
+#include "services/DialogSeam.h"
 
 #include <memory>
 

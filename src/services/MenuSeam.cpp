@@ -1,4 +1,4 @@
-#include "ui/MenuSeam.h"
+#include "services/MenuSeam.h"
 
 namespace pallvenor
 {

@@ -1,4 +1,4 @@
-#include "frame/Preset.h"
+#include "object/Preset.h"
 
 #include "object/XmlHelpers.h"
 

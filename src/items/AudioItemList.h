@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "object/AudioItem.h"
+#include "items/AudioItem.h"
 #include "object/MuteSolo.h"
 #include "object/TaggedItems.h"
 #include "object/XmlAbleList.h"
@@ -344,4 +344,4 @@ private:
 
 } // namespace pallvenor
 
-#include "object/AudioItemList.inl"
+#include "items/AudioItemList.inl"

@@ -1,4 +1,4 @@
-#include "editor/DocTool.h"
+#include "services/DocTool.h"
 
 namespace pallvenor
 {

@@ -2,7 +2,7 @@
 
 #include "JuceHeader.h"
 #include "object/IconSource.h"
-#include "ui/TaggedItemBase.h"
+#include "object/TaggedItemBase.h"
 
 #include <memory>
 

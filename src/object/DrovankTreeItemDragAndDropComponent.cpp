@@ -1,4 +1,4 @@
-#include "ui/DrovankTreeItemDragAndDropComponent.h"
+#include "object/DrovankTreeItemDragAndDropComponent.h"
 
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"

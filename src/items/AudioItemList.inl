@@ -1,8 +1,8 @@
 // Member templates of TypedAudioItemList, included at the end of AudioItemList.h.
 
 #include "object/VEXOHistory.h"
-#include "ui/DrovankTreeItemDragAndDropComponent.h"
-#include "ui/MenuSeam.h"
+#include "object/DrovankTreeItemDragAndDropComponent.h"
+#include "services/MenuSeam.h"
 
 namespace pallvenor
 {

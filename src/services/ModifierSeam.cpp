@@ -1,4 +1,4 @@
-#include "ui/ModifierSeam.h"
+#include "services/ModifierSeam.h"
 
 namespace pallvenor
 {

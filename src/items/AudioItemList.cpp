@@ -1,11 +1,11 @@
-#include "object/AudioItemList.h"
+#include "items/AudioItemList.h"
 
-#include "frame/Preset.h"
+#include "object/Preset.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
-#include "ui/DrovankTreeItemDragAndDropComponent.h"
-#include "ui/MenuSeam.h"
-#include "ui/TarvilLook.h"
+#include "object/DrovankTreeItemDragAndDropComponent.h"
+#include "services/MenuSeam.h"
+#include "services/LookSeam.h"
 
 #include <map>
 
@@ -128,6 +128,10 @@ void AudioItemList::releaseResources()
 AudioItem* AudioItemList::createItemFromXmlAt (juce::UndoManager* history, const juce::XmlElement* xml, int mode,
                                                int index, const ItemPreparer& prepare)
 {
+    // a full list takes no more, whether the item comes from a state, a preset, a paste or a drop
+    if (audioItems.size() >= getMaxNumItemsRead())
+        return nullptr;
+
     auto* item = createItem (xml);
 
     if (item == nullptr)
@@ -435,7 +439,7 @@ void AudioItemList::paintListBoxItem (int row, juce::Graphics& g, int width, int
         return;
 
     if (rowIsSelected)
-        if (auto* look = TarvilLook::getInstance())
+        if (auto* look = LookSeam::getProvider())
             g.fillAll (look->getHighlightColour());
 
     g.setColour (juce::Colours::white);

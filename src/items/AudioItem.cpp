@@ -1,12 +1,12 @@
-#include "object/AudioItem.h"
+#include "items/AudioItem.h"
 
-#include "frame/Preset.h"
-#include "object/AudioItemClient.h"
-#include "object/AudioItemList.h"
+#include "object/Preset.h"
+#include "items/AudioItemClient.h"
+#include "items/AudioItemEditors.h"
+#include "items/AudioItemList.h"
 #include "object/VEXOHistory.h"
 #include "parameters/ParameterKinds.h"
-#include "ui/AudioItemComp.h"
-#include "ui/DrovankTreeItemDragAndDropComponent.h"
+#include "object/DrovankTreeItemDragAndDropComponent.h"
 
 namespace pallvenor
 {
@@ -181,7 +181,7 @@ void AudioItem::aboutToBeTrashed (juce::UndoManager* history)
 
 bool AudioItem::canBeDeleted() { return ! isLocked(); }
 
-juce::Component* AudioItem::createItemComponent() { return new AudioItemComp (*this); }
+juce::Component* AudioItem::createItemComponent() { return AudioItemEditors::createComponent (*this); }
 
 void AudioItem::aboutToChangeList (List* newOwner, juce::UndoManager*)
 {

@@ -1,13 +1,12 @@
-#include "frame/PresetList.h"
+#include "object/PresetList.h"
 
 #include "object/DataFolders.h"
 #include "object/SafeFileWrite.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
-#include "ui/DialogSeam.h"
-#include "ui/MenuSeam.h"
-#include "ui/SVGIcon.h"
-#include "ui/TarvilLook.h"
+#include "services/DialogSeam.h"
+#include "services/LookSeam.h"
+#include "services/MenuSeam.h"
 
 namespace pallvenor
 {
@@ -37,14 +36,12 @@ private:
 
 std::unique_ptr<juce::Drawable> createIcon (const juce::String& iconName)
 {
-    auto* icons = SVGIcon::getInstance();
-    auto* look = TarvilLook::getInstance();
+    auto* look = LookSeam::getProvider();
 
-    if (icons == nullptr)
+    if (look == nullptr)
         return nullptr;
 
-    auto icon = icons->createIconDrawable (iconName, look != nullptr ? look->getIconSize() : 24,
-                                           look != nullptr ? look->getIconColour() : juce::Colours::white);
+    auto icon = look->createIcon (iconName, LookSeam::IconTint::normal);
     if (icon != nullptr)
         icon->setName (iconName);
 

@@ -1,7 +1,7 @@
-#include "object/AudioItemClient.h"
+#include "items/AudioItemClient.h"
 
-#include "object/AudioItem.h"
-#include "object/AudioItemList.h"
+#include "items/AudioItem.h"
+#include "items/AudioItemList.h"
 
 namespace pallvenor
 {
