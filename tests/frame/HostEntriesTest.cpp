@@ -2,6 +2,7 @@
 #include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
+#include "frame/Version.h"
 #include "ui/ParameterSlider.h"
 #include "ui/UiTestSupport.h"
 
@@ -225,4 +226,24 @@ TEST (HostEntriesTest, EveryEntryReadsWithinRangeAfterAHostileRestore)
         const auto bypass = frame->getBypassParameter()->getValue();
         EXPECT_TRUE (bypass >= 0.0f && bypass <= 1.0f);
     }
+}
+
+TEST (HostEntriesTest, EveryFrameSharesOneSetOfAudioFormatsAndHoldsItsEditorServices)
+{
+    auto first = makeFrame();
+    auto* formats = AudioFormatManagerEx::getInstance();
+    ASSERT_NE (formats, nullptr);
+    const int known = formats->getNumKnownFormats();
+    EXPECT_GT (known, 0) << "no audio format can be read";
+    EXPECT_NE (formats->findFormatForFileExtension ("wav"), nullptr);
+
+    auto second = makeFrame();
+    EXPECT_EQ (formats->getNumKnownFormats(), known) << "a second frame registers the formats again";
+
+    for (auto* frame : { first.get(), second.get() })
+    {
+        EXPECT_EQ (frame->getContextEditorManager().getCurrentStack(), &frame->getContextEditorStack());
+        EXPECT_NE (dynamic_cast<LayoutStore*> (frame), nullptr);
+    }
+    EXPECT_NE (&first->getContextEditorManager(), &second->getContextEditorManager());
 }
