@@ -618,8 +618,10 @@ TEST (EQInstances, ASessionOfTwoReloadsToTheSameChunksEveryTime)
 
         // the first load may settle what the first session wrote; from then on every save is the same
         if (load >= 2)
+        {
             for (size_t i = 0; i < saved.size(); ++i)
                 EXPECT_EQ (compareStates (chunks[i], saved[i]), juce::String()) << "instance " << i;
+        }
 
         chunks = saved;
     }
