@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P (Roads, SaturationRoadTest, ::testing::Values (
     RoadCase { 1, 128, 512, { SaturationTransfer::agressive, 0.6, 0.25, 1.0 } },
     RoadCase { 2, 64, 100, { SaturationTransfer::full, 0.9, 1.0, 0.0 } },
     RoadCase { 2, 64, 64, { SaturationTransfer::off, 1.0, 0.0, 1.0 } }),
-    [] (const ::testing::TestParamInfo<RoadCase>& info)
+    [] (const ::testing::TestParamInfo<RoadCase>& caseInfo)
     {
-        const auto& c = info.param;
+        const auto& c = caseInfo.param;
         return "x" + std::to_string (1 << c.stages) + "_block" + std::to_string (c.block) + "_of" + std::to_string (c.maxBlock)
-             + "_type" + std::to_string ((int) c.settings.type) + "_" + std::to_string (info.index);
+             + "_type" + std::to_string ((int) c.settings.type) + "_" + std::to_string (caseInfo.index);
     });
 
 TEST (SaturationRoad, AStageAtItsDefaultsLeavesThePairsBitIdentical)
