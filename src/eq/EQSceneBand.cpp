@@ -581,31 +581,6 @@ void EQSceneBand::filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept
     biquadState.filter (blockSettings, slopeFor (blockSettings), in.getData(), out.getData(), n);
 }
 
-int EQSceneBand::getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noexcept
-{
-    const int n = own.getSize();
-    out.setSize (n);
-    pair* dst = out.getData();
-    int copied = 0;
-
-    if (externalSideChain.load())
-    {
-        if (auto* s = getScene())
-            if (auto* ext = s->getExternalSideChain())
-            {
-                copied = std::min (n, ext->getSize());
-                std::copy (ext->getData(), ext->getData() + copied, dst);
-            }
-    }
-    else if (hasSideChainName.load())
-    {
-        copied = readPublishedSideChain (dst, n);
-    }
-
-    std::copy (own.getData() + copied, own.getData() + n, dst + copied);
-    return copied;
-}
-
 EQScenes* EQSceneBand::getSideChainScenes()
 {
     if (! hasSideChainName.load())
@@ -628,34 +603,66 @@ EQScenes* EQSceneBand::getSideChainScenes()
     return sideChainScenes;
 }
 
-int EQSceneBand::readPublishedSideChain (pair* dest, int n) noexcept
+template <typename Use>
+int EQSceneBand::withPublishedSideChain (Use&& use) noexcept
 {
     auto* registry = EQInstanceList::getInstanceWithoutCreating();
 
-    if (registry == nullptr || n <= 0)
-        return 0;
+    if (registry == nullptr)
+        return use (nullptr);
 
     // While the registry's lock is held no instance found in it can be destroyed. Never waited
     // for: when the message thread holds it, this block takes the band's own input.
     const juce::ScopedTryLock sl (registry->getLock());
 
     if (! sl.isLocked())
-        return 0;
+        return use (nullptr);
 
     auto* source = getSideChainScenes();
 
     // Its own input is no side chain; another rate would be another time scale.
     if (source == nullptr || &source->getScene() == getScene() || source->getPublishedRate() != rate)
-        return 0;
+        return use (nullptr);
 
     const auto block = source->getPublishedBuffer();
+    return use (block.get());
+}
 
-    if (! block)
+int EQSceneBand::getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noexcept
+{
+    const int n = own.getSize();
+    out.setSize (n);
+
+    SideChainRoute route;
+    route.external = externalSideChain.load();
+
+    if (route.external)
+    {
+        if (auto* s = getScene())
+            route.externalPairs = s->getExternalSideChain();
+    }
+    else if (hasSideChainName.load())
+    {
+        return withPublishedSideChain ([&] (const SSE2Buffer* block) noexcept {
+            route.publishedPairs = block;
+            return readSideChain (route, own.getData(), out.getData(), n);
+        });
+    }
+
+    return readSideChain (route, own.getData(), out.getData(), n);
+}
+
+int EQSceneBand::readPublishedSideChain (pair* dest, int n) noexcept
+{
+    if (n <= 0)
         return 0;
 
-    const int count = std::min (n, block->getSize());
-    std::copy (block->getData(), block->getData() + count, dest);
-    return count;
+    return withPublishedSideChain ([&] (const SSE2Buffer* block) noexcept {
+        const int count = block != nullptr ? std::min (n, block->getSize()) : 0;
+        if (count > 0)
+            std::copy (block->getData(), block->getData() + count, dest);
+        return count;
+    });
 }
 
 void EQSceneBand::process (SSE2Buffer& block) noexcept

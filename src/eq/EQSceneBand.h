@@ -4,6 +4,7 @@
 #include "dsp/BandKernel.h"
 #include "dsp/SSE2Buffer.h"
 #include "dsp/SeqLocked.h"
+#include "dsp/SideChainRoute.h"
 #include "eq/EQBand.h"
 #include "dsp/SmoothedButterworth.h"
 #include "eq/SpectralTransformer.h"
@@ -180,6 +181,10 @@ private:
     SmoothedButterworth* slopeFor (const BandSettings& s) const noexcept;
     /** Answers how many leading frames came from a source other than own. */
     int getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noexcept;
+    /** Runs use with the named instance's published block pinned, or with null when there is
+        none to read (see readPublishedSideChain); answers what use answers. */
+    template <typename Use>
+    int withPublishedSideChain (Use&& use) noexcept;
     void createDetectorDesign();
     void updateDesignParams();
     void sizeRings();
