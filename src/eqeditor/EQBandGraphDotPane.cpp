@@ -12,6 +12,7 @@
 #include "services/LookSeam.h"
 #include "services/MenuSeam.h"
 #include "ui/CompPopup.h"
+#include "ui/ParameterSlider.h"
 #include "ui/SVGIcon.h"
 #include "ui/TarvilLook.h"
 
@@ -242,11 +243,16 @@ void EQBandGUIGraphic::paint (juce::Graphics& g)
 //==============================================================================
 void EQBandGUIGraphic::mouseEnter (const juce::MouseEvent&)
 {
-    if (auto* b = band.get(); b != nullptr && ! b->isFlagged())
+    auto* b = band.get();
+    if (b == nullptr)
+        return;
+    if (! b->isFlagged())
     {
         b->setFlagged (true);
         b->sendChangeMessage();
     }
+    if (eq != nullptr && eq->getShowPopUpsOption().getValue() != 0.0)
+        showBandPopup (b, this);
 }
 
 void EQBandGUIGraphic::mouseExit (const juce::MouseEvent&)
@@ -599,6 +605,39 @@ void EQBandGUIGraphic::showBandMenu()
             }
         }
     });
+}
+
+//==============================================================================
+EQPopup::EQPopup (EQSceneBand* b, juce::Component* h) : band (b), handle (h)
+{
+    if (b != nullptr)
+        for (Parameter* p : { (Parameter*) &b->getGainParameter(), (Parameter*) &b->getFrequencyParameter(), (Parameter*) &b->getWidthParameter() })
+            addAndMakeVisible (sliders.add (new ParameterSlider (p, {}, true)));
+
+    const int line = TarvilLook::getInstance()->rowHeight;
+    setSize (100, 3 * line);
+}
+
+EQPopup::~EQPopup() = default;
+
+EQSceneBand* EQPopup::getBand() const { return band.get(); }
+
+void EQPopup::resized()
+{
+    const int line = TarvilLook::getInstance()->rowHeight;
+    for (int i = 0; i < sliders.size(); ++i)
+        sliders[i]->setBounds (0, i * line, getWidth(), line);
+}
+
+void showBandPopup (EQSceneBand* band, juce::Component* handle)
+{
+    if (band == nullptr || handle == nullptr)
+        return;
+    auto* popup = CompPopup::getInstance();
+    if (auto* shown = dynamic_cast<EQPopup*> (popup->getContent()); shown != nullptr && shown->getBand() == band)
+        popup->showFor (nullptr, handle);
+    else
+        popup->showFor (new EQPopup (band, handle), handle);
 }
 
 //==============================================================================

@@ -97,6 +97,26 @@ private:
     JUCE_DECLARE_NON_COPYABLE (EQBandGUIGraphic)
 };
 
+/** The band's gain, frequency and Q in the global pop-up, shown while the mouse is over its
+    handle (when the "showPopUps" option is on). */
+class EQPopup : public juce::Component
+{
+public:
+    EQPopup (EQSceneBand* band, juce::Component* handle);
+    ~EQPopup() override;
+
+    EQSceneBand* getBand() const;
+    void resized() override;
+
+private:
+    juce::WeakReference<EQSceneBand> band;
+    juce::Component::SafePointer<juce::Component> handle;
+    juce::OwnedArray<juce::Component> sliders;
+};
+
+/** Shows the band's pop-up at its handle, keeping the one already shown for the same band. */
+void showBandPopup (EQSceneBand* band, juce::Component* handle);
+
 /** The area beneath the handles: seven areas whose double click adds a band of the type the area
     stands for (shelves and passes at the sides, band pass and notch at top and bottom, a peak in
     the middle; Alt gives the steeper or gentler passes). */

@@ -2,6 +2,7 @@
 #include "eq/EQScenesChildren.h"
 #include "eqeditor/EQBandGraph.h"
 #include "eqeditor/GritComp.h"
+#include "ui/CompPopup.h"
 
 using namespace pallvenor;
 using namespace pallvenor::test;
@@ -203,4 +204,27 @@ TEST_F (GraphWindowTest, DoubleClicksAtTheSidesAddShelvesAndPasses)
         band->getGainParameter().setValue (0.0);
         pumpMessages (20);
     }
+}
+
+TEST_F (GraphWindowTest, HoveringAHandleHighlightsItsBandAndShowsItsValues)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    plugin.eq().getShowPopUpsOption().setValue (1.0);
+    auto* band = plugin.add (bandtype::peak, 0.5, 0.0);
+    pumpMessages (30);
+
+    mouse->move ({ 100, 100 });
+    mouse->move (centreOf (band));
+    pumpMessages (30);
+    EXPECT_TRUE (band->isFlagged());
+    auto* popup = CompPopup::getInstanceWithoutCreating();
+    ASSERT_NE (popup, nullptr);
+    auto* shown = dynamic_cast<EQPopup*> (popup->getContent());
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getBand(), band);
+    EXPECT_EQ (popup->getAnchor(), window->handleOf (band));
+
+    mouse->move ({ 100, 100 });
+    pumpMessages (30);
+    EXPECT_FALSE (band->isFlagged());
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace pallvenor;
 using namespace pallvenor::test;
@@ -78,13 +79,40 @@ TEST_F (HandlesTest, HandlesSitWhereTheirBandsAre)
     }
 }
 
+/** Records, at every change of a parameter, whether the editor's lock was held (another thread
+    cannot take it then). */
+struct LockWitness : ParameterListener
+{
+    explicit LockWitness (juce::CriticalSection& l) : lock (l) {}
+    void parameterChanged (Parameter*, juce::UndoManager*) override
+    {
+        bool free = false;
+        std::thread probe ([this, &free]
+        {
+            free = lock.tryEnter();
+            if (free)
+                lock.exit();
+        });
+        probe.join();
+        (free ? unlocked : locked)++;
+    }
+    juce::CriticalSection& lock;
+    int locked = 0, unlocked = 0;
+};
+
 TEST_F (HandlesTest, DraggingMovesFrequencyAndGainAsOneUndoStep)
 {
     auto* band = add (0.5, 0.0);
     auto* h = host.handleOf (band);
     ASSERT_NE (h, nullptr);
 
+    LockWitness witness (host.lock);
+    band->getFrequencyParameter().addParameterListener (&witness);
     drag (*h, 90, -30);
+    band->getFrequencyParameter().removeParameterListener (&witness);
+    EXPECT_GT (witness.locked, 0);
+    EXPECT_EQ (witness.unlocked, 0) << "frequency changes by dragging hold the editor's lock";
+
     EXPECT_NEAR (band->getFrequencyValue(), 0.6, 1e-12);
     EXPECT_NEAR (band->getGainValue(), 0.2, 1e-12);
     EXPECT_EQ (host.history.getUndoDescription(), "drag band");
