@@ -3,6 +3,7 @@
 #include "eq/BiquadPeakEQCoeffs.h"
 #include "object/Singleton.h"
 #include "object/StoredNumbers.h"
+#include "parameters/ParameterControl.h"
 #include "parameters/ParameterText.h"
 #include "services/MenuSeam.h"
 
@@ -290,6 +291,14 @@ void BiquadFrequencyParameter::setSampleRate (double rate, bool sendChangeMessag
 
     if (sendChangeMessageNow)
         sendChangeMessage();
+}
+
+void BiquadFrequencyParameter::prepareValueEditor (ParameterControl& control)
+{
+    // A plain position on the axis puts its geometric middle there (632 Hz from 20 Hz to
+    // 20 kHz); the control is skewed so that half its travel lands on 1000 Hz.
+    if (const auto middle = getValueForFrequency (1000.0))
+        control.setSkewFactorFromMidPoint (*middle);
 }
 
 juce::String BiquadFrequencyParameter::getText (Parameter&)

@@ -92,6 +92,9 @@ public:
     /** Sets the rate (the band's, when there is a band) and recomputes w0. */
     void setSampleRate (double rate, bool sendChangeMessageNow = true);
 
+    /** Puts 1000 Hz at the middle of the control's travel. */
+    void prepareValueEditor (ParameterControl& control) override;
+
     /** The frequency in Hz with two decimals and "hz". */
     juce::String getText (Parameter& parameter) override;
     /** A number of Hz mapped onto the axis; the current value for text that is no positive number. */

@@ -13,7 +13,6 @@
 namespace pallvenor
 {
 class ParameterControl;
-class ParameterSlider;
 
 /** A named double in plain units with a range, a default, a normalised view, named options, texts
     and a single-precision copy for the audio side. Every change is announced three ways: the
@@ -35,7 +34,9 @@ public:
 
     //==============================================================================
     virtual void showContextMenu (ParameterControl& control);
-    virtual void prepareValueEditor (ParameterSlider&) {}
+    /** Lets the parameter set up the control that edits it (its travel, its text entry), when
+        the control takes it as its main parameter and when its text editor opens. */
+    virtual void prepareValueEditor (ParameterControl&) {}
     /** The option name, the installed converter's text, or the value with three decimals. */
     virtual juce::String getValueText();
     virtual void writeParameterXml (juce::XmlElement& parent, int mode, const juce::String& nameSuffix);

@@ -17,5 +17,10 @@ public:
     virtual juce::String getTitleText() const = 0;
     /** Sets every driven parameter as one user action. */
     virtual void setValueOfAll (double value) = 0;
+
+    /** Puts valueAtMiddle (in the main parameter's units) at half of the control's travel, the
+        travel skewed towards one end; a value not strictly inside the range makes the travel
+        linear again. A control without a travel ignores it. */
+    virtual void setSkewFactorFromMidPoint (double valueAtMiddle) { juce::ignoreUnused (valueAtMiddle); }
 };
 } // namespace pallvenor

@@ -94,7 +94,65 @@ void ParameterSlider::setParameter (Parameter* p)
         p->addChangeListener (this);
     }
 
+    skew = 1.0;
+    if (p != nullptr)
+        p->prepareValueEditor (*this);
+
     refresh();
+}
+
+void ParameterSlider::setSkewFactorFromMidPoint (double valueAtMiddle)
+{
+    skew = 1.0;
+
+    if (auto* p = getParameter())
+    {
+        const double range = p->getMaximum() - p->getMinimum();
+        const double fraction = (valueAtMiddle - p->getMinimum()) / range;
+
+        if (range > 0.0 && std::isfinite (range) && fraction > 0.0 && fraction < 1.0)
+            skew = std::log (0.5) / std::log (fraction);
+    }
+
+    repaint();
+}
+
+double ParameterSlider::proportionOfFraction (double fraction) const noexcept
+{
+    return skew == 1.0 ? fraction : std::pow (juce::jlimit (0.0, 1.0, fraction), skew);
+}
+
+double ParameterSlider::fractionOfProportion (double proportion) const noexcept
+{
+    const double t = juce::jlimit (0.0, 1.0, std::isfinite (proportion) ? proportion : 0.0);
+    return skew == 1.0 ? t : std::pow (t, 1.0 / skew);
+}
+
+double ParameterSlider::valueToProportionOfLength (double value) const
+{
+    auto* p = getParameter();
+    return p != nullptr ? proportionOfFraction (fractionOf (*p, value)) : 0.0;
+}
+
+double ParameterSlider::proportionOfLengthToValue (double proportion) const
+{
+    auto* p = getParameter();
+
+    if (p == nullptr)
+        return 0.0;
+
+    return p->getMinimum() + (p->getMaximum() - p->getMinimum()) * fractionOfProportion (proportion);
+}
+
+void ParameterSlider::moveFromGestureStart (Parameter& p, double direction, const juce::MouseEvent& e, double step)
+{
+    if (skew == 1.0)
+    {
+        p.setNormalisedFromGestureStart (direction, e, step);
+        return;
+    }
+
+    p.setNormalisedValue (fractionOfProportion (proportionOfFraction (p.getGestureStart()) + direction * step));
 }
 
 void ParameterSlider::attachParameter (Parameter* p)
@@ -327,8 +385,8 @@ void ParameterSlider::paint (juce::Graphics& g)
     else
         TarvilLook::fillRoundedBox (g, 0.0f, 0.0f, w, h, lf.baseColour, -1.0f);
 
-    const double n = fractionOf (*main, main->getValue());
-    const double o = main->isAuxiliaryValueUsed() ? fractionOf (*main, main->getAuxiliaryValue()) : 0.0;
+    const double n = proportionOfFraction (fractionOf (*main, main->getValue()));
+    const double o = main->isAuxiliaryValueUsed() ? proportionOfFraction (fractionOf (*main, main->getAuxiliaryValue())) : 0.0;
     juce::Colour colour = lf.textColour;
 
     if (isSwitch())
@@ -482,7 +540,7 @@ void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
 
         const double step = p->getStepSize (e.mods.getRawFlags(), false);
         const juce::ScopedLock sl (getComponentLock (this));
-        p->setNormalisedFromGestureStart (-dy, e, step);
+        moveFromGestureStart (*p, -dy, e, step);
     }
 }
 
@@ -586,7 +644,7 @@ void ParameterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
         {
             const double step = p->getStepSize (e.mods.getRawFlags(), true);
             const juce::ScopedLock sl (getComponentLock (this));
-            p->setNormalisedFromGestureStart (direction, e, step);
+            moveFromGestureStart (*p, direction, e, step);
         }
     }
 

@@ -52,6 +52,16 @@ public:
     void disablePopups() noexcept { popupsDisabled = true; }
     void setIconOnHover() noexcept { iconOnHover = true; }
 
+    /** The bar and the drags follow a travel over the main parameter's range: proportion =
+        fraction of the range ^ skew, 1 being linear. The main parameter sets it up through its
+        prepareValueEditor hook; a new main parameter starts linear. */
+    void setSkewFactorFromMidPoint (double valueAtMiddle) override;
+    double getSkewFactor() const noexcept { return skew; }
+    /** Where a value of the main parameter lies along the travel, 0..1. */
+    double valueToProportionOfLength (double value) const;
+    /** The main parameter's value at a proportion 0..1 of the travel. */
+    double proportionOfLengthToValue (double proportion) const;
+
     bool isRecentlyChanged() const noexcept { return recentlyChanged; }
     bool isWheelGestureOpen() const noexcept { return wheelGestureOpen; }
 
@@ -88,6 +98,10 @@ private:
     /** The host hears one gesture per press, drag or typed edit of the driven parameters. */
     void openHostGesture();
     void closeHostGesture();
+    /** One drag or wheel step of a driven parameter, along the travel, from the gesture's start. */
+    void moveFromGestureStart (Parameter& p, double direction, const juce::MouseEvent& e, double step);
+    double proportionOfFraction (double fraction) const noexcept;
+    double fractionOfProportion (double proportion) const noexcept;
 
     juce::WeakReference<Parameter> parameter;
     juce::Array<juce::WeakReference<Parameter>> parameters;
@@ -101,6 +115,7 @@ private:
     bool popupsDisabled = false;
     bool iconOnHover = false;
     bool enteringText = false;
+    double skew = 1.0;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterSlider)
 };

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "eq/BandParameters.h"
 #include "parameters/ParameterKinds.h"
 #include "parameters/SimpleParameter.h"
 #include "services/MenuSeam.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using namespace pallvenor;
@@ -334,4 +336,51 @@ TEST_F (SliderTest, ParameterMakesItsOwnSlider)
     EXPECT_EQ (made->getParameter(), &gain);
     EXPECT_EQ (made->getComponentID(), "Gain");
     EXPECT_EQ (made->getTitleText(), "gain");
+}
+
+TEST (FrequencySlider, HalfOfItsTravelIs1000HzAndTheTravelFollowsTheSkewedAxis)
+{
+    EditorHost host;
+    BiquadFrequencyParameter frequency (nullptr); // the axis of a band without scene, 20 Hz to 20 kHz
+    frequency.setLongName ("frequency");
+    ParameterSlider slider (&frequency);
+    host.addAndMakeVisible (slider);
+    slider.setBounds (0, 0, 200, 20);
+
+    // The axis alone: value v is 20000 * 1000^v / 1000 Hz; 1000 Hz sits at v1000.
+    const double ratio = 1000.0;
+    const double v1000 = std::log (ratio * 1000.0 / 20000.0) / std::log (ratio);
+    const double skew = std::log (0.5) / std::log (v1000);
+    auto hzAtTravel = [&] (double t) { return 20000.0 * std::pow (ratio, std::pow (t, 1.0 / skew)) / ratio; };
+    EXPECT_NEAR (slider.getSkewFactor(), skew, 1e-12);
+    EXPECT_NEAR (hzAtTravel (0.5), 1000.0, 1e-9);
+
+    for (double t : { 0.0, 0.1, 0.25, 0.5, 0.6, 0.9, 1.0 })
+    {
+        frequency.setValue (slider.proportionOfLengthToValue (t));
+        EXPECT_NEAR (frequency.getFrequencyHz(), hzAtTravel (t), 1e-9 * hzAtTravel (t)) << "travel " << t;
+        EXPECT_NEAR (slider.valueToProportionOfLength (frequency.getValue()), t, 1e-12);
+    }
+
+    // At 1000 Hz the bar fills half the slider.
+    auto& look = *TarvilLook::getInstance();
+    frequency.setValue (slider.proportionOfLengthToValue (0.5));
+    const auto image = paintedImage (slider);
+    EXPECT_TRUE (near (image.getPixelAt (90, 10), look.accentColour));
+    EXPECT_TRUE (near (image.getPixelAt (110, 10), look.baseColour));
+
+    // Dragging 10 pixels up from 1000 Hz moves ten steps along the travel.
+    const double step = frequency.getStepSize (left.getRawFlags(), false);
+    const juce::Point<float> down (100.0f, 10.0f), up (100.0f, 0.0f);
+    slider.mouseDown (mouseOn (slider, down, left));
+    slider.mouseDrag (mouseOn (slider, up, down, left));
+    slider.mouseUp (mouseOn (slider, up, down, left));
+    EXPECT_NEAR (frequency.getFrequencyHz(), hzAtTravel (0.5 + 10.0 * step), 1e-6);
+    EXPECT_GT (frequency.getFrequencyHz(), 1000.0);
+
+    // Another parameter in the same slider travels linearly again.
+    SimpleParameter gain ("gain", 0.0, 10.0, 5.0);
+    slider.setParameter (&gain);
+    EXPECT_EQ (slider.getSkewFactor(), 1.0);
+    EXPECT_DOUBLE_EQ (slider.proportionOfLengthToValue (0.25), 2.5);
 }
