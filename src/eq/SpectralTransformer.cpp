@@ -243,9 +243,6 @@ SpectralTransformer::SpectralTransformer()
         order.addOption (new ParameterOption (juce::String (1 << v), (double) v));
     order.disableRangeLimit();
 
-    for (int i = 0; i < numRenderers; ++i)
-        workers.add (new FFTRenderer (*this));
-
     recalculate();
     order.setRecalculator (this);
 }
@@ -285,10 +282,13 @@ void SpectralTransformer::recalculate()
     {
         const juce::ScopedLock rl (responseLock);
         const int n = getSize();
-        fillWithOnes (laneGains, n);
-        fillWithOnes (midSideGains, n);
+        if (active.load())
+        {
+            fillWithOnes (laneGains, n);
+            fillWithOnes (midSideGains, n);
+        }
     }
-    resize();
+    resize(); // an inactive filter gives its gains back and starts from unity when switched on
 }
 
 void SpectralTransformer::updateResponse (Source& source)
@@ -352,6 +352,26 @@ void SpectralTransformer::resize()
     length = 1 << o;
     hop = length / 2;
 
+    if (! active.load())
+    {
+        // Nothing runs: the buffers are made again when the filter is switched on, and its
+        // owner renders the response for it then (a response rendered since is kept).
+        inputRing.release();
+        workers.clear(); // stopped above
+        {
+            const juce::ScopedLock rl (responseLock);
+            laneGains.release();
+            midSideGains.release();
+            spareLaneGains.release();
+            spareMidSideGains.release();
+        }
+        restartPipeline();
+        return;
+    }
+
+    while (workers.size() < numRenderers)
+        workers.add (new FFTRenderer (*this));
+
     if (inputRing.getSize() != 2 * length)
         inputRing.setLength (2 * length);
     inputRing.clear();
@@ -368,6 +388,19 @@ void SpectralTransformer::resize()
     for (auto* w : workers)
         w->reset (o);
 
+    restartPipeline();
+
+    bool allRunning = true;
+    for (auto* w : workers)
+    {
+        w->begin();
+        allRunning = allRunning && w->isThreadRunning();
+    }
+    running = allRunning;
+}
+
+void SpectralTransformer::restartPipeline() noexcept
+{
     pipelineOffset = effectiveOffset (offset.load(), hop);
     waitsForWorkers.store (0);
     current = 0;
@@ -378,17 +411,6 @@ void SpectralTransformer::resize()
     // The first result is due when the read position reaches H - offset; it belongs to the
     // window ending at H, whose predecessor (job 0) is silence.
     nextJobToTake = pipelineOffset == 0 ? -1 : 0;
-
-    if (active.load())
-    {
-        bool allRunning = true;
-        for (auto* w : workers)
-        {
-            w->begin();
-            allRunning = allRunning && w->isThreadRunning();
-        }
-        running = allRunning;
-    }
 }
 
 void SpectralTransformer::pushBlock (SSE2Buffer& block)
@@ -545,6 +567,9 @@ void SpectralTransformer::setOffset (int newOffset)
 
 bool SpectralTransformer::workersAreRealtime() const
 {
+    if (workers.isEmpty())
+        return false; // an inactive filter runs none
+
     for (auto* w : workers)
         if (! w->startedRealtime())
             return false;
