@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "ui/AudioDragAndDropContainer.h"
 
 namespace pallvenor
 {
@@ -16,9 +17,11 @@ public:
 
 /** The product's editor window: toolbar, product editor and help bar from top to bottom. It
     sizes itself from the product editor, the skin or the stored size, and dims everything
-    while the power is off. Message thread only. */
+    while the power is off. It is the outermost drag container of everything inside it.
+    Message thread only. */
 class VEXOFrameGUI : public juce::AudioProcessorEditor,
-                     public juce::ChangeListener
+                     public juce::ChangeListener,
+                     public AudioDragAndDropContainer
 {
 public:
     explicit VEXOFrameGUI (VEXOFrame& frame);
