@@ -1,6 +1,6 @@
-// Per-frame cost of the biquad band and the Butterworth slopes, against a plain copy of the
-// pairs and a naive two-channel scalar biquad measured in the same run. Times are printed as
-// ratios; absolute numbers depend on the machine.
+// Per-frame cost of the Butterworth slopes, against a plain copy of the pairs and a naive
+// two-channel scalar biquad measured in the same run. Times are printed as ratios; absolute
+// numbers depend on the machine. The bands as the plug-in runs them are timed in eq_element.
 
 #include "BenchSupport.h"
 #include "eq/EQBand.h"
@@ -85,35 +85,6 @@ void BM_NaiveScalarBiquad (benchmark::State& state)
     setFrames (state, n);
 }
 
-/** One band at +6 dB; automated, the host moves the gain before every block: the value change
-    publishes new coefficients on the audio thread, and the block runs with them. */
-template <bool automated>
-void bandBlocks (benchmark::State& state)
-{
-    const int n = (int) state.range (0);
-    EQBand band;
-    band.setGainValue (0.5);
-    band.prepareToPlay (48000.0, n);
-    SSE2Buffer b, st (EQBand::numStatePairs);
-    fillNoise (b, n);
-    bool up = false;
-    for (auto _ : state)
-    {
-        if constexpr (automated)
-        {
-            band.getGainParameter().setValueFromAudioThread (up ? 0.5 : 0.25);
-            up = ! up;
-        }
-        band.processOversampled (b, st.getData());
-        benchmark::DoNotOptimize (b.getData());
-        benchmark::ClobberMemory();
-    }
-    setFrames (state, n);
-}
-
-void BM_EQBand (benchmark::State& state)          { bandBlocks<false> (state); }
-void BM_EQBandAutomated (benchmark::State& state) { bandBlocks<true> (state); }
-
 void butterworthSteady (benchmark::State& state, int bandType)
 {
     const int n = (int) state.range (0);
@@ -156,8 +127,6 @@ void BM_ButterworthHP18Gliding (benchmark::State& state)
 
 BENCHMARK (BM_Copy)->Arg (64)->Arg (512);
 BENCHMARK (BM_NaiveScalarBiquad)->Arg (64)->Arg (512);
-BENCHMARK (BM_EQBand)->Arg (64)->Arg (512);
-BENCHMARK (BM_EQBandAutomated)->Arg (64)->Arg (512);
 BENCHMARK (BM_ButterworthHP18Steady)->Arg (64)->Arg (512);
 BENCHMARK (BM_ButterworthHP6Steady)->Arg (64)->Arg (512);
 BENCHMARK (BM_ButterworthLP6Steady)->Arg (64)->Arg (512);

@@ -1,10 +1,16 @@
-// The whole equaliser as the plug-in runs it (frame, product and EQ element: pack, up-sample, scene,
-// dry/wet, down-sample, unpack) on 48 kHz stereo, for 8 and 24 peak bands, minimum and linear phase,
-// at 1x and 4x oversampling. Each case reports the processing time as a fraction of real time and as
-// a multiple of a bare cascade of the same number of biquads measured in the same run. Times are the
-// process's CPU time, so the linear-phase filters' worker threads count too.
+// The whole equaliser as the plug-in runs it (frame, product, EQ element, scene, bands: pack,
+// up-sample, scene, dry/wet, down-sample, unpack) on 48 kHz stereo. Every case is reported as a
+// multiple of a baseline measured in the same run:
+//   - no bands against a copy through an empty chain element (the same pack, dry/wet and unpack);
+//   - settled and gliding peak bands against a bare direct-form-I cascade of as many biquads over
+//     the same pairs, whole element and the bands' own share (element minus the empty element);
+//   - dynamic bands (band-pass detector) against as many static bands;
+//   - 4x oversampling against 1x;
+//   - linear-phase bands against minimum-phase bands, on the audio thread alone and for the whole
+//     process (the linear-phase filters' worker threads count there).
 
 #include "BenchSupport.h"
+#include "chain/MultiFXChainElement.h"
 #include "eq/EQScenes.h"
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
@@ -12,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,48 +30,85 @@ using namespace pallvenor;
 
 namespace
 {
-constexpr int blockSize = 512;
 constexpr double rate = 48000.0;
-constexpr double blockSeconds = blockSize / rate;
+
+/** What the bands of a case do. */
+enum class Bands
+{
+    settled,
+    gliding,
+    dynamic,
+    linearPhase
+};
 
 /** Peak bands spread evenly on a logarithmic axis from 40 Hz to 16 kHz, cutting and boosting in turn. */
 double bandFrequency (int i, int bands) { return 40.0 * std::pow (400.0, (i + 0.5) / bands); }
 double bandGainDb (int i) { return i % 2 == 0 ? 4.5 : -4.5; }
 
-void countRealTime (benchmark::State& state)
+void fillNoise (juce::AudioBuffer<float>& b)
 {
-    // CPU seconds per second of audio
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSeconds,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    juce::Random random (42);
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (c, i, c < 2 ? 0.5f * (random.nextFloat() - 0.5f) : 0.0f);
+}
+
+void countFrames (benchmark::State& state, int blockSize)
+{
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
 }
 
+/** The baseline of the bands: the same biquads, each in its own direct-form-I loop over the block,
+    with fixed coefficients and no checks. */
 void BM_BareBiquads (benchmark::State& state)
 {
     const int bands = (int) state.range (0);
+    const int blockSize = (int) state.range (1);
     SSE2Buffer in, io;
     bench::fillNoise (in, blockSize);
     io.setSize (blockSize);
-    std::vector<BiquadCoefficients> coefficients ((size_t) bands);
-    SSE2Buffer memory (bands * 4);
+    std::vector<BiquadPairCoefficients> coefficients;
+    std::vector<BiquadState> memory ((size_t) bands);
 
     for (int i = 0; i < bands; ++i)
-        coefficients[(size_t) i] = biquad::design (bandtype::peak, 6.283185307179586 * bandFrequency (i, bands) / rate,
-                                                   std::pow (10.0, bandGainDb (i) / 40.0), 1.0);
+        coefficients.emplace_back (biquad::design (bandtype::peak, 6.283185307179586 * bandFrequency (i, bands) / rate,
+                                                   std::pow (10.0, bandGainDb (i) / 40.0), 1.0));
 
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-            io[i] = in[i];
+        std::copy (in.getData(), in.getData() + blockSize, io.getData());
 
         for (int b = 0; b < bands; ++b)
-            processDirectFormI (coefficients[(size_t) b], io.getData(), blockSize, memory.getData() + 4 * b);
+            memory[(size_t) b].process<false> (coefficients[(size_t) b], io.getData(), blockSize);
 
         benchmark::DoNotOptimize (io.getData());
         benchmark::ClobberMemory();
     }
 
-    countRealTime (state);
+    countFrames (state, blockSize);
+}
+
+/** The baseline of the element without bands: host floats through an empty chain element. */
+void BM_EmptyElement (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    MultiFXChainElement element;
+    element.getRealtimeOversampler().setRatioExponent (0);
+    element.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> source (2, blockSize), block (2, blockSize);
+    fillNoise (source);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::memcpy (block.getWritePointer (c), source.getReadPointer (c), sizeof (float) * (size_t) blockSize);
+        element.processBlockLocked (block);
+        benchmark::DoNotOptimize (block.getWritePointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    countFrames (state, blockSize);
 }
 
 /** The plug-in's processor with its product, whose root equaliser holds the bands. */
@@ -72,8 +116,10 @@ struct Plugin
 {
     std::unique_ptr<MultiFxFrame> frame = std::make_unique<MultiFxFrame>();
     EQScenes* eq = nullptr;
+    std::vector<EQSceneBand*> bands;
+    int blockSize = 0;
 
-    Plugin (int bands, bool linearPhase, int oversamplingExponent)
+    Plugin (int numBands, Bands kind, int oversamplingExponent, int frames) : blockSize (frames)
     {
         auto* product = new ModulatableMultiFxProduct (*frame, new EQScenes::Factory());
         eq = dynamic_cast<EQScenes*> (&product->getRoot());
@@ -83,7 +129,7 @@ struct Plugin
 
         auto& scene = eq->getScene();
 
-        for (int i = 0; i < bands; ++i)
+        for (int i = 0; i < numBands; ++i)
         {
             // an element that is no band's stored form, so that no type menu opens
             const juce::XmlElement noMenu ("new");
@@ -91,11 +137,20 @@ struct Plugin
             b->moveToList (&scene, -1, nullptr);
             b->updateDetectorBand (false);
 
-            if (auto v = b->getFrequencyParameter().getValueForFrequency (bandFrequency (i, bands)))
+            if (auto v = b->getFrequencyParameter().getValueForFrequency (bandFrequency (i, numBands)))
                 b->setFrequencyValue (*v);
 
             b->setGainValue (bandGainDb (i) / scene.getLevelRange());
-            b->getLinearPhaseParameter().setValue (linearPhase ? 1.0 : 0.0);
+            b->getLinearPhaseParameter().setValue (kind == Bands::linearPhase ? 1.0 : 0.0);
+
+            if (kind == Bands::dynamic)
+            {
+                b->getRatioParameter().setValue (1.0);
+                b->getDetector().setThreshold (-30.0);
+                b->updateDetectorBand (true);
+            }
+
+            bands.push_back (b);
         }
 
         eq->getRealtimeOversampler().setRatioExponent (oversamplingExponent);
@@ -104,12 +159,7 @@ struct Plugin
         const int channels = juce::jmax (frame->getTotalNumInputChannels(), frame->getTotalNumOutputChannels());
         source.setSize (channels, blockSize);
         block.setSize (channels, blockSize);
-        source.clear();
-        juce::Random random (42);
-
-        for (int c = 0; c < 2 && c < channels; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                source.setSample (c, i, 0.5f * (random.nextFloat() - 0.5f));
+        fillNoise (source);
     }
 
     ~Plugin() { frame->releaseResources(); }
@@ -128,34 +178,50 @@ struct Plugin
             run();
     }
 
+    /** Every band heads for the other sign of its gain; at the glide's pace they are still far from
+        it when the next turn comes (framesPerTurn frames later). */
+    void turnGains (bool up)
+    {
+        const double range = eq->getScene().getLevelRange();
+        for (size_t i = 0; i < bands.size(); ++i)
+            bands[i]->setGainValue ((up ? 1.0 : -1.0) * bandGainDb ((int) i) / range);
+    }
+
+    static constexpr int framesPerTurn = 4096;
+
     juce::AudioBuffer<float> source, block;
     juce::MidiBuffer midi;
 };
 
 /** One plug-in per case, made on first use and kept for the repeated runs of that case: preparing
     many linear-phase bands is slow, and it is not what is measured. */
-std::map<std::tuple<int, bool, int>, std::unique_ptr<Plugin>>& plugins()
+using PluginKey = std::tuple<int, int, int, int>;
+
+std::map<PluginKey, std::unique_ptr<Plugin>>& plugins()
 {
-    static std::map<std::tuple<int, bool, int>, std::unique_ptr<Plugin>> made;
+    static std::map<PluginKey, std::unique_ptr<Plugin>> made;
     return made;
 }
 
-Plugin& pluginFor (int bands, bool linearPhase, int exponent)
+Plugin& pluginFor (int bands, Bands kind, int exponent, int blockSize)
 {
-    auto& plugin = plugins()[{ bands, linearPhase, exponent }];
+    auto& plugin = plugins()[{ bands, (int) kind, exponent, blockSize }];
 
     if (plugin == nullptr)
     {
-        plugin = std::make_unique<Plugin> (bands, linearPhase, exponent);
+        plugin = std::make_unique<Plugin> (bands, kind, exponent, blockSize);
         plugin->preRoll();
     }
 
     return *plugin;
 }
 
+/** Arguments: bands, what they do, oversampling exponent, block size. */
 void BM_Element (benchmark::State& state)
 {
-    auto& plugin = pluginFor ((int) state.range (0), state.range (1) != 0, (int) state.range (2));
+    const auto kind = (Bands) state.range (1);
+    const int blockSize = (int) state.range (3);
+    auto& plugin = pluginFor ((int) state.range (0), kind, (int) state.range (2), blockSize);
 
     if (plugin.eq == nullptr)
     {
@@ -163,53 +229,114 @@ void BM_Element (benchmark::State& state)
         return;
     }
 
+    int frames = 0;
+    bool up = false;
+
     for (auto _ : state)
     {
+        if (kind == Bands::gliding && (frames += blockSize) >= Plugin::framesPerTurn)
+        {
+            frames = 0;
+            plugin.turnGains (up = ! up);
+        }
+
         plugin.run();
         benchmark::DoNotOptimize (plugin.block.getWritePointer (0));
         benchmark::ClobberMemory();
     }
 
-    countRealTime (state);
+    countFrames (state, blockSize);
 }
 
-BENCHMARK (BM_BareBiquads)->Arg (8)->Arg (24)->MeasureProcessCPUTime();
-BENCHMARK (BM_Element)->ArgsProduct ({ { 8, 24 }, { 0, 1 }, { 0, 2 } })->MeasureProcessCPUTime();
+constexpr int blockSizes[] = { 64, 256 };
+
+void registerCases()
+{
+    for (int block : blockSizes)
+    {
+        benchmark::RegisterBenchmark ("BM_EmptyElement", BM_EmptyElement)->Arg (block)->MeasureProcessCPUTime();
+
+        for (int bands : { 8, 24 })
+            benchmark::RegisterBenchmark ("BM_BareBiquads", BM_BareBiquads)->Args ({ bands, block })->MeasureProcessCPUTime();
+
+        auto* element = benchmark::RegisterBenchmark ("BM_Element", BM_Element);
+        element->Args ({ 0, (int) Bands::settled, 0, block });
+        for (int bands : { 8, 24 })
+            for (auto kind : { Bands::settled, Bands::gliding })
+                element->Args ({ bands, (int) kind, 0, block });
+        element->MeasureProcessCPUTime();
+    }
+
+    // The remaining cases at the usual host block.
+    auto* element = benchmark::RegisterBenchmark ("BM_Element", BM_Element);
+    element->Args ({ 8, (int) Bands::dynamic, 0, 256 })
+        ->Args ({ 8, (int) Bands::settled, 2, 256 })
+        ->Args ({ 8, (int) Bands::linearPhase, 0, 256 })
+        ->MeasureProcessCPUTime();
+
+    // the audio thread's own CPU time, for the share of linear phase
+    benchmark::RegisterBenchmark ("BM_Element", BM_Element)
+        ->Args ({ 8, (int) Bands::settled, 0, 256 })
+        ->Args ({ 8, (int) Bands::linearPhase, 0, 256 });
+}
 
 class ElementRatios : public bench::PerIterationReporter
 {
     // what the library appends to the names of runs that measure the whole process's CPU time
-    static constexpr const char* suffix = "/process_time";
+    static constexpr const char* processTime = "/process_time";
+
+    static std::string element (int bands, Bands kind, int exponent, int block, bool process = true)
+    {
+        return "BM_Element/" + std::to_string (bands) + "/" + std::to_string ((int) kind) + "/" + std::to_string (exponent)
+               + "/" + std::to_string (block) + (process ? processTime : "");
+    }
+
+    static std::string biquads (int bands, int block)
+    {
+        return "BM_BareBiquads/" + std::to_string (bands) + "/" + std::to_string (block) + processTime;
+    }
+
+    static std::string empty (int block) { return "BM_EmptyElement/" + std::to_string (block) + processTime; }
+
+    /** One line: a case as a multiple of its baseline, or nothing where either did not run. */
+    void line (const char* what, int block, const std::string& measured, const std::string& baseline, double subtracted = 0.0) const
+    {
+        const double t = timeOf (measured), base = timeOf (baseline);
+        if (t <= 0 || base <= 0)
+            return;
+        std::printf ("%-46s %6d %10.2f %14.3f\n", what, block, (t - subtracted) / base, (t - subtracted) * 1.0e-9 / (block / rate) * 100.0);
+    }
 
 public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\nwhole element, 48 kHz stereo, %d-frame blocks: CPU time as a fraction of real time, and as a\n"
-                     "multiple of as many bare biquads at the base rate\n", blockSize);
-        std::printf ("%-6s %-9s %-5s %12s %10s\n", "bands", "phase", "ratio", "real time", "x biquads");
+        std::printf ("\nwhole plug-in, 48 kHz stereo: each case as a multiple of its baseline measured in this run,\n"
+                     "and its CPU time as a percentage of the audio's duration\n");
+        std::printf ("%-46s %6s %10s %14s\n", "case", "block", "ratio", "% of real time");
 
-        for (int bands : { 8, 24 })
+        for (int block : blockSizes)
         {
-            const double base = timeOf ("BM_BareBiquads/" + std::to_string (bands) + suffix);
+            line ("no bands / empty chain element", block, element (0, Bands::settled, 0, block), empty (block));
+            const double emptyElement = timeOf (element (0, Bands::settled, 0, block));
 
-            for (int linear : { 0, 1 })
-                for (int exponent : { 0, 2 })
+            for (int bands : { 8, 24 })
+                for (auto kind : { Bands::settled, Bands::gliding })
                 {
-                    const auto name = "BM_Element/" + std::to_string (bands) + "/" + std::to_string (linear) + "/"
-                                      + std::to_string (exponent) + suffix;
-                    const double t = timeOf (name);
-
-                    if (t <= 0 || base <= 0)
-                        continue;
-
-                    std::printf ("%-6d %-9s %-5s %12.5f %10.1f\n", bands, linear != 0 ? "linear" : "minimum",
-                                 (std::to_string (1 << exponent) + "x").c_str(), t * 1.0e-9 / blockSeconds, t / base);
+                    const auto name = std::to_string (bands) + (kind == Bands::settled ? " settled" : " gliding");
+                    line ((name + " bells / bare biquads").c_str(), block, element (bands, kind, 0, block), biquads (bands, block));
+                    if (emptyElement > 0)
+                        line ((name + " bells, bands only / bare biquads").c_str(), block, element (bands, kind, 0, block),
+                              biquads (bands, block), emptyElement);
                 }
-
-            if (base > 0)
-                std::printf ("%-6d %-9s %-5s %12.5f %10.1f\n", bands, "biquads", "1x", base * 1.0e-9 / blockSeconds, 1.0);
         }
+
+        line ("8 dynamic bands / 8 static bands", 256, element (8, Bands::dynamic, 0, 256), element (8, Bands::settled, 0, 256));
+        line ("8 bells at 4x / at 1x", 256, element (8, Bands::settled, 2, 256), element (8, Bands::settled, 0, 256));
+        line ("8 linear phase / minimum phase, audio thread", 256, element (8, Bands::linearPhase, 0, 256, false),
+              element (8, Bands::settled, 0, 256, false));
+        line ("8 linear phase / minimum phase, whole process", 256, element (8, Bands::linearPhase, 0, 256),
+              element (8, Bands::settled, 0, 256));
     }
 };
 
@@ -234,6 +361,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        registerCases();
         ElementRatios reporter;
         result = bench::runBenchmarks (argc, argv, reporter);
         plugins().clear();

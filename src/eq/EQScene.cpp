@@ -143,7 +143,7 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
     const juce::ScopedLock sl (getLock());
 
     if (isPowered() && stagesPrepared && ! inputStage->isMuted())
-        inputStage->processPairBuffer (pairs);
+        inputStage->render (pairs);
 
     for (int i = 0; i < processCount; ++i)
     {
@@ -153,7 +153,7 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
     }
 
     if (isPowered() && stagesPrepared && ! outputStage->isMuted())
-        outputStage->processPairBuffer (pairs);
+        outputStage->render (pairs);
 
     outputBand->process (pairs);
 }
