@@ -135,6 +135,26 @@ TEST (MuteSoloButtons, AMutedSoloedItemWashesItsMuteButton)
     }
 }
 
+TEST (MuteSoloButtons, EachStatePaintsDifferently)
+{
+    CountingAudioItem item ("a");
+    MuteButton mute (item);
+    SoloButton solo (item);
+    mute.setBounds (0, 0, 24, 24);
+    solo.setBounds (0, 0, 24, 24);
+
+    const auto audible = paintedImage (mute);
+    const auto unsoloed = paintedImage (solo);
+    EXPECT_FALSE (inkBounds (audible).isEmpty());
+
+    item.setMuted (true);
+    item.setSoloed (true);
+    pumpMessages (20);
+
+    EXPECT_FALSE (sameImages (paintedImage (mute), audible)) << "a muted item dims the power icon";
+    EXPECT_FALSE (sameImages (paintedImage (solo), unsoloed)) << "a soloed item lights the solo icon";
+}
+
 TEST (SoloButton, AnExclusiveListSolosOneItem)
 {
     CountingItemList list;
