@@ -72,8 +72,9 @@ class EQScene : public AudioItem,
 public:
     PALLVENOR_XMLABLE_TYPE ("EQScene")
 
-    /** The most bands a scene holds. A band costs over a megabyte today, so a full scene stays
-        well under 100 MB, and a hostile state cannot ask for more. */
+    /** The most bands a scene holds, and a hostile state cannot ask for more. A plain band holds
+        some 60 KB, but each linear-phase dynamic band runs a frequency-domain filter of its own
+        (megabytes at the larger orders): the bound keeps a full scene of those within reach. */
     static constexpr int maxBands = 32;
 
     /** The owning EQ element gives new bands their defaults, the bands' filters their order and
@@ -98,6 +99,13 @@ public:
         or added, so no block grows one. The owner sets it before preparing. */
     void setMaximumBlockFrames (int frames) noexcept { maximumBlockFrames = std::max (1, frames); }
     int getMaximumBlockFrames() const noexcept { return maximumBlockFrames; }
+
+    /** The working buffers the bands borrow for their blocks, one set for the bands and one for
+        the detector bands that run inside them: a band of a scene holds none of its own, at any
+        oversampling. Audio thread, under the scene's lock. */
+    BandBuffers& getBandBuffers (bool forDetector) noexcept { return bandBuffers[forDetector ? 1 : 0]; }
+    /** Grows both sets for blocks of frames frames (not on the audio thread). */
+    void reserveBandBuffers (int frames);
 
     /** The host's side-chain pairs for the next block (null when there is none); set before process. */
     void setExternalSideChain (const SSE2Buffer* pairs) noexcept { externalSideChain = pairs; }
@@ -260,6 +268,7 @@ private:
     SceneModulation modulation { *this };
 
     int maximumBlockFrames = 1;
+    BandBuffers bandBuffers[2];
     const SSE2Buffer* externalSideChain = nullptr;
     double topFrequency = 22000.0, bottomFrequency = 10.0;
     double frequencyRatio = 2205.0;
