@@ -5,6 +5,7 @@
 #include "object/XmlHelpers.h"
 #include "services/ModifierSeam.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pallvenor
@@ -17,6 +18,20 @@ bool isBandElement (const juce::XmlElement& e)
         && e.getStringAttribute ("typename") == EQSceneBand::factoryName;
 }
 } // namespace
+
+void SaturationStage::processPairBuffer (SSE2Buffer& block)
+{
+    const RoadLock rl (*this);
+    const double t = getType(), m = getMix();
+    const bool noTransfer = ! std::isfinite (t) || ! std::isfinite (m) || t == off || std::clamp (m, 0.0, 1.0) == 0.0
+                            || getProcessingRate() <= 0;
+
+    if (noTransfer && getActiveOversampler().getFactor() == 1 && getDryParameter().getValue() == 0.0
+        && getWetParameter().getValue() == 1.0)
+        return;
+
+    Saturation::processPairBuffer (block);
+}
 
 juce::XmlElement* SaturationStage::findXmlChild (const juce::XmlElement& parent) const
 {

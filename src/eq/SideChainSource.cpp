@@ -37,10 +37,19 @@ void SideChainSource::publish (const pair* frames, int numFrames) noexcept
     if (frames == nullptr || numFrames <= 0)
         return;
 
+    if (unreadFrames.load() > idleAfterFrames)
+        return;
+
+    unreadFrames.fetch_add (std::min (numFrames, idleAfterFrames));
+
     const juce::SpinLock::ScopedLockType sl (lock);
 
     if (capacity <= 0)
         return;
+
+    // back from a stretch without readers: the ring's frames are old
+    if (restart.exchange (false))
+        filled = 0;
 
     if (numFrames > capacity)
     {
@@ -61,6 +70,15 @@ bool SideChainSource::copyLatest (pair* dest, int numFrames, double readerSample
 {
     if (dest == nullptr || numFrames <= 0)
         return false;
+
+    // The flag is raised before the count falls, so the owner's next publish sees both.
+    if (unreadFrames.load() > idleAfterFrames)
+    {
+        restart.store (true);
+        unreadFrames.store (0);
+        return false;
+    }
+    unreadFrames.store (0);
 
     const juce::SpinLock::ScopedTryLockType sl (lock);
 

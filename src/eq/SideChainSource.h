@@ -3,6 +3,8 @@
 #include "JuceHeader.h"
 #include "dsp/SSE2Buffer.h"
 
+#include <atomic>
+
 namespace pallvenor
 {
 /** The most recent input frames of one EQ instance, published on its audio thread so that bands
@@ -24,12 +26,18 @@ public:
     /** Message thread: frees the storage; readers then find nothing to copy. */
     void release();
 
-    /** Owner's audio thread: appends a block; a block longer than the ring keeps its tail. */
+    /** Owner's audio thread: appends a block; a block longer than the ring keeps its tail. Once
+        idleAfterFrames frames went by without a reader, publishing stops until one asks again. */
     void publish (const pair* frames, int numFrames) noexcept;
+
+    /** Frames published without anyone reading, after which an unread source costs its owner a
+        load per block. */
+    static constexpr int idleAfterFrames = 1 << 18;
 
     /** Reader's audio thread: copies the newest numFrames frames into dest when the source runs at
         the reader's rate and has published that many; false (dest untouched) otherwise, also while
-        the owner is mid-copy. */
+        the owner is mid-copy, and for the first ask after the source stopped publishing for want of
+        readers (what it holds is old). */
     bool copyLatest (pair* dest, int numFrames, double readerSampleRate) const noexcept;
 
     double getSampleRate() const noexcept;
@@ -41,6 +49,8 @@ private:
     int writePosition = 0;
     int filled = 0;
     double rate = 0.0;
+    mutable std::atomic<int> unreadFrames { 0 };
+    mutable std::atomic<bool> restart { false };
 
     JUCE_DECLARE_NON_COPYABLE (SideChainSource)
 };

@@ -84,6 +84,35 @@ TEST (SideChainSource, KeepsTheNewestFramesAcrossTheRingsEnd)
     EXPECT_FALSE (unprepared.copyLatest (out.getData(), 1, std::numeric_limits<double>::quiet_NaN()));
 }
 
+TEST (SideChainSource, AnUnreadSourceStopsPublishingAndHandsOutOnlyFreshFramesOnceReadAgain)
+{
+    SideChainSource source;
+    source.prepare (256, 48000.0);
+    SSE2Buffer out (256);
+
+    // Read every block: published however long it runs.
+    int next = 0;
+    for (int pushed = 0; pushed <= 2 * SideChainSource::idleAfterFrames; pushed += 256, next += 256)
+    {
+        source.publish (ramp (next, 256)->getData(), 256);
+        ASSERT_TRUE (source.copyLatest (out.getData(), 256, 48000.0)) << pushed;
+    }
+    EXPECT_EQ (lefts (out), lefts (ramp (next - 256, 256)));
+
+    // Unread for longer than the limit: what it still holds is old, so the first ask is refused.
+    const auto old = ramp (next, 256);
+    for (int pushed = 0; pushed <= SideChainSource::idleAfterFrames + 256; pushed += 256)
+        source.publish (old->getData(), 256);
+    EXPECT_FALSE (source.copyLatest (out.getData(), 1, 48000.0));
+
+    // The next block starts afresh: no frame of before it is handed out.
+    source.publish (ramp (5000, 100)->getData(), 100);
+    EXPECT_FALSE (source.copyLatest (out.getData(), 101, 48000.0));
+    ASSERT_TRUE (source.copyLatest (out.getData(), 100, 48000.0));
+    EXPECT_EQ (leftOf (out[0]), 5000.0);
+    EXPECT_EQ (leftOf (out[99]), 5099.0);
+}
+
 TEST (SideChainAcrossInstances, ABandReadsAnotherInstancesInputByName)
 {
     auto source = std::make_unique<FakeInstance>();
