@@ -188,6 +188,12 @@ protected:
     /** The per-sample modulation blocks of the parameters, last first, for n samples. */
     void fillModulation (int numSamples, bool fromValue);
 
+    /** For a subclass that runs the renderer with a client of its own (under both oversampler
+        locks): the renderer and the oversampling kernels it takes, one per pair. */
+    ElementRenderer& getElementRenderer() noexcept { return elementRenderer; }
+    OverSamplingRenderer* const* getOverSamplingKernels() const noexcept { return kernels.begin(); }
+    int getNumOverSamplingKernels() const noexcept { return kernels.size(); }
+
     std::unique_ptr<PercentageParameter> dry, wet;
     OnOffParameter mono { "mono", false };
     ParameterList parameters;

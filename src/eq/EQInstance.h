@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "eq/SideChainSource.h"
+#include "dsp/SideChainSource.h"
 #include "object/Dependency.h"
 #include "object/MuteSolo.h"
 #include "object/Object.h"

@@ -5,7 +5,6 @@
 #include "object/XmlHelpers.h"
 #include "services/ModifierSeam.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace pallvenor
@@ -18,20 +17,6 @@ bool isBandElement (const juce::XmlElement& e)
         && e.getStringAttribute ("typename") == EQSceneBand::factoryName;
 }
 } // namespace
-
-void SaturationStage::processPairBuffer (SSE2Buffer& block)
-{
-    const RoadLock rl (*this);
-    const double t = getType(), m = getMix();
-    const bool noTransfer = ! std::isfinite (t) || ! std::isfinite (m) || t == off || std::clamp (m, 0.0, 1.0) == 0.0
-                            || getProcessingRate() <= 0;
-
-    if (noTransfer && getActiveOversampler().getFactor() == 1 && getDryParameter().getValue() == 0.0
-        && getWetParameter().getValue() == 1.0)
-        return;
-
-    Saturation::processPairBuffer (block);
-}
 
 juce::XmlElement* SaturationStage::findXmlChild (const juce::XmlElement& parent) const
 {
@@ -158,7 +143,7 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
     const juce::ScopedLock sl (getLock());
 
     if (isPowered() && stagesPrepared && ! inputStage->isMuted())
-        inputStage->processPairBuffer (pairs);
+        inputStage->render (pairs);
 
     for (int i = 0; i < processCount; ++i)
     {
@@ -168,7 +153,7 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
     }
 
     if (isPowered() && stagesPrepared && ! outputStage->isMuted())
-        outputStage->processPairBuffer (pairs);
+        outputStage->render (pairs);
 
     outputBand->process (pairs);
 }

@@ -28,10 +28,6 @@ public:
     void setTypePrefix (const juce::String& p) { typePrefix = p; }
     juce::XmlElement* findXmlChild (const juce::XmlElement& parent) const override;
 
-    /** Audio thread. A stage that would hand the frames back as they came (no type or no mix, at
-        the base rate, the processed path alone) is passed over, modulation and copies included. */
-    void processPairBuffer (SSE2Buffer& block) override;
-
 private:
     juce::String typePrefix;
 };

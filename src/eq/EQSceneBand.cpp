@@ -583,25 +583,21 @@ int EQSceneBand::getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noex
 {
     const int n = own.getSize();
     out.setSize (n);
-    pair* dst = out.getData();
-    int copied = 0;
 
-    if (externalSideChain.load())
+    SideChainRoute route;
+    route.external = externalSideChain.load();
+    if (route.external)
     {
         if (auto* s = getScene())
-            if (auto* ext = s->getExternalSideChain())
-            {
-                copied = std::min (n, ext->getSize());
-                std::copy (ext->getData(), ext->getData() + copied, dst);
-            }
+            route.externalPairs = s->getExternalSideChain();
     }
-    else if (hasSideChainName.load() && sideChainLookup != nullptr)
+    else if (hasSideChainName.load())
     {
-        copied = juce::jlimit (0, n, sideChainLookup->readPublishedSideChain (sideChainName, dst, n));
+        route.reader = sideChainLookup;
+        route.name = &sideChainName;
     }
 
-    std::copy (own.getData() + copied, own.getData() + n, dst + copied);
-    return copied;
+    return readSideChain (route, own.getData(), out.getData(), n);
 }
 
 void EQSceneBand::process (SSE2Buffer& block) noexcept

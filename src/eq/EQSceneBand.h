@@ -4,6 +4,7 @@
 #include "dsp/BandKernel.h"
 #include "dsp/SSE2Buffer.h"
 #include "dsp/SeqLocked.h"
+#include "dsp/SideChainSource.h"
 #include "eq/EQBand.h"
 #include "dsp/SmoothedButterworth.h"
 #include "eq/SpectralTransformer.h"
@@ -19,15 +20,11 @@ namespace pallvenor
 {
 class EQScene;
 
-/** Where a band finds the side chain another instance publishes. The registry of instances
-    answers it; a band only knows the name it was given. */
-class SideChainLookup
+/** Where a band finds the side chain another instance publishes, and that instance. The
+    registry of instances answers it; a band only knows the name it was given. */
+class SideChainLookup : public SideChainReader
 {
 public:
-    virtual ~SideChainLookup() = default;
-    /** Copies up to numFrames frames of the side chain published under name into dest, under the
-        publisher's lock; answers the frames copied, 0 when there is no such publisher. Audio thread. */
-    virtual int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept = 0;
     /** The dependency of the instance published under name, so choosers can refuse routing an
         instance into itself; null when there is none. Message thread. */
     virtual Dependency* findDependency (const juce::String& name) { return nullptr; }

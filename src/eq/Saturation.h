@@ -2,6 +2,7 @@
 
 #include "JuceHeader.h"
 #include "chain/MultiFXChainElement.h"
+#include "dsp/Saturation.h"
 
 namespace pallvenor
 {
@@ -9,12 +10,14 @@ namespace pallvenor
     element with its own oversampling and dry/wet mix.
 
     It appends "threshold", "type" and "mix" to the element's parameters in that order; the
-    transfer reads "type" and "mix" at each block. `process` is the transfer itself with the
-    values passed in. Each lane keeps its own state. */
+    transfer reads "type" and "mix" at each block. The transfer and the stage's road are the
+    DSP floor's; `process` is the transfer itself with the values passed in, `render` the road
+    an owner runs on base-rate pairs. Each lane keeps its own state. */
 class Saturation : public MultiFXChainElement
 {
 public:
-    enum Type { off = 0, soft = 1, agressive = 2, full = 3 };
+    enum Type { off = SaturationTransfer::off, soft = SaturationTransfer::soft,
+                agressive = SaturationTransfer::agressive, full = SaturationTransfer::full };
 
     static constexpr double defaultType = full, defaultMix = 0.0, defaultThresholdDb = 0.0;
 
@@ -39,7 +42,7 @@ public:
         Non-finite or non-positive rates are ignored. */
     void sampleRateChanged (double rate) override;
     /** The rate the transfer runs at (0 until an oversampler has told one). */
-    double getProcessingRate() const noexcept { return processingRate; }
+    double getProcessingRate() const noexcept { return road.getTransfer().getProcessingRate(); }
 
     /** In place on every pair of the buffer, with the current type and mix. */
     void processOversampled (SSE2Buffer& pairs) noexcept;
@@ -54,24 +57,18 @@ public:
         Any type other than 0, 1 and 3 acts as "Agressive". */
     void process (pair* frames, int numFrames, double typeValue, double mixValue) noexcept;
 
+    /** What a block reads: type, mix and the element's dry and wet gains. */
+    SaturationSettings getBlockSettings() const noexcept;
+    /** The stage's whole road on one base-rate pair buffer, in place (audio thread). The owner
+        calls it directly; it runs the DSP floor's road under both oversampler locks. */
+    void render (SSE2Buffer& pairs);
+
 private:
-    void processSoftOrAgressive (pair* frames, int numFrames, double k, double drive) noexcept;
-    void processFull (pair* frames, int numFrames, double drive) noexcept;
-
-    struct DCBlocker
-    {
-        pair previousInput {};
-        pair output {};
-    };
-
     DBParameter* threshold;
     SimpleParameter* type;
     PercentageParameter* mix;
 
-    double processingRate = 0;
-    double dcCoefficient = 0;
-    pair s1 {}, s2 {}, s3 {}, s4 {};
-    DCBlocker d1, d2;
+    SaturationRoad road;
 
     JUCE_DECLARE_NON_COPYABLE (Saturation)
 };

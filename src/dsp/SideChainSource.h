@@ -1,7 +1,8 @@
 #pragma once
 
-#include "JuceHeader.h"
 #include "dsp/SSE2Buffer.h"
+
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 
@@ -54,4 +55,28 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SideChainSource)
 };
+
+/** Where a band finds the side chain another instance publishes under a name. */
+class SideChainReader
+{
+public:
+    virtual ~SideChainReader() = default;
+    /** Copies up to numFrames frames of the side chain published under name into dest, under the
+        publisher's lock; answers the frames copied, 0 when there is no such publisher. Audio thread. */
+    virtual int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept = 0;
+};
+
+/** Which side chain a band reads: the host's side-chain pairs (external set; none given means
+    there are none), else the one published under name when a reader is given. */
+struct SideChainRoute
+{
+    bool external = false;
+    const SSE2Buffer* externalPairs = nullptr;
+    SideChainReader* reader = nullptr;
+    const juce::String* name = nullptr;
+};
+
+/** A band's side chain for n frames into out: as many frames as the route's source gives, the
+    band's own input for the rest. Answers how many leading frames came from the route's source. */
+int readSideChain (const SideChainRoute& route, const pair* own, pair* out, int n) noexcept;
 } // namespace pallvenor

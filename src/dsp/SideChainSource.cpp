@@ -1,6 +1,7 @@
-#include "eq/SideChainSource.h"
+#include "dsp/SideChainSource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace pallvenor
@@ -97,5 +98,26 @@ double SideChainSource::getSampleRate() const noexcept
 {
     const juce::SpinLock::ScopedLockType sl (lock);
     return rate;
+}
+
+int readSideChain (const SideChainRoute& route, const pair* own, pair* out, int n) noexcept
+{
+    int copied = 0;
+
+    if (route.external)
+    {
+        if (auto* ext = route.externalPairs)
+        {
+            copied = std::min (n, ext->getSize());
+            std::copy (ext->getData(), ext->getData() + copied, out);
+        }
+    }
+    else if (route.reader != nullptr && route.name != nullptr)
+    {
+        copied = juce::jlimit (0, n, route.reader->readPublishedSideChain (*route.name, out, n));
+    }
+
+    std::copy (own + copied, own + n, out + copied);
+    return copied;
 }
 } // namespace pallvenor
