@@ -65,6 +65,11 @@ TEST_F (OpenGLWindow, TheSettingAttachesAContextThatRendersTheWindow)
     if (! hasDisplay() || ! canRenderWithOpenGL())
         GTEST_SKIP() << "needs a display with OpenGL (Xvfb with GLX)";
 
+   #if defined(__SANITIZE_THREAD__)
+    // the system's OpenGL driver runs threads of its own that ThreadSanitizer cannot see into
+    GTEST_SKIP() << "the OpenGL driver is not built for ThreadSanitizer";
+   #endif
+
     open (false);
     EXPECT_FALSE (window->isOpenGLAttached());
     window.reset();
