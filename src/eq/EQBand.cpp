@@ -82,7 +82,7 @@ void EQBand::updateCoefficients (Change) noexcept
 
 double EQBand::getGainQInteraction() const noexcept
 {
-    return juce::jlimit (0.0, 2.0, gainQParameter.getValue());
+    return juce::jlimit (0.0, 2.0, gainQParameter.getModulatedValue());
 }
 
 double EQBand::getQ() const
@@ -95,7 +95,7 @@ double EQBand::getQ() const
 
 void EQBand::setGain (double normalisedGain)
 {
-    if (normalisedGain != getGainValue())
+    if (normalisedGain != getGainParameter().getValue())
         setGainValue (normalisedGain);
 }
 

@@ -62,7 +62,7 @@ public:
 
     /** "gainQinteraction", 0..2 (0 % to 200 %). */
     void setGainQInteraction (double v) { gainQParameter.setValue (v); }
-    /** The stored value held to 0..2. */
+    /** The stored value, modulation included, held to 0..2. */
     double getGainQInteraction() const noexcept;
 
     /** "passes": shown by the band editors, read by no processing and not stored. */

@@ -65,6 +65,11 @@ EQSceneBand::EQSceneBand (bool withDetectorBand)
     params.addParameter (&range);
 
 
+    modulated = { &getFrequencyParameter(), &getGainParameter(), &getWidthParameter(), &getGainQInteractionParameter(),
+                  &boostRatio, &range, &strip.getThresholdParameter(), &strip.getAttackParameter(),
+                  &strip.getReleaseParameter() };
+    prepareModulatedSettings();
+
     if (withDetectorBand)
         updateDetectorBand (true);
 
@@ -301,7 +306,7 @@ double EQSceneBand::getQ() const
 
     if (type == bandtype::peak)
     {
-        const double boost = boostRatio.getQ();
+        const double boost = boostRatio.getModulatedQ();
         q = getGainDb() > 0.0 ? q * boost : q / boost;
     }
 
@@ -375,11 +380,26 @@ void EQSceneBand::designCalculated (const Design& d) noexcept
     s.gainDb = getGainDb();
     s.ratio = ratio.getValue();
     s.dynamicsBypassed = bypassDynamics.getValue() != 0.0 ? 1 : 0;
-    s.rangeDb = range.getValue();
+    s.rangeDb = range.getModulatedValue();
     s.thresholdDb = strip.getThreshold();
     s.attack = strip.getAttack();
     s.release = strip.getRelease();
     published.store (s);
+}
+
+void EQSceneBand::prepareModulatedSettings()
+{
+    // The fold reads one frame per block: room for it, made here rather than on the audio thread.
+    for (auto* p : modulated)
+        p->prepareModulation (1);
+}
+
+bool EQSceneBand::followModulation() noexcept
+{
+    bool changed = false;
+    for (auto* p : modulated)
+        changed = p->foldModulatedValue() || changed;
+    return changed;
 }
 
 SmoothedButterworth* EQSceneBand::slopeFor (const BandSettings& s) const noexcept
@@ -413,6 +433,8 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
         sideChain.setSize (0);
         envelope.setSize (0);
     }
+
+    prepareModulatedSettings();
 
     keepLatency.store (false);
     if (auto* s = getScene())
@@ -542,8 +564,8 @@ void EQSceneBand::recalculate (Change changed)
 
     if (d && detectorBand != nullptr)
     {
-        detectorBand->setFrequencyValue (getFrequencyValue());
-        detectorBand->setWidthValue (getWidthValue());
+        detectorBand->setFrequencyValue (getFrequencyParameter().getValue());
+        detectorBand->setWidthValue (getWidthParameter().getValue());
     }
 
     if (s != nullptr && ! detector)
@@ -608,6 +630,10 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
     const int longest = std::min ({ work.getCapacity(), sideChain.getCapacity(), envelope.getCapacity() });
     if (block.getSize() > longest)
         return;
+
+    // Modulation reaches the kernel as every other change does: through a new snapshot.
+    if (followModulation())
+        updateCoefficients (Change::other);
 
     // Once per block; while a change is being published the last complete settings stay.
     published.tryLoad (blockSettings);

@@ -12,6 +12,7 @@
 #include "items/AudioItem.h"
 #include "object/Dependency.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -166,11 +167,18 @@ private:
     void updateDesignParams();
     void sizeRings();
     void resetGlide() noexcept;
+    void prepareModulatedSettings();
+    /** Folds the modulation of the continuous settings for this block; true when a modulated
+        value changed. The type, the channel, the phase and the switches change the band's
+        structure and follow their values only; so does "ratio", which decides whether the band is
+        dynamic. */
+    bool followModulation() noexcept;
 
     // Read by the audio thread: published before the parameters can change.
     SeqLocked<BandSettings> published;
     BandSettings blockSettings; // audio thread: the last complete snapshot taken
     BandKernel kernel;
+    std::array<Parameter*, 9> modulated {};
 
     SimpleParameter linearPhase { "linearPhase", 0.0, 1.0, 0.0 };
     BandSettingParameter<OnOffParameter> bypassDynamics { this, "bypassDynamics", false };
