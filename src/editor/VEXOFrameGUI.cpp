@@ -3,6 +3,12 @@
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 #include "parameters/ParameterKinds.h"
+#include "object/SafeFileWrite.h"
+#include "object/VEXOHistory.h"
+#include "services/DialogSeam.h"
+#include "services/DocTool.h"
+#include "ui/ParameterAnalyzer.h"
+#include "ui/RichTextComp.h"
 #include "ui/TarvilLook.h"
 
 namespace pallvenor
@@ -24,11 +30,34 @@ juce::Colour backgroundColour()
 
     return juce::Colour (0xff525150).withMultipliedBrightness (0.5f);
 }
+
+std::function<void()>& quitHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+void quitApplication()
+{
+    if (auto& handler = quitHandler())
+        handler();
+    else if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
 } // namespace
 
 VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), frame (&f)
 {
     setComponentID ("UI");
+
+    commandIds.addArray ({ commands::save, commands::saveAs, commands::open, commands::newDocument, commands::undo,
+                           commands::redo });
+
+    // in a plug-in the message loop is the host's: quit is not offered there at all
+    if (f.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        commandIds.add (commands::quit);
+
+    commandIds.addArray ({ commands::preferences, commands::toggleFullScreen });
 
     if (auto* look = TarvilLook::getInstance())
         juce::LookAndFeel::setDefaultLookAndFeel (look);
@@ -57,6 +86,7 @@ VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), fram
     updateSizeLimits();
     changeListenerCallback (nullptr);
     setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
 
     if (helpBar != nullptr)
         helpBar->setComponentID ("InlineHelpBar");
@@ -64,6 +94,163 @@ VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), fram
     // hosts that resize the editor themselves keep to the same limits as the border
     setConstrainer (&sizeLimits);
     setResizable (true, false);
+
+    registerCommands();
+}
+
+void VEXOFrameGUI::registerCommands()
+{
+    auto& manager = frame->getCommandManager();
+
+    // a command registered again with other texts upsets the manager: the undo and redo names
+    // follow the history, so only commands it does not know yet are registered
+    for (auto id : commandIds)
+    {
+        if (manager.getCommandForID (id) != nullptr)
+            continue;
+
+        juce::ApplicationCommandInfo info (id);
+        getCommandInfo (id, info);
+        manager.registerCommand (info);
+    }
+
+    frame->applyKeptKeyMappings();
+
+    // the keys of this frame's mappings act on this window, whichever component has the focus
+    manager.setFirstCommandTarget (this);
+}
+
+void VEXOFrameGUI::setQuitHandler (std::function<void()> handler)
+{
+    quitHandler() = std::move (handler);
+}
+
+VEXOHistory* VEXOFrameGUI::getHistory()
+{
+    return frame != nullptr ? &frame->getHistory() : nullptr;
+}
+
+juce::CriticalSection& VEXOFrameGUI::getLock()
+{
+    return frame != nullptr ? frame->getLock() : LockSource::getDefaultLock();
+}
+
+juce::XmlElement* VEXOFrameGUI::getUIState()
+{
+    auto* product = frame != nullptr ? frame->getProduct() : nullptr;
+    return product != nullptr ? &product->getUIState() : nullptr;
+}
+
+ContextEditorManager* VEXOFrameGUI::getContextEditorManager()
+{
+    return frame != nullptr ? &frame->getContextEditorManager() : nullptr;
+}
+
+void VEXOFrameGUI::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    auto* history = getHistory();
+
+    if (id == commands::undo || id == commands::redo)
+    {
+        const bool undo = id == commands::undo;
+        const bool possible = history != nullptr && (undo ? history->canUndo() : history->canRedo());
+        const auto text = juce::String (undo ? "undo: " : "redo: ")
+                        + (history != nullptr ? (undo ? history->getUndoDescription() : history->getRedoDescription())
+                                              : juce::String());
+
+        info.setInfo (text, text, "edit", possible ? 0 : juce::ApplicationCommandInfo::isDisabled);
+        info.defaultKeypresses.clear();
+
+        if (undo)
+        {
+            info.addDefaultKeypress ('z', juce::ModifierKeys::commandModifier);
+        }
+        else
+        {
+            info.addDefaultKeypress ('y', juce::ModifierKeys::commandModifier);
+            // the redo key of most programs on this system
+            info.addDefaultKeypress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+        }
+
+        return;
+    }
+
+    fillCommandInfo (id, info);
+}
+
+bool VEXOFrameGUI::perform (const InvocationInfo& info)
+{
+    auto* f = frame.get();
+
+    if (f == nullptr || ! commandIds.contains (info.commandID))
+    {
+        if (auto* next = getNextCommandTarget())
+            return next->invoke (info, false);
+
+        return false;
+    }
+
+    switch (info.commandID)
+    {
+        case commands::save:
+            save();
+            return true;
+
+        case commands::newDocument:
+            f->clearHistory();
+            return true;
+
+        case commands::undo:
+        case commands::redo:
+        {
+            // the audio thread reads what an undo changes under the same lock
+            const juce::ScopedLock sl (f->getLock());
+            auto& history = f->getHistory();
+            info.commandID == commands::undo ? history.undo() : history.redo();
+            return true;
+        }
+
+        case commands::quit:
+            if (f->clearHistory())
+                quitApplication();
+
+            return true;
+
+        case commands::toggleFullScreen:
+            f->toggleFullScreen();
+            return true;
+
+        default:
+            // save as, open and preferences are accepted and do nothing
+            return true;
+    }
+}
+
+void VEXOFrameGUI::save()
+{
+    auto* product = frame != nullptr ? frame->getProduct() : nullptr;
+
+    if (product == nullptr)
+        return;
+
+    auto document = std::make_shared<juce::XmlElement> (product->getName());
+    product->writeXml (*document, readmode::hostState);
+
+    DialogSeam::FileRequest request;
+    request.title = "save";
+    request.patterns = "*.xml";
+    request.saving = true;
+    request.warnAboutOverwriting = true;
+
+    DialogSeam::chooseFile (request, [document] (const juce::File& chosen)
+    {
+        if (chosen == juce::File())
+            return;
+
+        // what was saved there before stays when the new file cannot be written
+        if (! replaceFileWithXml (chosen, *document))
+            DialogSeam::inform ("save", "The file could not be written:\n" + chosen.getFullPathName());
+    });
 }
 
 void VEXOFrameGUI::install()
@@ -77,16 +264,19 @@ VEXOFrameGUI::~VEXOFrameGUI()
 
     if (auto* f = frame.get())
     {
+        f->getCommandManager().setFirstCommandTarget (nullptr);
+
         if (auto* power = f->getPower())
             power->removeChangeListener (this);
 
         f->removeChangeListener (this);
     }
 
-    if (helpBar != nullptr)
-        for (int i = helpBar->getNumChildComponents(); --i >= 0;)
-            delete helpBar->getChildComponent (i);
-
+    removeMouseListener (this);
+    clearHelpBar();
+    bubbleTarget = nullptr;
+    bubbleBox.reset();
+    bubbleContent.reset();
     productEditor.reset();
     toolbar.reset();
     helpBar.reset();
@@ -103,6 +293,10 @@ void VEXOFrameGUI::changeListenerCallback (juce::ChangeBroadcaster*)
 
     const juce::ScopedValueSetter<bool> busy (inCallback, true);
     resizeBorder.setVisible (true);
+
+    // in the standalone program the flag fills the screen with the program's window
+    if (f != nullptr && standaloneWindow != nullptr && standaloneWindow->isFullScreen() != f->isFullScreen())
+        standaloneWindow->setFullScreen (f->isFullScreen());
 
     if (product != nullptr && toolbar == nullptr)
     {
@@ -294,5 +488,166 @@ void VEXOFrameGUI::parentHierarchyChanged()
             if (auto* mappings = f->getCommandManager().getKeyMappings())
                 window->addKeyListener (mappings);
     }
+}
+//==============================================================================
+void VEXOFrameGUI::clearHelpBar()
+{
+    // the window owns what it puts into the help bar
+    if (helpBar != nullptr)
+        for (int i = helpBar->getNumChildComponents(); --i >= 0;)
+            delete helpBar->getChildComponent (i);
+}
+
+bool VEXOFrameGUI::isInsideHelpBar (juce::Component* c) const
+{
+    return helpBar != nullptr && (c == helpBar.get() || helpBar->isParentOf (c));
+}
+
+int VEXOFrameGUI::getHelpDelayMs()
+{
+    auto* product = frame != nullptr ? frame->getProduct() : nullptr;
+
+    if (product == nullptr)
+        return HelpRenderer::getHelpDelayMs();
+
+    return (int) (product->getHelpDelay().getValue() * 1000.0);
+}
+
+void VEXOFrameGUI::mouseEnter (const juce::MouseEvent& e)
+{
+    auto* c = e.eventComponent;
+
+    if (c == nullptr || c == this || helpBar == nullptr || isInsideHelpBar (c))
+        return;
+
+    // a control with a help panel of its own asks for it itself
+    if (dynamic_cast<HelpCompSource*> (c) != nullptr)
+        return;
+
+    auto* client = dynamic_cast<juce::TooltipClient*> (c);
+
+    if (client == nullptr)
+        return;
+
+    // a control whose help lies only in the help texts counts as one with a tooltip
+    auto* docs = DocTool::getInstance();
+    const bool hasHelp = client->getTooltip().isNotEmpty()
+                      || (docs != nullptr && c->getComponentID().isNotEmpty() && docs->getHelpText (c).isNotEmpty());
+    requestHelpText (hasHelp ? c : nullptr);
+}
+
+void VEXOFrameGUI::showHelpText (juce::Component* c)
+{
+    if (c == nullptr || helpBar == nullptr)
+        return;
+
+    juce::String text;
+
+    if (c->getComponentID().isNotEmpty())
+        if (auto* docs = DocTool::getInstance())
+            text = docs->getHelpText (c);
+
+    if (text.isEmpty())
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
+            text = client->getTooltip();
+
+    // nothing to say: the bar keeps what it shows
+    if (text.isEmpty())
+        return;
+
+    clearHelpBar();
+
+    auto* look = TarvilLook::getInstance();
+    const auto font = look != nullptr ? look->getScaledFont ((float) lineHeight()) : juce::Font (12.0f);
+
+    if ((int) std::ceil (font.getStringWidthFloat (text)) > helpBar->getWidth())
+        text = "...";
+
+    auto* label = new juce::Label();
+    label->setFont (font);
+    label->setMinimumHorizontalScale (1.0f);
+    label->setJustificationType (juce::Justification::centred);
+    label->setBounds (0, 0, helpBar->getWidth(), getHelpBarHeight());
+    label->setText (text, juce::dontSendNotification);
+    helpBar->addAndMakeVisible (label);
+}
+
+void VEXOFrameGUI::showHelpComponent (HelpCompSource* source)
+{
+    if (source == nullptr || helpBar == nullptr)
+        return;
+
+    clearHelpBar();
+
+    if (auto* content = source->createHelpComponent())
+    {
+        content->setBounds (0, 0, helpBar->getWidth(), getHelpBarHeight());
+        helpBar->addAndMakeVisible (content);
+    }
+}
+
+void VEXOFrameGUI::editHelpComponentValue()
+{
+    auto* first = helpBar != nullptr ? helpBar->getChildComponent (0) : nullptr;
+
+    if (auto* panel = dynamic_cast<ParameterAnalyzer*> (first))
+        if (auto* slider = panel->getSlider())
+            slider->showEditor();
+}
+
+void VEXOFrameGUI::clearHelpComponent()
+{
+    clearHelpBar();
+}
+
+void VEXOFrameGUI::mouseMove (const juce::MouseEvent& e)
+{
+    auto* c = e.eventComponent;
+
+    // the bubble's own area is not a place that asks for a bubble
+    if (c == nullptr || (bubbleBox != nullptr && (c == bubbleBox.get() || bubbleBox->isParentOf (c))))
+        return;
+
+    auto* f = frame.get();
+    auto* showHelp = f != nullptr ? f->getShowHelp() : nullptr;
+    const bool helpOn = (showHelp != nullptr && showHelp->getValue() != 0.0) || (e.mods.isCtrlDown() && e.mods.isAltDown());
+
+    if (dynamic_cast<juce::TooltipClient*> (c) != nullptr && helpOn)
+    {
+        auto* docs = DocTool::getInstance();
+        auto* target = docs != nullptr ? docs->findHelpComponent (c) : nullptr;
+
+        if (target == nullptr || target == bubbleTarget.getComponent())
+            return;
+
+        bubbleTarget = target;
+        auto text = docs->getHelpAttributedString (target);
+        text.setJustification (juce::Justification::centred);
+
+        const int w = getWidth();
+        const int width = juce::jmin (juce::jmax (300, w / 3), (int) (0.8 * w));
+
+        bubbleBox.reset();
+        bubbleContent = std::make_unique<RichTextComp> (text, width);
+
+        const auto area = target->getScreenBounds() - getScreenPosition();
+        bubbleBox = std::make_unique<juce::CallOutBox> (*bubbleContent, area, this);
+        bubbleBox->setAlwaysOnTop (true);
+
+        // in a plug-in a mouse move must not take the keys away from the host
+        if (standaloneWindow != nullptr)
+        {
+            grabKeyboardFocus();
+            toFront (true);
+        }
+
+        return;
+    }
+
+    if (e.mods.isAltDown())
+        return;
+
+    bubbleBox.reset();
+    bubbleTarget = nullptr;
 }
 } // namespace pallvenor

@@ -1,6 +1,14 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "editor/VEXOCommandTarget.h"
+#include "object/ContextEditorManager.h"
+#include "object/HistorySource.h"
+#include "object/LockSource.h"
+#include "object/UIStateSource.h"
+#include "services/HelpSource.h"
+
+#include <functional>
 
 namespace pallvenor
 {
@@ -16,9 +24,18 @@ public:
 
 /** The product's editor window: toolbar, product editor and help bar from top to bottom. It
     sizes itself from the product editor, the skin or the stored size, and dims everything
-    while the power is off. Message thread only. */
+    while the power is off. Its children find the frame's history, lock, UI state and context
+    editors among their parents. It answers the application commands; quit only in the
+    standalone program, where stopping the message loop ends the program rather than the host.
+    Message thread only. */
 class VEXOFrameGUI : public juce::AudioProcessorEditor,
-                     public juce::ChangeListener
+                     public juce::ChangeListener,
+                     public VEXOCommandTarget,
+                     public HistorySource,
+                     public LockSource,
+                     public UIStateSource,
+                     public ContextEditorManager::Source,
+                     public HelpRenderer
 {
 public:
     explicit VEXOFrameGUI (VEXOFrame& frame);
@@ -32,6 +49,36 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void parentHierarchyChanged() override;
     bool keyPressed (const juce::KeyPress&) override { return false; }
+
+    /** The window hears the mouse of every component inside it: entering one asks for its help
+        line in the help bar after the help delay; moving over one shows its help bubble while
+        help is switched on or Ctrl and Alt are held. */
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent&) override {}
+
+    void showHelpText (juce::Component* component) override;
+    void showHelpComponent (HelpCompSource* source) override;
+    void editHelpComponentValue() override;
+    void clearHelpComponent() override;
+    /** The product's "helpDelay" setting, in milliseconds. */
+    int getHelpDelayMs() override;
+
+    juce::CallOutBox* getHelpBubble() const noexcept { return bubbleBox.get(); }
+    juce::Component* getHelpBubbleContent() const noexcept { return bubbleContent.get(); }
+    juce::Component* getHelpBubbleTarget() const noexcept { return bubbleTarget.getComponent(); }
+
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
+    VEXOHistory* getHistory() override;
+    juce::CriticalSection& getLock() override;
+    juce::XmlElement* getUIState() override;
+    ContextEditorManager* getContextEditorManager() override;
+
+    /** What quit does in the standalone program; by default the application is asked to quit, as
+        its window's close button does (it saves its settings first). */
+    static void setQuitHandler (std::function<void()> handler);
 
     int getHelpBarHeight() const;
     void updateSizeLimits();
@@ -47,6 +94,10 @@ public:
 
 private:
     int getToolbarHeight (int width) const;
+    void save();
+    void clearHelpBar();
+    bool isInsideHelpBar (juce::Component* c) const;
+    void registerCommands();
     bool isPowerOff() const;
 
     juce::WeakReference<VEXOFrame> frame;
@@ -56,6 +107,9 @@ private:
     juce::DocumentWindow* standaloneWindow = nullptr;
     std::unique_ptr<juce::Component> toolbar;
     std::unique_ptr<juce::Component> productEditor;
+    std::unique_ptr<juce::CallOutBox> bubbleBox;
+    std::unique_ptr<juce::Component> bubbleContent;
+    juce::Component::SafePointer<juce::Component> bubbleTarget;
     bool inCallback = false, layingOut = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VEXOFrameGUI)

@@ -640,6 +640,12 @@ void VEXOFrame::setEditorSize (int width, int height)
     editorHeight = height;
 }
 
+void VEXOFrame::toggleFullScreen()
+{
+    fullScreen = ! fullScreen;
+    sendChangeMessage();
+}
+
 void VEXOFrame::applyKeptKeyMappings()
 {
     if (keptKeyMappings != nullptr && commandManager.getNumCommands() > 0)

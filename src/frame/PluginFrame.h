@@ -219,6 +219,11 @@ public:
     int getEditorHeight() const noexcept { return editorHeight; }
     void setEditorSize (int width, int height);
 
+    /** Whether the editor shows full screen: false at start, changed only by toggleFullScreen. */
+    bool isFullScreen() const noexcept { return fullScreen; }
+    /** Inverts the full-screen flag and tells the listeners (the editor) with a change message. */
+    void toggleFullScreen();
+
     /** The key mappings kept from a restored state, applied now that the commands exist; editors
         call it after registering their commands. */
     void applyKeptKeyMappings();
@@ -280,6 +285,7 @@ protected:
     std::unique_ptr<juce::XmlElement> keptKeyMappings;
     int editorWidth = 900, editorHeight = 556;
     bool clearing = false;
+    bool fullScreen = false;
     bool historyStrip = true;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VEXOFrame)

@@ -12,10 +12,29 @@
 #include "services/MenuSeam.h"
 #include "parameters/ParameterEditors.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace pallvenor
 {
+namespace
+{
+std::atomic<Product::StatusBarMaker> statusBarMaker { nullptr };
+}
+
+void Product::setStatusBarMaker (StatusBarMaker maker) noexcept
+{
+    statusBarMaker.store (maker);
+}
+
+juce::Component* Product::createStatusBar()
+{
+    if (auto maker = statusBarMaker.load())
+        return maker();
+
+    return nullptr;
+}
+
 //==============================================================================
 Product::Product (VEXOFrame& owner, const juce::String& productNameToUse)
     : XmlAble ({}),

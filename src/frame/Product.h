@@ -59,8 +59,10 @@ public:
     virtual juce::Component* createEditor() { return nullptr; }
     /** The editor's toolbar. */
     virtual juce::Component* createToolbar() { return nullptr; }
-    /** The help bar under the editor. */
-    virtual juce::Component* createStatusBar() { return nullptr; }
+    /** The help bar under the editor, from the maker the UI floor installs; null without one. */
+    virtual juce::Component* createStatusBar();
+    using StatusBarMaker = juce::Component* (*)();
+    static void setStatusBarMaker (StatusBarMaker maker) noexcept;
     /** Whether the editor is a skin's. */
     virtual bool isSkinned() { return false; }
     /** The skin's size at its scale; empty without a skin. */

@@ -1,5 +1,6 @@
 #include "ui/ModelEditors.h"
 
+#include "frame/Product.h"
 #include "frame/ProductSkin.h"
 #include "items/AudioItemEditors.h"
 #include "parameters/ParameterEditors.h"
@@ -10,6 +11,7 @@
 #include "ui/SVGIcon.h"
 #include "ui/Skin.h"
 #include "ui/SkinGUI.h"
+#include "ui/StatusBar.h"
 #include "ui/TarvilLook.h"
 
 namespace pallvenor
@@ -102,5 +104,6 @@ void installModelEditors()
     AudioItemEditors::setComponentMaker ([] (AudioItem& item) -> juce::Component* { return new AudioItemComp (item); });
     ProductSkin::setMaker ([]() -> std::unique_ptr<ProductSkin> { return std::make_unique<EditorSkin>(); });
     LookSeam::setProvider (&editorLook());
+    Product::setStatusBarMaker ([]() -> juce::Component* { return new StatusBar(); });
 }
 } // namespace pallvenor

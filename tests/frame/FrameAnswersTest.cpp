@@ -149,7 +149,15 @@ TEST (FrameAnswers, EditorHooksWithoutEditorsOfTheirOwn)
     // the root has no editor or toolbar of its own yet
     EXPECT_EQ (std::unique_ptr<juce::Component> (product->createEditor()), nullptr);
     EXPECT_EQ (std::unique_ptr<juce::Component> (product->createToolbar()), nullptr);
-    EXPECT_EQ (std::unique_ptr<juce::Component> (product->createStatusBar()), nullptr);
+
+    // the help bar takes no clicks itself but lets its content take them
+    std::unique_ptr<juce::Component> helpBar (product->createStatusBar());
+    ASSERT_NE (helpBar, nullptr);
+    EXPECT_EQ (helpBar->getComponentID(), "InlineHelpBar");
+    bool itself = true, children = false;
+    helpBar->getInterceptsMouseClicks (itself, children);
+    EXPECT_FALSE (itself);
+    EXPECT_TRUE (children);
 }
 
 TEST (FrameAnswers, SwitchesTakeTheirHelpTextsFromTheProductsTextFile)

@@ -1,0 +1,10 @@
+#include "ui/StatusBar.h"
+
+namespace pallvenor
+{
+StatusBar::StatusBar()
+{
+    setComponentID ("InlineHelpBar");
+    setInterceptsMouseClicks (false, true);
+}
+} // namespace pallvenor
