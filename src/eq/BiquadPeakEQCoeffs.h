@@ -108,12 +108,10 @@ public:
         one drag on the graph can move both. */
     void interactionStarted (Parameter* parameter, const juce::MouseEvent& event) override;
 
-    /** The design values the calculation reads: gain, frequency and width with their modulation
-        folded in (the plain values while none contributes); the type follows its value only. */
     double getTypeValue() const noexcept      { return typeParameter.getValue(); }
-    double getGainValue() const noexcept      { return gainParameter.getModulatedValue(); }
-    double getFrequencyValue() const noexcept { return frequencyParameter.getModulatedValue(); }
-    double getWidthValue() const noexcept     { return widthParameter.getModulatedValue(); }
+    double getGainValue() const noexcept      { return gainParameter.getValue(); }
+    double getFrequencyValue() const noexcept { return frequencyParameter.getValue(); }
+    double getWidthValue() const noexcept     { return widthParameter.getValue(); }
     double getMixValue() const noexcept       { return mixParameter.getValue(); }
     double getSampleRate() const noexcept     { return sampleRate.load (std::memory_order_relaxed); }
     int getTypeIndex() const noexcept         { return typeIndex.load (std::memory_order_relaxed); }
@@ -122,8 +120,18 @@ public:
     double getFrequencyRatio() const;
     /** max * R^value / R: value 0 is the minimum, 1 the maximum frequency. */
     double getFrequencyHz() const;
-    /** The width parameter's Q, 0.1^value (0.01 .. 100), modulation included. */
-    double getWidthQ() const noexcept { return widthParameter.getModulatedQ(); }
+    /** The width parameter's Q, 0.1^value (0.01 .. 100). */
+    double getWidthQ() const noexcept { return widthParameter.getQ(); }
+
+    //==============================================================================
+    // What a design is made from: the values above with the block's modulation folded in (the
+    // same numbers while none contributes). Everything shown or stored reads the plain ones.
+    double getDesignGainValue() const noexcept { return gainParameter.getModulatedValue(); }
+    double getDesignGainDb() const { return getDesignGainValue() * getGainScale(); }
+    double getDesignFrequencyHz() const;
+    double getDesignWidthQ() const noexcept { return widthParameter.getModulatedQ(); }
+    /** The Q a design uses; without modulation, getQ() itself. */
+    virtual double getDesignQ() const;
 
     //==============================================================================
     // Results of the last calculation.

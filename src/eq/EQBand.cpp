@@ -82,7 +82,20 @@ void EQBand::updateCoefficients (Change) noexcept
 
 double EQBand::getGainQInteraction() const noexcept
 {
+    return juce::jlimit (0.0, 2.0, gainQParameter.getValue());
+}
+
+double EQBand::getDesignGainQInteraction() const noexcept
+{
     return juce::jlimit (0.0, 2.0, gainQParameter.getModulatedValue());
+}
+
+double EQBand::getDesignQ() const
+{
+    double q = getDesignWidthQ();
+    if (getTypeIndex() == bandtype::peak)
+        q *= std::abs (getDesignGainDb()) / 24.0 * getDesignGainQInteraction() + 1.0;
+    return q;
 }
 
 double EQBand::getQ() const
@@ -95,7 +108,7 @@ double EQBand::getQ() const
 
 void EQBand::setGain (double normalisedGain)
 {
-    if (normalisedGain != getGainParameter().getValue())
+    if (normalisedGain != getGainValue())
         setGainValue (normalisedGain);
 }
 

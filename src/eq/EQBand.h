@@ -51,6 +51,7 @@ public:
     double getMaxFrequency() const override { return maxFrequency; }
     /** The width's Q; for peaks times |gain dB| / 24 * gain-Q interaction + 1. */
     double getQ() const override;
+    double getDesignQ() const override;
 
     /** Sets the gain value when it differs. */
     void setGain (double normalisedGain);
@@ -62,8 +63,10 @@ public:
 
     /** "gainQinteraction", 0..2 (0 % to 200 %). */
     void setGainQInteraction (double v) { gainQParameter.setValue (v); }
-    /** The stored value, modulation included, held to 0..2. */
+    /** The stored value held to 0..2. */
     double getGainQInteraction() const noexcept;
+    /** With the block's modulation folded in, held to 0..2. */
+    double getDesignGainQInteraction() const noexcept;
 
     /** "passes": shown by the band editors, read by no processing and not stored. */
     void setPasses (int p) { passesParameter.setValue (p); }

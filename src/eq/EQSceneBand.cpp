@@ -293,24 +293,31 @@ double EQSceneBand::getGainScale() const
     return 15.0;
 }
 
-double EQSceneBand::getQ() const
+double EQSceneBand::sceneQ (double bandQ, double gainValue, double gainDb, double boost) const
 {
-    double q = EQBand::getQ();
+    double q = bandQ;
     const int type = getTypeIndex();
 
     if (type >= bandtype::bandPass)
-        q = std::pow (100.0, getGainScale() != 0.0 ? getGainValue() : 0.0);
+        q = std::pow (100.0, getGainScale() != 0.0 ? gainValue : 0.0);
 
     if (auto* s = getScene())
         q *= std::pow (0.1, s->getQScale());
 
     if (type == bandtype::peak)
-    {
-        const double boost = boostRatio.getModulatedQ();
-        q = getGainDb() > 0.0 ? q * boost : q / boost;
-    }
+        q = gainDb > 0.0 ? q * boost : q / boost;
 
     return q;
+}
+
+double EQSceneBand::getQ() const
+{
+    return sceneQ (EQBand::getQ(), getGainValue(), getGainDb(), boostRatio.getQ());
+}
+
+double EQSceneBand::getDesignQ() const
+{
+    return sceneQ (EQBand::getDesignQ(), getDesignGainValue(), getDesignGainDb(), boostRatio.getModulatedQ());
 }
 
 double EQSceneBand::getMagnitude (double hz) const
@@ -377,7 +384,7 @@ void EQSceneBand::designCalculated (const Design& d) noexcept
     s.width = d.width;
     s.type = d.type;
     s.channel = getChannelIndex();
-    s.gainDb = getGainDb();
+    s.gainDb = getDesignGainDb();
     s.ratio = ratio.getValue();
     s.dynamicsBypassed = bypassDynamics.getValue() != 0.0 ? 1 : 0;
     s.rangeDb = range.getModulatedValue();
@@ -500,9 +507,9 @@ void EQSceneBand::updateDesignParams()
     SmoothedButterworth::Params p;
     p.sampleRate = rate;
     p.order = SmoothedButterworth::orderForBandType (type);
-    p.cutoffHz = getFrequencyHz();
-    p.gainDb = getGainDb();
-    p.q = getQ();
+    p.cutoffHz = getDesignFrequencyHz();
+    p.gainDb = getDesignGainDb();
+    p.q = getDesignQ();
     design->setParams (p);
 }
 
@@ -564,8 +571,8 @@ void EQSceneBand::recalculate (Change changed)
 
     if (d && detectorBand != nullptr)
     {
-        detectorBand->setFrequencyValue (getFrequencyParameter().getValue());
-        detectorBand->setWidthValue (getWidthParameter().getValue());
+        detectorBand->setFrequencyValue (getFrequencyValue());
+        detectorBand->setWidthValue (getWidthValue());
     }
 
     if (s != nullptr && ! detector)

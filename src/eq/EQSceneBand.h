@@ -113,6 +113,7 @@ public:
     double getMaxFrequency() const override;
     double getGainScale() const override;
     double getQ() const override;
+    double getDesignQ() const override;
     void recalculate (Parameter* changed) override;
     void recalculate (Change changed) override;
     /** Also hands a slope type's new cut-off to its design, on whichever thread changed a value, so
@@ -168,6 +169,7 @@ private:
     void sizeRings();
     void resetGlide() noexcept;
     void prepareModulatedSettings();
+    double sceneQ (double bandQ, double gainValue, double gainDb, double boost) const;
     /** Folds the modulation of the continuous settings for this block; true when a modulated
         value changed. The type, the channel, the phase and the switches change the band's
         structure and follow their values only; so does "ratio", which decides whether the band is

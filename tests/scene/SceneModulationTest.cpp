@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -177,4 +178,37 @@ TEST (SceneBandModulation, WithoutContributingModulationTheOutputIsUnchanged)
     removed.scene.process (pairs);
     EXPECT_FALSE (removed.band->getGainParameter().isModulated());
     EXPECT_EQ (removed.band->getSettings().gainDb, plain.band->getSettings().gainDb);
+}
+
+// What is shown and stored is the band's own setting: a modulated band writes the same state
+// and answers the same values as the band without its connections.
+TEST (SceneBandModulation, TheModulatedValueIsHeardButNeitherShownNorStored)
+{
+    ModulatedScene scene;
+    auto& band = *scene.band;
+    const double hz = band.getFrequencyHz(), dB = band.getGainDb(), q = band.getQ();
+    // the number each parameter stores (the frequency in Hz)
+    auto storedValues = [&] {
+        juce::StringArray values;
+        for (auto* p : band.getParameterList().getParameters())
+        {
+            std::unique_ptr<juce::XmlElement> e (p->createParameterXml ({}, readmode::preset));
+            values.add (e != nullptr ? e->getStringAttribute ("value") : juce::String());
+        }
+        return values;
+    };
+    const auto before = storedValues();
+
+    ASSERT_NE (scene.connect (band.getGainParameter(), 0.5, 1.0), nullptr);
+    ASSERT_NE (scene.connect (band.getFrequencyParameter(), 0.3, 1.0), nullptr);
+    scene.run (noise (4096));
+
+    ASSERT_TRUE (band.getFrequencyParameter().isModulated());
+    EXPECT_NE (band.getSettings().w0, 0.0);
+    EXPECT_EQ (band.getFrequencyHz(), hz);
+    EXPECT_EQ (band.getGainDb(), dB);
+    EXPECT_EQ (band.getQ(), q);
+    EXPECT_NE (band.getDesignFrequencyHz(), hz);
+    EXPECT_NEAR (band.getSettings().gainDb, dB * 0.5, 1e-12);
+    EXPECT_EQ (storedValues(), before);
 }
