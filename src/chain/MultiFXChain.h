@@ -54,7 +54,7 @@ class MultiFXChain : public TypedAudioItemList<MultiFXChainElement>,
                      public ModulationInfo,
                      public AudioItem,
                      public ModulationConnectionSource,
-                     public PresetListListener
+                     public virtual PresetListListener
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("MultiFXChain")

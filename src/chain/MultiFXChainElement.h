@@ -7,7 +7,6 @@
 #include "modulation/ModulationInfo.h"
 #include "modulation/ModulationSource.h"
 #include "items/AudioItem.h"
-#include "object/PresetListListener.h"
 #include "object/PropertySource.h"
 #include "parameters/ParameterKinds.h"
 #include "parameters/ParameterList.h"
@@ -37,7 +36,6 @@ class MultiFXChainElement : public AudioItem,
                             public MultiOverSampler::Listener,
                             public virtual PropertySource,
                             public ModulationConnectionSource,
-                            public PresetListListener,
                             protected ElementRenderer::Client
 {
 public:

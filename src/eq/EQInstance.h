@@ -1,7 +1,6 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "dsp/SideChainSource.h"
 #include "object/Dependency.h"
 #include "object/MuteSolo.h"
 #include "object/Object.h"
@@ -14,8 +13,8 @@ namespace pallvenor
 class EQInstanceList;
 
 /** What the process-wide registry knows of one equaliser instance: its id and name, its parent
-    link, its reference group, its membership in the shared mute/solo set and the input it
-    publishes as side chain for other instances. The EQ element derives from it. */
+    link, its reference group and its membership in the shared mute/solo set. The EQ element
+    derives from it. */
 class EQInstance : public virtual IdObject,
                    public virtual NamedObject,
                    public DependecyNode
@@ -51,7 +50,7 @@ public:
 
     /** Removes the instance from the registry and from the mute/solo set; the start of the
         element's destruction. Once it returns no other instance's audio thread can reach this
-        one's side-chain source. */
+        one's published buffers. */
     void unregisterInstance();
 
     bool isRegistered() const noexcept { return registered; }
@@ -91,8 +90,6 @@ public:
     /** Audio thread: false while the shared mute/solo set silences this instance. */
     bool isAudibleAmongInstances() const noexcept { return audible.load (std::memory_order_acquire); }
 
-    SideChainSource& getSideChainSource() noexcept { return sideChain; }
-
 protected:
     /** Tells the registry's listeners, so references that followed the instance under its former id
         follow it under the new one. */
@@ -105,7 +102,6 @@ private:
     juce::Uuid parentId { juce::Uuid::null() };
     std::unique_ptr<MuteSoloItem> muteSolo;
     std::atomic<bool> audible { true };
-    SideChainSource sideChain;
     bool registered = false;
 
     JUCE_DECLARE_NON_COPYABLE (EQInstance)

@@ -51,6 +51,7 @@ void EQInstanceList::insertItem (EQInstance* instance, int index)
             return;
 
         entries.insert (index, Entry { instance, instance->getName() });
+        ++generation;
     }
 
     const auto listenersNow = listeners;
@@ -73,6 +74,7 @@ void EQInstanceList::removeItem (EQInstance* instance)
             return;
 
         entries.remove (index);
+        ++generation;
     }
 
     const auto listenersNow = listeners;
@@ -144,28 +146,6 @@ EQInstance* EQInstanceList::findByName (const juce::String& name) const
     return nullptr;
 }
 
-bool EQInstanceList::readSideChain (const juce::String& sourceName, const EQInstance* reader,
-                                    pair* dest, int numFrames, double sampleRate) const noexcept
-{
-    // A try-lock: the message thread holds the lock only to change the array and to read it, and
-    // an instance leaves under it, so a source found here stays alive until the copy is done.
-    const juce::ScopedTryLock sl (lock);
-
-    if (! sl.isLocked())
-        return false;
-
-    for (int i = entries.size(); --i >= 0;)
-    {
-        auto& entry = entries.getReference (i);
-
-        if (entry.name == sourceName)
-            return entry.instance != reader
-                && entry.instance->sideChain.copyLatest (dest, numFrames, sampleRate);
-    }
-
-    return false;
-}
-
 void EQInstanceList::refreshName (EQInstance& instance)
 {
     const auto name = instance.getName();
@@ -173,7 +153,10 @@ void EQInstanceList::refreshName (EQInstance& instance)
     const int index = indexOfLocked (&instance);
 
     if (index >= 0)
+    {
         entries.getReference (index).name = name;
+        ++generation;
+    }
 }
 
 void EQInstanceList::addInstanceListener (Listener* listener)

@@ -6,6 +6,8 @@
 #include "object/MuteSolo.h"
 #include "object/Singleton.h"
 
+#include <cstdint>
+
 namespace pallvenor
 {
 /** Every equaliser instance of the process: lookups by id and name (newest registered first),
@@ -48,12 +50,9 @@ public:
     EQInstance* findById (const juce::Uuid& id) const;
     EQInstance* findByName (const juce::String& name) const;
 
-    /** Audio thread: copies the newest numFrames frames published by the instance named
-        sourceName (other than reader) into dest. False when there is no such instance, it runs at
-        another rate, has not published enough yet, or the registry or its source is busy; the
-        band then uses its own input. Never waits and never allocates. */
-    bool readSideChain (const juce::String& sourceName, const EQInstance* reader,
-                        pair* dest, int numFrames, double sampleRate) const noexcept;
+    /** Counts every change of what a lookup by name can answer (instances joining, leaving,
+        renamed), so a band can keep what it found until then. Read with the lock held. */
+    std::uint64_t getGeneration() const noexcept { return generation; }
 
     MuteSoloSet& getMuteSoloSet() noexcept { return muteSoloSet; }
 
@@ -81,6 +80,7 @@ private:
 
     mutable juce::CriticalSection lock;
     juce::Array<Entry> entries;
+    std::uint64_t generation = 0;
     MuteSoloSet muteSoloSet;
     juce::Array<Listener*> listeners;
 

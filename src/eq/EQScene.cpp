@@ -190,14 +190,6 @@ int EQScene::getLatencySamples() const
     return total;
 }
 
-void EQScene::setSideChainLookup (SideChainLookup* source)
-{
-    sideChainLookup = source;
-    for (auto* b : getTypedItems())
-        b->setSideChainLookup (source);
-    outputBand->setSideChainLookup (source);
-}
-
 //==============================================================================
 void EQScene::notifyLatency()
 {
@@ -548,7 +540,6 @@ void EQScene::itemInserted (EQSceneBand* band)
     const DeferredRegroup once (*this);
     band->setScene (this);
     band->setListedInScene (true);
-    band->setSideChainLookup (sideChainLookup);
     if (getSampleRate() > 0)
         band->sampleRateChanged (getSampleRate(), getBlockSize());
 

@@ -102,9 +102,6 @@ public:
     /** The host's side-chain pairs for the next block (null when there is none); set before process. */
     void setExternalSideChain (const SSE2Buffer* pairs) noexcept { externalSideChain = pairs; }
     const SSE2Buffer* getExternalSideChain() const noexcept { return externalSideChain; }
-    /** The registry seam handed to every band. */
-    void setSideChainLookup (SideChainLookup* source);
-    SideChainLookup* getSideChainLookup() const noexcept { return sideChainLookup; }
 
     //==============================================================================
     /** Null when the scene already holds maxBands bands. */
@@ -264,7 +261,6 @@ private:
 
     int maximumBlockFrames = 1;
     const SSE2Buffer* externalSideChain = nullptr;
-    SideChainLookup* sideChainLookup = nullptr;
     double topFrequency = 22000.0, bottomFrequency = 10.0;
     double frequencyRatio = 2205.0;
 

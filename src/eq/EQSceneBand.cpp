@@ -1,7 +1,10 @@
 #include "eq/EQSceneBand.h"
 
 #include "eq/ChannelSwitches.h"
+#include "eq/EQInstanceList.h"
 #include "eq/EQScene.h"
+#include "eq/EQScenes.h"
+#include "object/VEXOHistory.h"
 #include "parameters/ParameterOption.h"
 
 #include <algorithm>
@@ -115,8 +118,6 @@ void EQSceneBand::setScene (EQScene* newScene)
 
     if (newScene != nullptr)
     {
-        setSideChainLookup (newScene->getSideChainLookup());
-
         for (auto* p : params.getParameters())
         {
             p->addParameterListener (newScene);
@@ -152,6 +153,7 @@ void EQSceneBand::setSideChainSource (const juce::String& name)
         const juce::ScopedLock sl (structureLock());
         sideChainName = name;
         hasSideChainName.store (name.isNotEmpty());
+        sideChainFound = false;
     }
     sendChangeMessage();
 }
@@ -213,7 +215,7 @@ void EQSceneBand::resetForReuse()
     sideChainRing.clear();
     dynamicGain.store (1.0);
     strip.setSampleRate (strip.getSampleRate());
-    resetGlide();
+    biquadState.reset();
     if (design != nullptr)
         design->reset();
 }
@@ -224,8 +226,8 @@ bool EQSceneBand::dependsOn (Dependency* object)
         return false;
     if (object == static_cast<Dependency*> (this))
         return true;
-    if (sideChainLookup != nullptr && hasSideChainName.load())
-        return object == sideChainLookup->findDependency (sideChainName);
+    if (auto* source = getSideChainScenes())
+        return object == static_cast<Dependency*> (static_cast<EQInstance*> (source));
     return false;
 }
 
@@ -369,10 +371,10 @@ void EQSceneBand::sizeRings()
     sideChainRing.setPosition (0);
 }
 
-void EQSceneBand::resetGlide() noexcept
+void BandBiquadState::reset() noexcept
 {
-    published.tryLoad (blockSettings);
-    kernel.reset (blockSettings);
+    band.published.tryLoad (band.blockSettings);
+    BandKernel::reset (band.blockSettings);
 }
 
 void EQSceneBand::designCalculated (const Design& d) noexcept
@@ -453,7 +455,7 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
 
     {
         const juce::ScopedLock sl (structureLock());
-        kernel.prepare (newRate);
+        biquadState.prepare (newRate);
         rate = newRate;
         strip.setSampleRate (newRate);
     }
@@ -467,7 +469,7 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
 
     {
         const juce::ScopedLock sl (structureLock());
-        resetGlide();
+        biquadState.reset();
     }
 
     if (detectorBand != nullptr)
@@ -605,7 +607,54 @@ void EQSceneBand::filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept
 
     const int n = in.getSize();
     out.setSize (n);
-    kernel.filter (blockSettings, slopeFor (blockSettings), in.getData(), out.getData(), n);
+    biquadState.filter (blockSettings, slopeFor (blockSettings), in.getData(), out.getData(), n);
+}
+
+EQScenes* EQSceneBand::getSideChainScenes()
+{
+    if (! hasSideChainName.load())
+        return nullptr;
+
+    auto* registry = EQInstanceList::getInstanceWithoutCreating();
+
+    if (registry == nullptr)
+        return nullptr;
+
+    const juce::ScopedLock sl (registry->getLock());
+
+    if (! sideChainFound || sideChainGeneration != registry->getGeneration())
+    {
+        sideChainScenes = dynamic_cast<EQScenes*> (registry->findByName (sideChainName));
+        sideChainGeneration = registry->getGeneration();
+        sideChainFound = true;
+    }
+
+    return sideChainScenes;
+}
+
+template <typename Use>
+int EQSceneBand::withPublishedSideChain (Use&& use) noexcept
+{
+    auto* registry = EQInstanceList::getInstanceWithoutCreating();
+
+    if (registry == nullptr)
+        return use (nullptr);
+
+    // While the registry's lock is held no instance found in it can be destroyed. Never waited
+    // for: when the message thread holds it, this block takes the band's own input.
+    const juce::ScopedTryLock sl (registry->getLock());
+
+    if (! sl.isLocked())
+        return use (nullptr);
+
+    auto* source = getSideChainScenes();
+
+    // Its own input is no side chain; another rate would be another time scale.
+    if (source == nullptr || &source->getScene() == getScene() || source->getPublishedRate() != rate)
+        return use (nullptr);
+
+    const auto block = source->getPublishedBuffer();
+    return use (block.get());
 }
 
 int EQSceneBand::getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noexcept
@@ -615,6 +664,7 @@ int EQSceneBand::getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noex
 
     SideChainRoute route;
     route.external = externalSideChain.load();
+
     if (route.external)
     {
         if (auto* s = getScene())
@@ -622,11 +672,26 @@ int EQSceneBand::getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noex
     }
     else if (hasSideChainName.load())
     {
-        route.reader = sideChainLookup;
-        route.name = &sideChainName;
+        return withPublishedSideChain ([&] (const SSE2Buffer* block) noexcept {
+            route.publishedPairs = block;
+            return readSideChain (route, own.getData(), out.getData(), n);
+        });
     }
 
     return readSideChain (route, own.getData(), out.getData(), n);
+}
+
+int EQSceneBand::readPublishedSideChain (pair* dest, int n) noexcept
+{
+    if (n <= 0)
+        return 0;
+
+    return withPublishedSideChain ([&] (const SSE2Buffer* block) noexcept {
+        const int count = block != nullptr ? std::min (n, block->getSize()) : 0;
+        if (count > 0)
+            std::copy (block->getData(), block->getData() + count, dest);
+        return count;
+    });
 }
 
 void EQSceneBand::process (SSE2Buffer& block) noexcept
@@ -661,7 +726,7 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
     // A static minimum-phase band on both channels filters the block where it is.
     if (! dynamic && ! linear && settings.channel == bandchannel::all)
     {
-        kernel.filter (settings, slopeFor (settings), block.getData(), block.getData(), n);
+        biquadState.filter (settings, slopeFor (settings), block.getData(), block.getData(), n);
         return;
     }
 
@@ -781,18 +846,33 @@ void EQSceneBand::renderResponse (SSE2Buffer& laneGains, SSE2Buffer& midSideGain
 }
 
 //==============================================================================
-void EQSceneBand::aboutToBeTrashed (juce::UndoManager* history)
+bool EQSceneBand::moveToTrash (juce::UndoManager* history)
 {
+    // Without a trash nothing moves, and nothing may change.
+    if (dynamic_cast<VEXOHistory*> (history) == nullptr)
+        return false;
+
+    auto* s = getScene();
+    const bool keptBefore = keepLatency.load();
+
     {
+        // Settled before the move: the scene rebuilds its process order as the band leaves the
+        // list, keeping only the deleted bands that keep their latency.
         const juce::ScopedLock sl (structureLock());
-        MultiFXChainElement::aboutToBeTrashed (history);
+        keepLatency.store (keptBefore || isLinearPhase());
+
+        if (! keepLatency.load() && s != nullptr)
+            s->removeFromProcessOrder (this);
     }
 
-    keepLatency.store (keepLatency.load() || isLinearPhase());
+    if (MultiFXChainElement::moveToTrash (history))
+        return true;
 
-    if (! keepLatency.load())
-        if (auto* s = getScene())
-            s->removeFromProcessOrder (this);
+    // The trash refused the band: it goes on as before.
+    keepLatency.store (keptBefore);
+    if (s != nullptr)
+        s->rebuildProcessOrder();
+    return false;
 }
 
 void EQSceneBand::muteSoloChanged()

@@ -4,7 +4,7 @@
 #include "dsp/BandKernel.h"
 #include "dsp/SSE2Buffer.h"
 #include "dsp/SeqLocked.h"
-#include "dsp/SideChainSource.h"
+#include "dsp/SideChainRoute.h"
 #include "eq/EQBand.h"
 #include "dsp/SmoothedButterworth.h"
 #include "eq/SpectralTransformer.h"
@@ -14,21 +14,28 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
 namespace pallvenor
 {
 class EQScene;
+class EQSceneBand;
+class EQScenes;
 
-/** Where a band finds the side chain another instance publishes, and that instance. The
-    registry of instances answers it; a band only knows the name it was given. */
-class SideChainLookup : public SideChainReader
+/** A band's glide state: the biquad memory, the glided w0, A and Q and the glide's step, which
+    the band's kernel runs. Reset, it stands silent at the band's published targets. */
+class BandBiquadState : public BandKernel
 {
 public:
-    /** The dependency of the instance published under name, so choosers can refuse routing an
-        instance into itself; null when there is none. Message thread. */
-    virtual Dependency* findDependency (const juce::String& name) { return nullptr; }
+    explicit BandBiquadState (EQSceneBand& owner) noexcept : band (owner) {}
+
+    /** Audio thread, or with the band's lock held. */
+    void reset() noexcept;
+
+private:
+    EQSceneBand& band;
 };
 
 /** One band of an EQ scene: a biquad band that filters with minimum phase (per-frame gliding
@@ -81,8 +88,17 @@ public:
 
     void setSideChainSource (const juce::String& name);
     juce::String getSideChainSourceName() const { return sideChainName; }
-    /** The registry's seam; null uses the band's own input for named side chains. */
-    void setSideChainLookup (SideChainLookup* source) noexcept { sideChainLookup = source; }
+    /** The instance whose published input drives the band: null without a source name, else
+        the newest registered instance carrying the name, kept until an instance joins, leaves or
+        is renamed. Takes the registry's lock, under which instances leave it before they are
+        destroyed; the audio thread calls it only while it holds that lock already. */
+    EQScenes* getSideChainScenes();
+
+    /** Copies up to n frames of the block that the named instance published last into dest and
+        answers how many: none when there is no such other instance, it runs at another rate, has
+        published nothing, or the registry is busy on the message thread. The band's audio
+        thread; never waits and never allocates. */
+    int readPublishedSideChain (pair* dest, int n) noexcept;
 
     void updateDetectorBand (bool on);
 
@@ -138,7 +154,7 @@ public:
         held to what the FFT front end transforms. */
     void setFilterOrder (int elementOrder, int ratioIndex);
 
-    double getGlidedW0() const noexcept { return kernel.getGlidedW0(); }
+    double getGlidedW0() const noexcept { return biquadState.getGlidedW0(); }
 
     //==============================================================================
     /** The detector and side-chain attributes and "ratio" (the element's extra attributes). */
@@ -146,7 +162,9 @@ public:
     /** The chain element's content (always with "typename" "EQBand") and "chan". */
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
-    void aboutToBeTrashed (juce::UndoManager* history) override;
+    /** Moves the band into the history's trash. A linear-phase band stays in the scene's road,
+        delaying as before, until the next sample-rate change. */
+    bool moveToTrash (juce::UndoManager* history) override;
     void muteSoloChanged() override;
     /** Takes over the mute/solo flags for the audio thread (they are plain flags of the set). */
     void refreshAudibility() noexcept { audibleForRoad.store (! isMuted() && isAudible()); }
@@ -158,16 +176,20 @@ protected:
 
 private:
     friend class EQScene; // sizes the rings once a deferred regroup has settled the filters
+    friend class BandBiquadState;
     juce::CriticalSection& structureLock() const;
     void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     SmoothedButterworth* slopeFor (const BandSettings& s) const noexcept;
     /** Answers how many leading frames came from a source other than own. */
     int getSideChainInput (const SSE2Buffer& own, SSE2Buffer& out) noexcept;
+    /** Runs use with the named instance's published block pinned, or with null when there is
+        none to read (see readPublishedSideChain); answers what use answers. */
+    template <typename Use>
+    int withPublishedSideChain (Use&& use) noexcept;
     void createDetectorDesign();
     void updateDesignParams();
     void sizeRings();
-    void resetGlide() noexcept;
     void prepareModulatedSettings();
     double sceneQ (double bandQ, double gainValue, double gainDb, double boost) const;
     /** Folds the modulation of the continuous settings for this block; true when a modulated
@@ -179,7 +201,7 @@ private:
     // Read by the audio thread: published before the parameters can change.
     SeqLocked<BandSettings> published;
     BandSettings blockSettings; // audio thread: the last complete snapshot taken
-    BandKernel kernel;
+    BandBiquadState biquadState { *this };
     std::array<Parameter*, 9> modulated {};
 
     SimpleParameter linearPhase { "linearPhase", 0.0, 1.0, 0.0 };
@@ -207,7 +229,10 @@ private:
     std::atomic<bool> audibleForRoad { true };
     juce::String sideChainName;
     std::atomic<bool> hasSideChainName { false };
-    SideChainLookup* sideChainLookup = nullptr;
+    // Guarded by the registry's lock; dropped by a new source name.
+    EQScenes* sideChainScenes = nullptr;
+    std::uint64_t sideChainGeneration = 0;
+    bool sideChainFound = false;
     bool detector = false;
     bool viewFlag = true;
     Parameter* lastChanged = nullptr;

@@ -9,6 +9,7 @@
 #include "services/ModifierSeam.h"
 #include "parameters/ParameterEditors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pallvenor
@@ -102,8 +103,6 @@ EQScenes::EQScenes()
     referenceGroup->addParameterListener (this);
     filter.getOrderParameter().addParameterListener (this);
 
-    scene.setSideChainLookup (this);
-
     registerInstance();
     copyMuteSoloToMembership();
     // The list holds the own instance from the start, not only once the registry's message arrives.
@@ -114,8 +113,6 @@ EQScenes::~EQScenes()
 {
     unregisterInstance();
     cancelPendingUpdate();
-
-    scene.setSideChainLookup (nullptr);
 
     for (auto* p : linked)
         p->removeParameterListener (this);
@@ -195,6 +192,11 @@ void EQScenes::applyOversampledRate (bool force)
     appliedRate = rate;
     appliedFrames = frames;
 
+    // Emptied before the new rate is announced, so that no reader takes an old block for one
+    // at the new rate.
+    queues[0].prepare (frames);
+    queues[1].release();
+
     meter->setTimeStep (1.0 / rate);
     oversampledRate.store (rate);
     setAnalyserSampleRate (getSampleRate());
@@ -207,7 +209,6 @@ void EQScenes::applyOversampledRate (bool force)
         scene.setMaximumBlockFrames (bufferFrames);
         scene.prepareToPlay (rate, sceneBlockSize);
     }
-    getSideChainSource().prepare (frames, rate);
 
     if (tapFrame.getNumSamples() < frames)
         tapFrame.setSize (2, (frames + 3) & ~3, false, true, false);
@@ -287,13 +288,35 @@ void EQScenes::afterPacking()
             meter->processSamples (*first);
 }
 
+void EQScenes::publishSideChain (const SSE2Buffer& pairs) noexcept
+{
+    auto& queue = queues[0];
+    auto* buffer = queue.beginWrite();
+
+    // Every buffer is being read: readers keep the previous block this once.
+    if (buffer == nullptr)
+        return;
+
+    // Longer than prepared for: nothing is published rather than allocating, or leaving an old
+    // block for readers to take as this one.
+    if (pairs.getSize() > buffer->getCapacity())
+    {
+        queue.clear();
+        return;
+    }
+
+    buffer->setSize (pairs.getSize());
+    std::copy (pairs.getData(), pairs.getData() + pairs.getSize(), buffer->getData());
+    queue.publish();
+}
+
 void EQScenes::processOversampled (SSE2Buffer& pairs, pair*)
 {
     const juce::ScopedLock sl (eqLock);
     const bool chained = getOwner() != nullptr;
     const int n = pairs.getSize();
 
-    getSideChainSource().publish (pairs.getData(), n);
+    publishSideChain (pairs);
 
     auto copyToFrame = [this, &pairs, n] (float g)
     {
@@ -435,22 +458,6 @@ void EQScenes::sceneLatencyMayHaveChanged()
     // Told under the scene's lock, which comes after the oversampler locks: the dry line and the
     // host are brought up to date from the message thread.
     triggerAsyncUpdate();
-}
-
-int EQScenes::readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept
-{
-    auto* registry = EQInstanceList::getInstanceWithoutCreating();
-    if (registry == nullptr)
-        return 0;
-    return registry->readSideChain (name, this, dest, numFrames, oversampledRate.load()) ? numFrames : 0;
-}
-
-Dependency* EQScenes::findDependency (const juce::String& name)
-{
-    auto* registry = EQInstanceList::getInstanceWithoutCreating();
-    if (registry == nullptr || name.isEmpty())
-        return nullptr;
-    return registry->findByName (name);
 }
 
 juce::Array<Dependency*> EQScenes::getOwnDependencies()

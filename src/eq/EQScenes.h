@@ -3,6 +3,8 @@
 #include "JuceHeader.h"
 #include "chain/MultiFXChain.h"
 #include "chain/MultiFXChainElement.h"
+#include "dsp/BufferQue.h"
+#include "dsp/SSE2Buffer.h"
 #include "eq/BandParameters.h"
 #include "eq/EQInstance.h"
 #include "eq/EQScene.h"
@@ -37,8 +39,7 @@ class EQScenes : public juce::AsyncUpdater,
                  public EQInstance,
                  public LockSource,
                  public EQSceneOwner,
-                 public ParameterListener,
-                 public SideChainLookup
+                 public ParameterListener
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("EQScenes")
@@ -131,10 +132,17 @@ public:
     int getOversamplingRatioIndex() const override;
     void sceneLatencyMayHaveChanged() override;
 
-    // SideChainLookup: what bands of this scene read when they name another instance.
-    int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept override;
-    /** The registered instance carrying that name, so a band side-chained from it depends on it. */
-    Dependency* findDependency (const juce::String& name) override;
+    //==============================================================================
+    /** Whether a block of this instance's up-sampled input is published for the side chains of
+        other instances' bands. Any thread. */
+    bool hasPublishedBuffer() const noexcept { return queues[0].hasPublishedBuffer(); }
+
+    /** The newest published block, held unchanged for as long as the answer lives; empty when
+        there is none. Any thread; never waits. */
+    BufferQue<SSE2Buffer>::Reader getPublishedBuffer() const noexcept { return queues[0].getPublishedBuffer(); }
+
+    /** The oversampled rate of the published blocks. */
+    double getPublishedRate() const noexcept { return oversampledRate.load(); }
 
     /** The scene's bands, last first: the instance depends on whatever its bands depend on. */
     juce::Array<Dependency*> getOwnDependencies() override;
@@ -174,6 +182,7 @@ private:
     void applyOversampledRate (bool force);
     void updateDryDelay();
     void copyMuteSoloToMembership();
+    void publishSideChain (const SSE2Buffer& pairs) noexcept;
 
     // options
     OnOffParameter bandlist { "bandlist", false };
@@ -194,6 +203,8 @@ private:
     juce::Array<Parameter*> linked;
     SpectralTransformer filter;
     std::unique_ptr<EQScenesChildren> children;
+    // The first holds the published side chain; nothing publishes into the second yet.
+    BufferQue<SSE2Buffer> queues[2];
     std::unique_ptr<Meter> meter;
     bool eqScreenFlag = false;
     std::atomic<double> oversampledRate { 0.0 };

@@ -4,6 +4,7 @@
 #include "object/ContextEditorSource.h"
 #include "object/IconSource.h"
 #include "object/MuteSolo.h"
+#include "object/PresetListListener.h"
 #include "object/PresetSource.h"
 #include "object/TaggedItems.h"
 #include "object/XmlAbleFactory.h"
@@ -34,6 +35,7 @@ class AudioItem : public virtual XmlAbleFactoryProduct,
                   public TaggedItemSource,
                   public TaggedItemHandler,
                   public virtual DraggableObject,
+                  public virtual PresetListListener,
                   public virtual PresetSource,
                   public ContextEditorSource
 {

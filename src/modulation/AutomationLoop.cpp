@@ -20,6 +20,12 @@ std::optional<double> readFinite (const juce::XmlElement& element, const char* a
 }
 
 AutomationLoop::SegmentEditorMaker segmentEditorMaker = nullptr;
+
+// The list holds nodes only, never null; a reference cast says so to the optimiser as well.
+AutomationNode& nodeOf (ListItem* item) noexcept
+{
+    return static_cast<AutomationNode&> (*item);
+}
 } // namespace
 
 //==============================================================================
@@ -118,7 +124,10 @@ double AutomationNode::getNextPosition() const
     return next != nullptr ? next->getPosition() : 1.0;
 }
 
-double AutomationNode::shape (double x, bool rising) const noexcept
+namespace
+{
+/** The segment shapes, with the node's mode and curve read once per segment. */
+inline double shapeOf (NodeShape mode, double c, double x, bool rising) noexcept
 {
     if (! (x > 0.0))
         x = 0.0;
@@ -132,15 +141,18 @@ double AutomationNode::shape (double x, bool rising) const noexcept
         case NodeShape::exponential:
             return rising ? 1.0 - (std::exp2 (1.0 - x) - 1.0) : std::exp2 (x) - 1.0;
         case NodeShape::flex:
-        {
-            const double c = curve.getValue();
             return x / ((1.0 - 1.0 / c) * (x - 1.0) + x);
-        }
         case NodeShape::sine:
             return (std::cos (x * juce::MathConstants<double>::pi - juce::MathConstants<double>::pi) + 1.0) * 0.5;
     }
 
     return 0.0;
+}
+} // namespace
+
+double AutomationNode::shape (double x, bool rising) const noexcept
+{
+    return shapeOf (mode, curve.getValue(), x, rising);
 }
 
 void AutomationNode::writeXmlContent (juce::XmlElement& element, int) const
@@ -249,8 +261,7 @@ void AutomationLoop::setLength (double beats)
 
 AutomationNode* AutomationLoop::getNode (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, items.size()) ? static_cast<AutomationNode*> (items.getUnchecked (index))
-                                                          : nullptr;
+    return juce::isPositiveAndBelow (index, items.size()) ? &nodeOf (items.getUnchecked (index)) : nullptr;
 }
 
 AutomationNode* AutomationLoop::addNode (float value, double position, bool snap, juce::UndoManager* history)
@@ -286,9 +297,9 @@ void AutomationLoop::renderTable (double* table, int size) const noexcept
 
     for (int i = 0; i + 1 < items.size(); ++i)
     {
-        auto* a = static_cast<const AutomationNode*> (items.getUnchecked (i));
-        auto* b = static_cast<const AutomationNode*> (items.getUnchecked (i + 1));
-        const double pa = a->getPosition(), pb = b->getPosition();
+        const auto& a = nodeOf (items.getUnchecked (i));
+        const auto& b = nodeOf (items.getUnchecked (i + 1));
+        const double pa = a.getPosition(), pb = b.getPosition();
 
         if (! std::isfinite (pa) || ! std::isfinite (pb) || pb < pa)
             continue;
@@ -300,23 +311,39 @@ void AutomationLoop::renderTable (double* table, int size) const noexcept
         if (span <= 0)
             continue;
 
-        const double va = a->getValue(), vb = b->getValue();
+        const double va = a.getValue(), vb = b.getValue();
         const bool rising = vb > va;
+        const double c = a.getCurve();
         const std::int64_t first = juce::jmax ((std::int64_t) 0, -start);
         const std::int64_t last = juce::jmin (span, (std::int64_t) size - start);
 
-        for (std::int64_t k = first; k < last; ++k)
-            table[start + k] = 1.0 - (va + a->shape ((double) k / (double) span, rising) * (vb - va));
+        // one loop per shape, so the shape is not chosen again for every entry; k / span stays in 0..1
+        const auto fill = [&] (auto&& shapeAt)
+        {
+            for (std::int64_t k = first; k < last; ++k)
+                table[start + k] = 1.0 - (va + shapeAt ((double) k / (double) span) * (vb - va));
+        };
+
+        switch (a.getMode())
+        {
+            case NodeShape::linear:      fill ([] (double x) { return shapeOf (NodeShape::linear, 0.5, x, false); }); break;
+            case NodeShape::exponential: fill ([rising] (double x) { return shapeOf (NodeShape::exponential, 0.5, x, rising); }); break;
+            case NodeShape::flex:        fill ([c] (double x) { return shapeOf (NodeShape::flex, c, x, false); }); break;
+            case NodeShape::sine:        fill ([] (double x) { return shapeOf (NodeShape::sine, 0.5, x, false); }); break;
+        }
     }
 }
 
 void AutomationLoop::fitLengthToNodes()
 {
-    if (items.isEmpty())
+    auto* firstNode = getNode (0);
+    auto* lastNode = getNode (items.size() - 1);
+
+    if (firstNode == nullptr || lastNode == nullptr)
         return;
 
-    const double p0 = getNode (0)->getPosition();
-    const double p1 = getNode (items.size() - 1)->getPosition();
+    const double p0 = firstNode->getPosition();
+    const double p1 = lastNode->getPosition();
     const double L = length;
     const float d = (float) ((p1 - p0) * 1.2 * L);
     const double e = juce::jmax ((double) d, 0.1);
@@ -326,18 +353,18 @@ void AutomationLoop::fitLengthToNodes()
 
     length = juce::jmin (e, maxLength);
 
-    for (int i = 0; i < items.size(); ++i)
+    for (auto* item : items)
     {
-        auto* node = getNode (i);
-        node->setPosition ((node->getPosition() - p0) * L / length, false);
-        node->sendChangeMessage();
+        auto& node = nodeOf (item);
+        node.setPosition ((node.getPosition() - p0) * L / length, false);
+        node.sendChangeMessage();
     }
 }
 
 bool AutomationLoop::isSorted() const noexcept
 {
     for (int i = 0; i + 1 < items.size(); ++i)
-        if (getNode (i + 1)->getPosition() < getNode (i)->getPosition())
+        if (nodeOf (items.getUnchecked (i + 1)).getPosition() < nodeOf (items.getUnchecked (i)).getPosition())
             return false;
 
     return true;
@@ -348,7 +375,7 @@ void AutomationLoop::sortNodes()
     {
         const juce::ScopedLock sl (getLock());
         std::stable_sort (items.begin(), items.end(), [] (ListItem* x, ListItem* y)
-                          { return static_cast<AutomationNode*> (x)->getPosition() < static_cast<AutomationNode*> (y)->getPosition(); });
+                          { return nodeOf (x).getPosition() < nodeOf (y).getPosition(); });
     }
 
     sendChangeMessage();
@@ -376,7 +403,7 @@ void AutomationLoop::insertItem (ListItem* item, int)
 
     // after every node at the same position: a new node at an existing position follows it
     const auto at = std::upper_bound (items.begin(), items.end(), node->getPosition(), [] (double p, ListItem* other)
-                                      { return p < static_cast<AutomationNode*> (other)->getPosition(); });
+                                      { return p < nodeOf (other).getPosition(); });
 
     XmlAbleList<AutomationNode>::insertItem (item, (int) (at - items.begin()));
     triggerAsyncUpdate();

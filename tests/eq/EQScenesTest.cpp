@@ -488,10 +488,18 @@ TEST (EQScenes, PublishedInputFeedsAnotherInstancesSideChain)
     auto block = noise (2, 128, 5);
     source.processBlockLocked (block);
 
+    auto* readingBand = reader.getScene().addBand (0.5, 0.5, nullptr, bandtype::peak);
+    auto* ownBand = source.getScene().addBand (0.5, 0.5, nullptr, bandtype::peak);
+    ASSERT_NE (readingBand, nullptr);
+    ASSERT_NE (ownBand, nullptr);
+    ownBand->setSideChainSource (source.getName());
+
     SSE2Buffer copied (128);
-    EXPECT_EQ (reader.readPublishedSideChain (source.getName(), copied.getData(), 128), 128);
-    EXPECT_EQ (reader.readPublishedSideChain ("nobody", copied.getData(), 128), 0);
-    EXPECT_EQ (source.readPublishedSideChain (source.getName(), copied.getData(), 128), 0) << "never its own";
+    readingBand->setSideChainSource ("nobody");
+    EXPECT_EQ (readingBand->readPublishedSideChain (copied.getData(), 128), 0);
+    EXPECT_EQ (ownBand->readPublishedSideChain (copied.getData(), 128), 0) << "never its own";
+    readingBand->setSideChainSource (source.getName());
+    EXPECT_EQ (readingBand->readPublishedSideChain (copied.getData(), 128), 128);
 
     const auto input = noise (2, 128, 5);
     EXPECT_FLOAT_EQ ((float) leftOf (copied[127]), input.getSample (0, 127));

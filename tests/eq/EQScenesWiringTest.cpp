@@ -143,9 +143,12 @@ TEST (EQScenesWiring, ABandSideChainedFromAnotherInstanceMakesItsInstanceDependO
     EXPECT_EQ (dependencies[0], static_cast<Dependency*> (second));
     EXPECT_EQ (dependencies[1], static_cast<Dependency*> (first));
 
-    EXPECT_EQ (reader.findDependency (source.getName()), static_cast<Dependency*> (&source));
-    EXPECT_EQ (reader.findDependency ("no such instance"), nullptr);
-    EXPECT_EQ (reader.findDependency ({}), nullptr);
+    second->setSideChainSource (source.getName());
+    EXPECT_EQ (second->getSideChainScenes(), &source);
+    second->setSideChainSource ("no such instance");
+    EXPECT_EQ (second->getSideChainScenes(), nullptr);
+    second->setSideChainSource ({});
+    EXPECT_EQ (second->getSideChainScenes(), nullptr);
 
     EXPECT_FALSE (second->dependsOn (&source));
     EXPECT_FALSE (reader.dependsOn (&source));

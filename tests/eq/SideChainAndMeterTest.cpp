@@ -1,5 +1,7 @@
 #include "common/TestSupport.h"
-#include "eq/InstanceTestSupport.h"
+#include "eq/EQInstanceList.h"
+#include "eq/EQScenes.h"
+#include "scene/SceneTestSupport.h"
 #include "eq/Meter.h"
 
 #include <gtest/gtest.h>
@@ -12,113 +14,140 @@
 #include <vector>
 
 using namespace pallvenor;
-using pallvenor::test::FakeInstance;
 
 namespace
 {
-std::unique_ptr<SSE2Buffer> ramp (int start, int count)
-{
-    auto frames = std::make_unique<SSE2Buffer> (count);
+constexpr double rate = 48000.0;
 
+/** A block whose frame i reads (start + i) in the left and -(start + i) in the right channel. */
+juce::AudioBuffer<float> ramp (int start, int count)
+{
+    juce::AudioBuffer<float> block (2, count);
     for (int i = 0; i < count; ++i)
-        (*frames)[i] = makePair (start + i, -(start + i));
-
-    return frames;
+    {
+        block.setSample (0, i, (float) (start + i));
+        block.setSample (1, i, (float) -(start + i));
+    }
+    return block;
 }
 
-std::vector<double> lefts (const SSE2Buffer& frames)
+EQSceneBand* sideChainedBand (EQScenes& owner, const juce::String& source)
 {
-    std::vector<double> result;
-
-    for (int i = 0; i < frames.getSize(); ++i)
-        result.push_back (leftOf (frames[i]));
-
-    return result;
+    auto* band = test::addSceneBand (owner.getScene(), bandtype::peak, 1000.0, -12.0, 1.0, bandchannel::all);
+    band->updateDetectorBand (false);
+    band->setSideChainSource (source);
+    return band;
 }
-
-std::vector<double> lefts (const std::unique_ptr<SSE2Buffer>& frames) { return lefts (*frames); }
 } // namespace
 
-TEST (SideChainSource, KeepsTheNewestFramesAcrossTheRingsEnd)
+TEST (SideChainAcrossInstances, AnInstancePublishesEachBlocksInputUntilItsRateChanges)
 {
-    SideChainSource source;
-    source.prepare (4, 48000.0); // a ring of eight frames
+    EQScenes source;
+    EXPECT_FALSE (source.hasPublishedBuffer());
+    EXPECT_FALSE (source.getPublishedBuffer());
+    source.prepareToPlay (rate, 64);
+    EXPECT_FALSE (source.hasPublishedBuffer());
+    EXPECT_EQ (source.getPublishedRate(), rate);
 
-    int next = 0;
-
-    for (int block = 0; block < 5; ++block)
+    for (int start : { 1, 65 })
     {
-        const auto frames = ramp (next, 3);
-        source.publish (frames->getData(), 3);
-        next += 3;
+        auto block = ramp (start, 64);
+        source.processBlockLocked (block);
+        ASSERT_TRUE (source.hasPublishedBuffer());
+        const auto published = source.getPublishedBuffer();
+        ASSERT_TRUE (published);
+        ASSERT_EQ (published->getSize(), 64);
+        for (int i : { 0, 17, 63 })
+        {
+            EXPECT_EQ (leftOf ((*published)[i]), start + i);
+            EXPECT_EQ (rightOf ((*published)[i]), -(start + i));
+        }
     }
 
-    SSE2Buffer out (5);
-    ASSERT_TRUE (source.copyLatest (out.getData(), 5, 48000.0));
-    EXPECT_EQ (lefts (out), lefts (ramp (next - 5, 5)));
-    EXPECT_EQ (rightOf (out[0]), -(next - 5));
-
-    // More than it holds, another rate, nothing to copy into: refused, destination untouched.
-    SSE2Buffer untouched (9);
-    untouched[0] = splat (7.0);
-    EXPECT_FALSE (source.copyLatest (untouched.getData(), 9, 48000.0));
-    EXPECT_FALSE (source.copyLatest (untouched.getData(), 4, 44100.0));
-    EXPECT_FALSE (source.copyLatest (nullptr, 4, 48000.0));
-    EXPECT_EQ (leftOf (untouched[0]), 7.0);
-
-    // A block longer than the ring keeps its tail.
-    const auto longBlock = ramp (100, 20);
-    source.publish (longBlock->getData(), 20);
-    ASSERT_TRUE (source.copyLatest (out.getData(), 5, 48000.0));
-    EXPECT_EQ (lefts (out), lefts (ramp (115, 5)));
-
-    source.release();
-    EXPECT_FALSE (source.copyLatest (out.getData(), 1, 48000.0));
-    source.publish (longBlock->getData(), 20);
-
-    SideChainSource unprepared;
-    unprepared.publish (longBlock->getData(), 20);
-    EXPECT_FALSE (unprepared.copyLatest (out.getData(), 1, 48000.0));
-    unprepared.prepare (8, std::numeric_limits<double>::quiet_NaN());
-    unprepared.publish (longBlock->getData(), 8);
-    EXPECT_FALSE (unprepared.copyLatest (out.getData(), 1, std::numeric_limits<double>::quiet_NaN()));
+    // Another oversampling ratio is another rate: nothing stays published from before.
+    source.getRealtimeOversampler().getRatioParameter().setValue (1.0);
+    test::pumpMessages (2);
+    EXPECT_EQ (source.getPublishedRate(), 2 * rate);
+    EXPECT_FALSE (source.hasPublishedBuffer());
+    auto block = ramp (1, 64);
+    source.processBlockLocked (block);
+    ASSERT_TRUE (source.hasPublishedBuffer());
+    EXPECT_EQ (source.getPublishedBuffer()->getSize(), 128);
 }
 
-TEST (SideChainAcrossInstances, ABandReadsAnotherInstancesInputByName)
+TEST (SideChainAcrossInstances, ABandFindsItsSourceByNameAndLosesItWhenTheNameGoes)
 {
-    auto source = std::make_unique<FakeInstance>();
-    FakeInstance reader;
-    ASSERT_EQ (source->getName(), "EQ");
-    ASSERT_EQ (reader.getName(), "EQ1");
-    auto* registry = getEQInstanceList();
+    EQScenes reader;
+    auto* band = sideChainedBand (reader, "drums");
+    EXPECT_EQ (band->getSideChainScenes(), nullptr);
 
-    source->getSideChainSource().prepare (64, 48000.0);
-    const auto block = ramp (1, 64);
-    source->getSideChainSource().publish (block->getData(), 64);
+    auto drums = std::make_unique<EQScenes>();
+    drums->setName ("drums");
+    EXPECT_EQ (band->getSideChainScenes(), drums.get()) << "found once it exists";
+    EXPECT_TRUE (band->dependsOn (static_cast<EQInstance*> (drums.get())));
+    EXPECT_FALSE (band->dependsOn (static_cast<EQInstance*> (&reader)));
+
+    // Names are compared as typed; a renamed source is found under its new name only, as the
+    // band's stored source name would find it after reloading.
+    band->setSideChainSource ("Drums");
+    EXPECT_EQ (band->getSideChainScenes(), nullptr);
+    drums->setName ("Drums");
+    EXPECT_EQ (band->getSideChainScenes(), drums.get());
+    band->setSideChainSource ("drums");
+    EXPECT_EQ (band->getSideChainScenes(), nullptr);
+    band->setSideChainSource ("Drums");
+
+    drums.reset();
+    EXPECT_EQ (band->getSideChainScenes(), nullptr);
+    EXPECT_FALSE (band->dependsOn (nullptr));
+
+    band->setSideChainSource ({});
+    EXPECT_EQ (band->getSideChainScenes(), nullptr);
+}
+
+TEST (SideChainAcrossInstances, ABandCopiesTheSourcesBlockOnlyAtItsOwnRate)
+{
+    EQScenes drums;
+    drums.setName ("drums");
+    EQScenes reader;
+    auto* band = sideChainedBand (reader, "drums");
+    drums.prepareToPlay (rate, 64);
+    reader.prepareToPlay (rate, 64);
 
     SSE2Buffer out (64);
-    ASSERT_TRUE (registry->readSideChain ("EQ", &reader, out.getData(), 64, 48000.0));
-    EXPECT_EQ (lefts (out), lefts (block));
+    out[0] = splat (7.0);
+    EXPECT_EQ (band->readPublishedSideChain (out.getData(), 64), 0) << "nothing published yet";
+    EXPECT_EQ (leftOf (out[0]), 7.0);
 
-    EXPECT_FALSE (registry->readSideChain ("EQ1", &reader, out.getData(), 64, 48000.0)) << "its own input is no side chain";
-    EXPECT_FALSE (registry->readSideChain ("eq", &reader, out.getData(), 64, 48000.0));
-    EXPECT_FALSE (registry->readSideChain ("EQ", &reader, out.getData(), 64, 96000.0));
+    auto block = ramp (1, 48);
+    drums.processBlockLocked (block);
+    EXPECT_EQ (band->readPublishedSideChain (out.getData(), 64), 48) << "as many frames as were published";
+    EXPECT_EQ (leftOf (out[47]), 48.0);
+    EXPECT_EQ (band->readPublishedSideChain (out.getData(), 16), 16);
+    EXPECT_EQ (rightOf (out[15]), -16.0);
 
-    // Renamed source: found under the new name only.
-    source->setName ("Drums");
-    EXPECT_FALSE (registry->readSideChain ("EQ", &reader, out.getData(), 64, 48000.0));
-    EXPECT_TRUE (registry->readSideChain ("Drums", &reader, out.getData(), 64, 48000.0));
+    // The reader's own instance is no side chain, and a source at another rate is refused.
+    band->setSideChainSource (reader.getName());
+    auto own = ramp (1, 64);
+    reader.processBlockLocked (own);
+    ASSERT_TRUE (reader.hasPublishedBuffer());
+    EXPECT_EQ (band->readPublishedSideChain (out.getData(), 64), 0);
 
-    source.reset();
-    EXPECT_FALSE (registry->readSideChain ("Drums", &reader, out.getData(), 64, 48000.0));
+    band->setSideChainSource ("drums");
+    drums.getRealtimeOversampler().getRatioParameter().setValue (1.0);
+    test::pumpMessages (2);
+    drums.processBlockLocked (block);
+    ASSERT_TRUE (drums.hasPublishedBuffer());
+    EXPECT_EQ (band->readPublishedSideChain (out.getData(), 64), 0);
 }
 
 TEST (SideChainAcrossInstances, SourceGoingAwayMidBlockIsSafe)
 {
     // The reader's audio thread keeps reading while the source instance is made, fed by its own
     // audio thread and destroyed on this (the message) thread, over and over.
-    FakeInstance reader ("Reader");
-    auto* registry = getEQInstanceList();
+    EQScenes reader;
+    auto* band = sideChainedBand (reader, "Source");
+    reader.prepareToPlay (rate, 256);
     std::atomic<bool> stop { false };
     std::atomic<int> copies { 0 };
 
@@ -128,7 +157,7 @@ TEST (SideChainAcrossInstances, SourceGoingAwayMidBlockIsSafe)
 
         while (! stop.load())
         {
-            if (registry->readSideChain ("Source", &reader, out.getData(), 256, 48000.0))
+            if (band->readPublishedSideChain (out.getData(), 256) == 256)
             {
                 // Every copied block is one whole published ramp.
                 const double first = leftOf (out[0]);
@@ -145,30 +174,28 @@ TEST (SideChainAcrossInstances, SourceGoingAwayMidBlockIsSafe)
         }
     });
 
-    for (int round = 0; round < 60; ++round)
+    for (int round = 0; round < 30; ++round)
     {
-        auto source = std::make_unique<FakeInstance> ("Source");
-        source->getSideChainSource().prepare (256, 48000.0);
+        auto source = std::make_unique<EQScenes>();
+        source->setName ("Source");
+        source->prepareToPlay (rate, 256);
         std::atomic<bool> ownerStop { false };
 
         std::thread ownerAudio ([&]
         {
-            SSE2Buffer block (256);
-            double start = 0;
+            int start = 0;
 
             while (! ownerStop.load())
             {
-                for (int i = 0; i < 256; ++i)
-                    block[i] = makePair (start + i, 0);
-
-                source->getSideChainSource().publish (block.getData(), 256);
+                auto block = ramp (start % 100000, 256);
+                source->processBlockLocked (block);
                 start += 256;
             }
         });
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        std::this_thread::sleep_for (std::chrono::milliseconds (3));
         // Lookups and renames on the message thread race with the reader too.
-        EXPECT_EQ (registry->findByName ("Source"), source.get());
+        EXPECT_EQ (band->getSideChainScenes(), source.get());
         source->setName ("Source");
         ownerStop = true;
         ownerAudio.join();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace pallvenor
 {
 using namespace test;
@@ -349,5 +351,29 @@ TEST (AudioItems, DropEdgeCases)
         EXPECT_EQ (list.getNumItems(), 3);
         EXPECT_FALSE (history.canUndo());
     }
+}
+
+TEST (AudioItems, ArePresetListenersThatReadAChosenPresetUndoably)
+{
+    // One listener part however many chain, scene or band bases an item has.
+    static_assert (std::is_base_of_v<PresetListListener, AudioItem>);
+
+    CountingAudioItem item ("before");
+    PresetListListener& listener = item;
+    EXPECT_TRUE (listener.isActive());
+
+    juce::XmlElement preset ("audioitem");
+    preset.setAttribute ("name", "after");
+    preset.setAttribute ("muted", 1);
+
+    VEXOHistory history;
+    history.beginNewTransaction ("preset");
+    listener.presetChosen (nullptr, preset, &history, readmode::preset);
+    EXPECT_EQ (item.getName(), "after");
+    EXPECT_TRUE (item.isMuted());
+
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (item.getName(), "before");
+    EXPECT_FALSE (item.isMuted());
 }
 } // namespace pallvenor

@@ -1,4 +1,5 @@
 #include "SceneTestSupport.h"
+#include "eq/EQScenes.h"
 
 #include "items/AudioItemClient.h"
 #include "object/Translate.h"
@@ -280,28 +281,21 @@ TEST (SceneBandStore, TheScenesRolesAndTexts)
 
 TEST (SceneBandStore, ABandDependsOnTheInstanceItsSideChainComesFrom)
 {
-    struct Instance : Dependency
-    {
-        bool dependsOn (Dependency*) override { return false; }
-    } drums, bass;
-
-    struct Registry : SideChainLookup
-    {
-        Dependency* drumsInstance = nullptr;
-        int readPublishedSideChain (const juce::String&, pair*, int) noexcept override { return 0; }
-        Dependency* findDependency (const juce::String& name) override { return name == "drums" ? drumsInstance : nullptr; }
-    } registry;
-    registry.drumsInstance = &drums;
+    EQScenes drumsEq, bassEq;
+    drumsEq.setName ("drums");
+    bassEq.setName ("bass");
+    Dependency* drums = static_cast<EQInstance*> (&drumsEq);
+    Dependency* bass = static_cast<EQInstance*> (&bassEq);
 
     EQScene scene;
-    scene.setSideChainLookup (&registry);
     auto* band = addSceneBand (scene, 0, 100.0, 3.0, 1.0, 0);
-    EXPECT_FALSE (band->dependsOn (&drums));
+    EXPECT_FALSE (band->dependsOn (drums));
     band->setSideChainSource ("drums");
-    EXPECT_TRUE (band->dependsOn (&drums));
-    EXPECT_FALSE (band->dependsOn (&bass));
+    EXPECT_TRUE (band->dependsOn (drums));
+    EXPECT_FALSE (band->dependsOn (bass));
     band->setSideChainSource ("bass");
-    EXPECT_FALSE (band->dependsOn (&drums));
+    EXPECT_FALSE (band->dependsOn (drums));
+    EXPECT_TRUE (band->dependsOn (bass));
 }
 
 TEST (SceneBandStore, DeletingAllBandsTrashesThemWithAHistoryAndDeletesThemWithout)
@@ -337,6 +331,47 @@ TEST (SceneBandStore, DeletingAllBandsTrashesThemWithAHistoryAndDeletesThemWitho
     scene.deleteAllItems (nullptr);
     ASSERT_EQ (scene.getNumItems(), 1); // a locked band stays
     EXPECT_TRUE (scene.getTypedItem (0)->isLocked());
+}
+
+TEST (SceneBandStore, ABandMovedToTheTrashLeavesTheProcessOrderUnlessItKeepsItsLatency)
+{
+    struct Case { const char* what; bool linear; bool withHistory; bool moved; bool staysInOrder; };
+    const Case cases[] = {
+        { "minimum phase", false, true, true, false },
+        { "linear phase", true, true, true, true },
+        { "no trash to keep it", false, false, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EQScene scene;
+        scene.prepareToPlay (48000.0, 128);
+        auto* band = addSceneBand (scene, 0, 1000.0, 6.0, 1.0, 0);
+        band->getLinearPhaseParameter().setValue (c.linear ? 1.0 : 0.0);
+        const int latency = scene.getLatencySamples();
+        AudioItemClient client;
+        client.setItem (band, nullptr);
+
+        VEXOHistory history;
+        juce::UndoManager plain;
+        history.beginNewTransaction ("delete");
+        EXPECT_EQ (band->moveToTrash (c.withHistory ? static_cast<juce::UndoManager*> (&history) : &plain), c.moved);
+        EXPECT_EQ (scene.getNumItems(), c.moved ? 0 : 1);
+        EXPECT_EQ (scene.isInProcessOrder (band), c.staysInOrder);
+        EXPECT_EQ (band->keepsLatency(), c.linear);
+        EXPECT_EQ (scene.getLatencySamples(), latency);
+        EXPECT_EQ (client.getItem(), c.moved ? nullptr : band);
+
+        if (c.moved)
+        {
+            // Undo brings the band and the reference back, and the band processes again.
+            ASSERT_TRUE (history.undo());
+            EXPECT_EQ (scene.getNumItems(), 1);
+            EXPECT_TRUE (scene.isInProcessOrder (band));
+            EXPECT_EQ (client.getItem(), band);
+        }
+    }
 }
 
 TEST (SceneBandStore, TrashingTheSceneLetsGoOfItsAndItsBandsListeners)

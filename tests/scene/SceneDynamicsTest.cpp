@@ -1,4 +1,5 @@
 #include "SceneTestSupport.h"
+#include "eq/EQScenes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,20 +142,25 @@ TEST (SceneDynamics, TheBandPassDetectorListensOnlyAroundTheBand)
 
 namespace
 {
-/** Another instance's published side chain, as the registry would hand it over. */
-struct FakeRegistry : public SideChainLookup
+/** Another registered instance, whose input (and so its published side chain) is what the test
+    hands it block by block. */
+struct PublishingInstance
 {
-    int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept override
+    PublishingInstance (const juce::String& name, int blockSize)
     {
-        ++reads;
-        if (name != "drums")
-            return 0;
-        for (int i = 0; i < numFrames; ++i)
-            dest[i] = pallvenor::splat (level);
-        return numFrames;
+        eq.setName (name);
+        eq.prepareToPlay (rate, blockSize);
     }
-    double level = 0.0;
-    int reads = 0;
+
+    void process (const std::function<double (size_t)>& level, size_t start, int n)
+    {
+        juce::AudioBuffer<float> b (2, n);
+        for (int i = 0; i < n; ++i)
+            b.setSample (0, i, (float) level (start + (size_t) i)), b.setSample (1, i, (float) level (start + (size_t) i));
+        eq.processBlockLocked (b);
+    }
+
+    EQScenes eq;
 };
 } // namespace
 
@@ -162,12 +168,12 @@ TEST (SceneDynamics, ANamedInstanceDrivesTheBandAndAnUnknownNameFallsBackToTheOw
 {
     const size_t n = 24000;
     const auto main = sine (n, 1000.0, 0.01); // 10 dB below the threshold
-    FakeRegistry registry;
+    PublishingInstance drums ("drums", block);
+    ASSERT_EQ (drums.eq.getName(), "drums");
 
     for (const char* name : { "drums", "nobody" })
     {
         EQScene scene;
-        scene.setSideChainLookup (&registry);
         auto* b = dynamicCut (scene, 1.0);
         b->setExternalSideChain (false);
         b->updateDetectorBand (false);
@@ -175,10 +181,10 @@ TEST (SceneDynamics, ANamedInstanceDrivesTheBandAndAnUnknownNameFallsBackToTheOw
         b->getDetector().setThreshold (-30.0);
         scene.prepareToPlay (rate, block);
 
-        registry.level = 0.9;
-        registry.reads = 0;
-        const auto out = runScene (scene, main, block);
-        EXPECT_GT (registry.reads, 0);
+        const auto out = runScene (scene, main, block, nullptr, [&] (size_t start) {
+            drums.process ([] (size_t) { return 0.9; }, start, (int) std::min ((size_t) block, n - start));
+        });
+        EXPECT_TRUE (drums.eq.hasPublishedBuffer());
         const double cut = 20.0 * std::log10 (rms (out.left, n - 8000, n) / rms (main.left, n - 8000, n));
         if (juce::String (name) == "drums")
             EXPECT_NEAR (cut, -12.0, 0.05);
@@ -232,21 +238,6 @@ TEST (SceneGlide, AGainChangeGlidesWithoutALargerStepThanTheSettledSignal)
 
 namespace
 {
-/** Another instance's published input as the band reads it: a burst of full level at one frame,
-    silence elsewhere, handed out block by block. */
-struct BurstSource : SideChainLookup
-{
-    size_t position = 0, burstAt = 0;
-
-    int readPublishedSideChain (const juce::String& name, pair* dest, int numFrames) noexcept override
-    {
-        if (name != "source")
-            return 0;
-        for (int i = 0; i < numFrames; ++i, ++position)
-            dest[i] = splat (position >= burstAt && position < burstAt + 64 ? 1.0 : 0.0);
-        return numFrames;
-    }
-};
 } // namespace
 
 /** A linear-phase dynamic band delays its audio by its latency; whichever side chain drives it (the
@@ -261,10 +252,8 @@ TEST (SceneDynamics, ALinearPhaseBandsGainReductionStartsAtItsLatency)
     for (auto key : { Key::own, Key::ownWithHostFlag, Key::host, Key::instance })
     {
         SCOPED_TRACE ("key " + std::to_string ((int) key));
-        BurstSource source;
-        source.burstAt = burstAt;
+        PublishingInstance source ("source", small);
         EQScene scene;
-        scene.setSideChainLookup (&source);
         auto* band = addSceneBand (scene, bandtype::peak, 1000.0, -12.0, 1.0, bandchannel::all);
         band->getLinearPhaseParameter().setValue (1.0);
         band->getRatioParameter().setValue (1.0);
@@ -288,6 +277,7 @@ TEST (SceneDynamics, ALinearPhaseBandsGainReductionStartsAtItsLatency)
 
         size_t firstReduction = 0;
         runScene (scene, main, small, key == Key::host ? &keyed : nullptr, [&] (size_t start) {
+            source.process ([&] (size_t i) { return keyed.left[i]; }, start, (int) std::min ((size_t) small, total - start));
             // The gain of the last frame of the block before this one.
             if (firstReduction == 0 && start > 0 && band->getDynamicGain() > 0.0)
                 firstReduction = start - 1;
