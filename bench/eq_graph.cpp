@@ -10,6 +10,7 @@
 #include "eqeditor/EQBandGraphDotPane.h"
 #include "eqeditor/GritComp.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,7 +43,7 @@ struct Graph : juce::Component
         setSize (width, height);
     }
 
-    std::initializer_list<juce::Component*> layers() { return { grid.get(), fills.get(), curves.get(), handles.get() }; }
+    std::array<juce::Component*, 4> layers() { return { grid.get(), fills.get(), curves.get(), handles.get() }; }
 
     void resized() override
     {
@@ -50,9 +51,11 @@ struct Graph : juce::Component
             c->setBounds (getLocalBounds());
     }
 
-    /** Every layer drawn anew, as after a band change. */
+    /** Every layer drawn anew, as while a band is dragged: that band's response is taken anew. */
     void repaintAll()
     {
+        if (fills->getNumFills() > 0)
+            fills->getFill (0)->refresh();
         for (auto* c : layers())
         {
             c->repaint();
@@ -98,7 +101,25 @@ void BM_GraphRepaint (benchmark::State& state)
     }
 }
 
+// one layer alone with 24 bands: 0 grid, 1 fills, 2 curves, 3 handles
+void BM_LayerRepaint (benchmark::State& state)
+{
+    Graph graph (24);
+    auto* layer = graph.layers()[(size_t) state.range (0)];
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    for (auto _ : state)
+    {
+        layer->repaint();
+        for (auto* child : layer->getChildren())
+            child->repaint();
+        juce::Graphics g (image);
+        layer->paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+}
+
 BENCHMARK (BM_BareRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LayerRepaint)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_GraphRepaint)->Arg (1)->Arg (8)->Arg (24)->Unit (benchmark::kMillisecond);
 
 class GraphRatios : public bench::PerIterationReporter
@@ -117,6 +138,11 @@ public:
             if (t > 0)
                 std::printf ("  %2d bands: %.2f x, %.1f %% of a 60 Hz frame here\n", n, t / base, 100.0 * t / (1000.0 / 60.0));
         }
+        const char* names[] = { "grid", "fills", "curves", "handles" };
+        std::printf ("one layer with 24 bands / bare repaint\n");
+        for (int i = 0; i < 4; ++i)
+            if (const double t = timeOf ("BM_LayerRepaint/" + std::to_string (i)); t > 0)
+                std::printf ("  %-8s %.2f x\n", names[i], t / base);
     }
 };
 } // namespace

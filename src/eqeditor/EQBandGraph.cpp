@@ -115,7 +115,7 @@ EQBandFill::EQBandFill (EQSceneBand* b, EQScenes* e)
 {
     setInterceptsMouseClicks (false, false);
     if (b != nullptr)
-        watcher.watch (b->getScene(), eq.get());
+        watcher.watch (b->getScene(), eq.get(), b);
     refresh();
 }
 
@@ -127,7 +127,15 @@ void EQBandFill::refresh()
 {
     auto* b = band.get();
     const bool dynamic = b != nullptr && b->isDynamic();
-    setBufferedToImage (! dynamic);
+
+    staticPath.clear();
+    livePath.clear();
+    if (b != nullptr)
+    {
+        staticPath = responsePath (*b, false);
+        if (dynamic)
+            livePath = responsePath (*b, true);
+    }
 
     if (dynamic)
     {
@@ -140,6 +148,13 @@ void EQBandFill::refresh()
     {
         stopTimer();
     }
+    repaint();
+}
+
+void EQBandFill::timerCallback()
+{
+    if (auto* b = band.get(); b != nullptr && b->isDynamic())
+        livePath = responsePath (*b, true);
     repaint();
 }
 
@@ -172,7 +187,7 @@ juce::Image EQBandFill::createHatchTile (int channel, juce::Colour colour)
     return tile;
 }
 
-void EQBandFill::drawResponse (juce::Graphics& g, EQSceneBand& b, bool withDynamics, bool filled)
+juce::Path EQBandFill::responsePath (EQSceneBand& b, bool withDynamics) const
 {
     auto* s = b.getScene();
     const GraphGeometry geometry (*this);
@@ -181,22 +196,47 @@ void EQBandFill::drawResponse (juce::Graphics& g, EQSceneBand& b, bool withDynam
     const int parentWidth = getParentComponent() != nullptr ? getParentWidth() : w;
 
     juce::Path path;
-    path.startNewSubPath ((float) parentWidth, (float) (h / 2));
-    path.lineTo (0.0f, (float) (h / 2));
-    float y = 0.0f;
+    if (w < 1)
+        return path;
+
+    // Only the columns where the band departs from the 0 dB line are drawn: a narrow band then
+    // costs a narrow shape, which is what keeps many bands cheap to paint.
+    const float zero = (float) (h / 2);
+    std::vector<float> rows ((size_t) w);
+    int first = -1, last = -1;
     for (int i = 0; i < w; ++i)
     {
-        y = rowOf (geometry, b.getMagnitudeDb (geometry.positionAtX (i), withDynamics), range);
-        if (i == 0)
-            path.lineTo (0.0f, y);
-        path.lineTo (centreOf (i), y);
+        rows[(size_t) i] = rowOf (geometry, b.getMagnitudeDb (geometry.positionAtX (i), withDynamics), range);
+        if (std::abs (rows[(size_t) i] - zero) > 0.05f)
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
     }
-    path.lineTo ((float) w, y);
-    path.closeSubPath();
+    if (first < 0)
+        return path;
 
+    const float left = first == 0 ? 0.0f : centreOf (first - 1);
+    const float right = last == w - 1 ? (float) juce::jmax (w, parentWidth) : centreOf (last + 1);
+    path.preallocateSpace (3 * (last - first + 6));
+    path.startNewSubPath (right, zero);
+    path.lineTo (left, zero);
+    if (first == 0)
+        path.lineTo (0.0f, rows[0]);
+    for (int i = first; i <= last; ++i)
+        path.lineTo (centreOf (i), rows[(size_t) i]);
+    if (last == w - 1)
+        path.lineTo ((float) w, rows[(size_t) last]);
+    path.closeSubPath();
+    return path;
+}
+
+void EQBandFill::drawResponse (juce::Graphics& g, EQSceneBand& b, const juce::Path& path, bool filled)
+{
     const int target = targetOf (b);
     const float alpha = fillAlphaOf (b);
-    const auto colour = colourFor (eq.get(), target, s);
+    const auto colour = colourFor (eq.get(), target, b.getScene());
     if (target == 0)
         g.setColour (colour.withMultipliedAlpha (alpha));
     else
@@ -220,12 +260,12 @@ void EQBandFill::paint (juce::Graphics& g)
 
     if (b->isDynamic())
     {
-        drawResponse (g, *b, true, true);
-        drawResponse (g, *b, false, false);
+        drawResponse (g, *b, livePath, true);
+        drawResponse (g, *b, staticPath, false);
     }
     else
     {
-        drawResponse (g, *b, false, true);
+        drawResponse (g, *b, staticPath, true);
     }
 }
 
@@ -252,6 +292,7 @@ void EQBandFill::mouseExit (const juce::MouseEvent&)
 //==============================================================================
 EQBandFills::EQBandFills (ListReadInterface* bands, EQScenes* e) : list (bands), eq (e)
 {
+    setBufferedToImage (true);
     setInterceptsMouseClicks (false, false);
     if (bands != nullptr)
         bands->addChangeListener (this);

@@ -43,7 +43,9 @@ private:
 
 /** The shaded response of one band between its curve and the 0 dB line: a plain colour for
     all-channels bands, the channel's hatch for the others; a dynamic band shows its live response
-    (repainted at the analyser's refresh rate) and its static outline. */
+    (taken anew at the analyser's refresh rate) and its static outline. The outlines are worked
+    out when the band or the size changes, not at every paint; the fills' container holds the one
+    cached image of them all, so a repaint with many bands composites one image, not one per band. */
 class EQBandFill : public juce::Component,
                    private juce::Timer
 {
@@ -52,12 +54,13 @@ public:
     ~EQBandFill() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override { refresh(); }
     bool hitTest (int x, int y) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
 
     EQSceneBand* getBand() const;
-    /** Buffered for a static band; a dynamic band's timer runs instead. */
+    /** Takes the band's response anew; a dynamic band's timer runs, a static band's stops. */
     void refresh();
     bool isAnimating() const { return isTimerRunning(); }
 
@@ -69,12 +72,13 @@ public:
     static juce::Image createHatchTile (int channel, juce::Colour colour);
 
 private:
-    void timerCallback() override { repaint(); }
-    void drawResponse (juce::Graphics& g, EQSceneBand& band, bool withDynamics, bool filled);
+    void timerCallback() override;
+    juce::Path responsePath (EQSceneBand& band, bool withDynamics) const;
+    void drawResponse (juce::Graphics& g, EQSceneBand& band, const juce::Path& path, bool filled);
 
     juce::WeakReference<EQSceneBand> band;
     juce::WeakReference<EQScenes> eq;
-    juce::Path hitPath;
+    juce::Path hitPath, livePath, staticPath;
     SceneWatcher watcher;
 };
 

@@ -649,7 +649,8 @@ void EQAddAreaPane::AreaComp::paint (juce::Graphics& g)
 
 EQAddAreaPane::EQAddAreaPane (EQScene* s, EQScenes* e, EQBandGraphDotPane& p) : scene (s), eq (e), pane (p)
 {
-    setBufferedToImage (true);
+    // transparent but for the hovered area: a cached image would only add a full-size
+    // composite to every repaint of the graph
     static constexpr int types[numAreas][2] = {
         { bandtype::lowShelf, bandtype::lowShelf },   { bandtype::highPass, bandtype::highPass18dB },
         { bandtype::bandPass, bandtype::bandPass },   { -1, -1 },
@@ -713,7 +714,7 @@ EQBandGraphDotPane::EQBandGraphDotPane (EQScene* s, EQScenes* e)
     else
         bandList = static_cast<ListReadInterface*> (s);
 
-    setBufferedToImage (true);
+    // Not cached as a whole: the handles cache themselves, and the pane draws nothing of its own.
     addArea = std::make_unique<EQAddAreaPane> (s, eq.get(), *this);
     addAndMakeVisible (*addArea);
     addArea->addMouseListener (this, true);

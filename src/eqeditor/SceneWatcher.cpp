@@ -49,11 +49,12 @@ juce::Array<juce::ChangeBroadcaster*> SceneWatcher::sceneBroadcasters() const
     return out;
 }
 
-void SceneWatcher::watch (EQScene* s, EQScenes* e)
+void SceneWatcher::watch (EQScene* s, EQScenes* e, EQSceneBand* only)
 {
     unwatch();
     scene = s;
     eq = e;
+    onlyBand = only;
     for (auto* b : sceneBroadcasters())
         b->addChangeListener (this);
     watchBands();
@@ -74,7 +75,13 @@ void SceneWatcher::watchBands()
     if (s == nullptr)
         return;
 
-    for (auto* band : s->getTypedItems())
+    juce::Array<EQSceneBand*> chosen;
+    if (auto* only = onlyBand.get())
+        chosen.add (only);
+    else
+        chosen.addArray (s->getTypedItems());
+
+    for (auto* band : chosen)
     {
         bands.add (band);
         for (auto* b : broadcastersOf (*band))

@@ -19,8 +19,9 @@ public:
     explicit SceneWatcher (std::function<void()> onChange);
     ~SceneWatcher() override;
 
-    /** Stops watching what it watched and watches scene (and eq, when given). */
-    void watch (EQScene* scene, EQScenes* eq);
+    /** Stops watching what it watched and watches scene (and eq, when given): every band of it,
+        or only onlyBand when one is given. */
+    void watch (EQScene* scene, EQScenes* eq, EQSceneBand* onlyBand = nullptr);
     void unwatch();
 
     /** Every parameter of a band a drawing of it depends on. */
@@ -35,6 +36,7 @@ private:
     std::function<void()> onChange;
     juce::WeakReference<EQScene> scene;
     juce::WeakReference<EQScenes> eq;
+    juce::WeakReference<EQSceneBand> onlyBand;
     juce::Array<juce::WeakReference<EQSceneBand>> bands;
 };
 

@@ -128,6 +128,8 @@ TEST_F (BandMenuTest, EveryCommandIsOneUndoStepOnTheSelection)
                     return false;
         return true;
     };
+    // the sound at the first band's frequency tells whether the command reached the audio
+    const auto sound = [this] { return sineLevelDb (*plugin.plugin.frame, a->getFrequencyHz()); };
     const struct { int id; const char* undoName; std::function<void (BandMenuTest&)> check; } commands[] = {
         { 1, "remove", [] (BandMenuTest& t) { EXPECT_EQ (t.plugin.scene().getNumItems(), 0); } },
         { 2, "duplicate", [] (BandMenuTest& t)
@@ -149,15 +151,22 @@ TEST_F (BandMenuTest, EveryCommandIsOneUndoStepOnTheSelection)
               EXPECT_EQ (t.b->getTypeIndex(), bandtype::notch);
           } },
         { 152, "change kind", [] (BandMenuTest& t) { EXPECT_TRUE (t.a->isLinearPhase() && t.b->isLinearPhase()); } },
-        { 201 + 3, "change channel", [] (BandMenuTest& t) { EXPECT_EQ (t.a->getChannelIndex(), 3); EXPECT_EQ (t.b->getChannelIndex(), 3); } },
+        // to the side signal, which a signal alike in both channels does not have
+        { 201 + 4, "change channel", [] (BandMenuTest& t) { EXPECT_EQ (t.a->getChannelIndex(), 4); EXPECT_EQ (t.b->getChannelIndex(), 4); } },
     };
 
     for (auto& c : commands)
     {
         SCOPED_TRACE (c.undoName);
         const auto before = state();
+        const double heard = sound();
         choose (a, c.id);
         c.check (*this);
+        // a new kind keeps the magnitude: only the other commands change what is heard
+        if (c.id < 150 || c.id > 199)
+        {
+            EXPECT_GT (std::abs (sound() - heard), 0.5);
+        }
         EXPECT_EQ (host.history.getUndoDescription(), c.undoName);
         ASSERT_TRUE (host.history.undo());
         pumpMessages (20);

@@ -43,7 +43,7 @@ TEST_F (CurvesTest, TheDrawnCurveIsTheBandsTrueResponse)
     };
     constexpr int w = 901, h = 300;
 
-    for (int target : { 0, 3 })
+    for (int target : { 0, 3, 4 })
         for (bool linear : { false, true })
             for (auto& c : bands)
             {
@@ -225,7 +225,7 @@ TEST_F (CurvesTest, FillsShadeEachBandInItsColourOrHatch)
     image = paintedImage (fills);
     EXPECT_TRUE (closeTo (image.getPixelAt (x, 120), colour.withMultipliedAlpha (0.05f), 3));
 
-    // a dynamic band animates, unbuffered; bypassing its dynamics buffers it again
+    // a dynamic band animates; bypassing its dynamics stops that; the fills are one cached image
     band->getRatioParameter().setValue (0.5);
     pumpMessages (50);
     fills.rebuild();
@@ -235,11 +235,10 @@ TEST_F (CurvesTest, FillsShadeEachBandInItsColourOrHatch)
             fill = fills.getFill (i);
     ASSERT_NE (fill, nullptr);
     EXPECT_TRUE (fill->isAnimating());
-    EXPECT_EQ (fill->getCachedComponentImage(), nullptr);
     band->getBypassDynamicsParameter().setValue (1.0);
     pumpMessages (50);
     EXPECT_FALSE (fill->isAnimating());
-    EXPECT_NE (fill->getCachedComponentImage(), nullptr);
+    EXPECT_NE (fills.getCachedComponentImage(), nullptr);
 }
 
 TEST (HatchTileTest, EachChannelHasItsPattern)
