@@ -44,6 +44,14 @@ void SSE2Buffer::swapWith (SSE2Buffer& other) noexcept
     std::swap (data, other.data);
 }
 
+void SSE2Buffer::release() noexcept
+{
+    std::free (data);
+    data = nullptr;
+    size = 0;
+    capacity = 0;
+}
+
 void DelaySS2E::setLength (int n)
 {
     setSize (n);

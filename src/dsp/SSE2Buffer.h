@@ -57,6 +57,8 @@ public:
     /** Sets all frames in use to {0, 0}. */
     void clear() noexcept;
     void swapWith (SSE2Buffer& other) noexcept;
+    /** Gives the storage back: size and capacity 0. Never while another thread reads the frames. */
+    void release() noexcept;
 
     int getSize() const noexcept     { return size; }
     int getCapacity() const noexcept { return capacity; }
@@ -89,6 +91,12 @@ public:
 
     /** setSize(n), clear, position 0. */
     void setLength (int n);
+    /** Gives the storage back, position 0. */
+    void release() noexcept
+    {
+        SSE2Buffer::release();
+        position = 0;
+    }
 
     /** Delay step: returns the frame at the position and stores x there. Size must be > 0. */
     pair delay (pair x) noexcept

@@ -244,9 +244,6 @@ void FFTRenderer::run()
 //==============================================================================
 SpectralFilter::SpectralFilter()
 {
-    for (int i = 0; i < numRenderers; ++i)
-        workers.add (new FFTRenderer (*this));
-
     recalculate();
 }
 
@@ -277,10 +274,13 @@ void SpectralFilter::recalculate()
     {
         const juce::ScopedLock rl (responseLock);
         const int n = getSize();
-        fillWithOnes (laneGains, n);
-        fillWithOnes (midSideGains, n);
+        if (active.load())
+        {
+            fillWithOnes (laneGains, n);
+            fillWithOnes (midSideGains, n);
+        }
     }
-    resize();
+    resize(); // an inactive filter gives its gains back and starts from unity when switched on
 }
 
 void SpectralFilter::updateResponse (Source& source)
@@ -344,6 +344,26 @@ void SpectralFilter::resize()
     length = 1 << o;
     hop = length / 2;
 
+    if (! active.load())
+    {
+        // Nothing runs: the buffers are made again when the filter is switched on, and its
+        // owner renders the response for it then (a response rendered since is kept).
+        inputRing.release();
+        workers.clear(); // stopped above
+        {
+            const juce::ScopedLock rl (responseLock);
+            laneGains.release();
+            midSideGains.release();
+            spareLaneGains.release();
+            spareMidSideGains.release();
+        }
+        restartPipeline();
+        return;
+    }
+
+    while (workers.size() < numRenderers)
+        workers.add (new FFTRenderer (*this));
+
     if (inputRing.getSize() != 2 * length)
         inputRing.setLength (2 * length);
     inputRing.clear();
@@ -360,6 +380,19 @@ void SpectralFilter::resize()
     for (auto* w : workers)
         w->reset (o);
 
+    restartPipeline();
+
+    bool allRunning = true;
+    for (auto* w : workers)
+    {
+        w->begin();
+        allRunning = allRunning && w->isThreadRunning();
+    }
+    running = allRunning;
+}
+
+void SpectralFilter::restartPipeline() noexcept
+{
     pipelineOffset = effectiveOffset (offset.load(), hop);
     waitsForWorkers.store (0);
     current = 0;
@@ -370,17 +403,6 @@ void SpectralFilter::resize()
     // The first result is due when the read position reaches H - offset; it belongs to the
     // window ending at H, whose predecessor (job 0) is silence.
     nextJobToTake = pipelineOffset == 0 ? -1 : 0;
-
-    if (active.load())
-    {
-        bool allRunning = true;
-        for (auto* w : workers)
-        {
-            w->begin();
-            allRunning = allRunning && w->isThreadRunning();
-        }
-        running = allRunning;
-    }
 }
 
 void SpectralFilter::pushBlock (SSE2Buffer& block)
@@ -537,6 +559,9 @@ void SpectralFilter::setOffset (int newOffset)
 
 bool SpectralFilter::workersAreRealtime() const
 {
+    if (workers.isEmpty())
+        return false; // an inactive filter runs none
+
     for (auto* w : workers)
         if (! w->startedRealtime())
             return false;

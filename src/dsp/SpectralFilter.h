@@ -84,7 +84,11 @@ private:
 
     The audio thread's work is the same for every frame: it neither copies a window to a
     worker nor a result out of one at a hop, it hands positions and reads the two
-    overlapping results where the workers left them. */
+    overlapping results where the workers left them.
+
+    An inactive filter holds no buffers and runs no workers: switching it on makes them (on the
+    thread that switches, never the audio thread, which meanwhile gets silence), switching it off
+    gives them back. */
 class SpectralFilter : public DelaySS2E::ConstantBlockListener
 {
 public:
@@ -145,7 +149,7 @@ public:
     int getSize() const noexcept { return 1 << getOrder(); }
     int getNumRenderers() const noexcept { return numRenderers; }
 
-    /** True when every worker runs at real-time priority. */
+    /** True when every worker runs at real-time priority (false while inactive: there are none). */
     bool workersAreRealtime() const;
 
     /** How often the audio thread had to wait for a worker's result since the last resize. */
@@ -160,6 +164,7 @@ private:
 
     static int effectiveOffset (int offset, int hop) noexcept;
     void stopWorkers();
+    void restartPipeline() noexcept;
     void takeResult();
     void handOrCompute (DelaySS2E& ring, bool dueWithinBlock);
     void readResults (pair* frames, int numFrames) noexcept;

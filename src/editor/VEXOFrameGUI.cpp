@@ -628,7 +628,9 @@ void VEXOFrameGUI::mouseMove (const juce::MouseEvent& e)
         const int width = juce::jmin (juce::jmax (300, w / 3), (int) (0.8 * w));
 
         bubbleBox.reset();
-        bubbleContent = std::make_unique<RichTextComp> (text, width);
+        bubbleContent = std::make_unique<RichTextComp> (text, (float) width);
+        // the text sizes itself to its lines; the bubble keeps the width chosen for the window
+        bubbleContent->setSize (width, bubbleContent->getHeight());
 
         const auto area = target->getScreenBounds() - getScreenPosition();
         bubbleBox = std::make_unique<juce::CallOutBox> (*bubbleContent, area, this);

@@ -7,6 +7,7 @@
 #include "object/LockSource.h"
 #include "object/UIStateSource.h"
 #include "services/HelpSource.h"
+#include "ui/AudioDragAndDropContainer.h"
 
 #include <functional>
 
@@ -25,9 +26,9 @@ public:
 /** The product's editor window: toolbar, product editor and help bar from top to bottom. It
     sizes itself from the product editor, the skin or the stored size, and dims everything
     while the power is off. Its children find the frame's history, lock, UI state and context
-    editors among their parents. It answers the application commands; quit only in the
-    standalone program, where stopping the message loop ends the program rather than the host.
-    Message thread only. */
+    editors among their parents, and it is the outermost drag container of everything inside it.
+    It answers the application commands; quit only in the standalone program, where stopping the
+    message loop ends the program rather than the host. Message thread only. */
 class VEXOFrameGUI : public juce::AudioProcessorEditor,
                      public juce::ChangeListener,
                      public VEXOCommandTarget,
@@ -35,7 +36,8 @@ class VEXOFrameGUI : public juce::AudioProcessorEditor,
                      public LockSource,
                      public UIStateSource,
                      public ContextEditorManager::Source,
-                     public HelpRenderer
+                     public HelpRenderer,
+                     public AudioDragAndDropContainer
 {
 public:
     explicit VEXOFrameGUI (VEXOFrame& frame);

@@ -158,8 +158,15 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
     outputBand->process (pairs);
 }
 
+void EQScene::reserveBandBuffers (int frames)
+{
+    for (auto& b : bandBuffers)
+        b.reserve (std::max (1, frames), getLock());
+}
+
 void EQScene::prepareToPlay (double rate, int frames)
 {
+    reserveBandBuffers (std::max (frames, maximumBlockFrames));
     {
         const DeferredRegroup once (*this);
         TypedAudioItemList<EQSceneBand>::prepareToPlay (rate, frames);

@@ -99,6 +99,13 @@ public:
     void setMaximumBlockFrames (int frames) noexcept { maximumBlockFrames = std::max (1, frames); }
     int getMaximumBlockFrames() const noexcept { return maximumBlockFrames; }
 
+    /** The working buffers the bands borrow for their blocks, one set for the bands and one for
+        the detector bands that run inside them: a band of a scene holds none of its own, at any
+        oversampling. Audio thread, under the scene's lock. */
+    BandBuffers& getBandBuffers (bool forDetector) noexcept { return bandBuffers[forDetector ? 1 : 0]; }
+    /** Grows both sets for blocks of frames frames (not on the audio thread). */
+    void reserveBandBuffers (int frames);
+
     /** The host's side-chain pairs for the next block (null when there is none); set before process. */
     void setExternalSideChain (const SSE2Buffer* pairs) noexcept { externalSideChain = pairs; }
     const SSE2Buffer* getExternalSideChain() const noexcept { return externalSideChain; }
@@ -260,6 +267,7 @@ private:
     SceneModulation modulation { *this };
 
     int maximumBlockFrames = 1;
+    BandBuffers bandBuffers[2];
     const SSE2Buffer* externalSideChain = nullptr;
     double topFrequency = 22000.0, bottomFrequency = 10.0;
     double frequencyRatio = 2205.0;

@@ -39,6 +39,44 @@ void passThroughRing (DelaySS2E& ring, pair* frames, int n) noexcept
 }
 } // namespace
 
+int BandBuffers::getCapacity() const noexcept
+{
+    return std::min ({ work.getCapacity(), sideChain.getCapacity(), envelope.getCapacity() });
+}
+
+void BandBuffers::reserve (int frames, juce::CriticalSection& lock)
+{
+    if (getCapacity() >= frames)
+        return;
+
+    BandBuffers fresh;
+    for (auto* b : { &fresh.work, &fresh.sideChain, &fresh.envelope })
+    {
+        b->setSize (frames);
+        b->setSize (0);
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        work.swapWith (fresh.work);
+        sideChain.swapWith (fresh.sideChain);
+        envelope.swapWith (fresh.envelope);
+    }
+    // the smaller storage goes with fresh, after the lock
+}
+
+void BandBuffers::release (juce::CriticalSection& lock)
+{
+    BandBuffers gone;
+    {
+        const juce::ScopedLock sl (lock);
+        work.swapWith (gone.work);
+        sideChain.swapWith (gone.sideChain);
+        envelope.swapWith (gone.envelope);
+    }
+}
+
+//==============================================================================
 EQSceneBand::EQSceneBand (bool withDetectorBand)
 {
     setName ("band");
@@ -155,21 +193,32 @@ void EQSceneBand::setSideChainSource (const juce::String& name)
 
 void EQSceneBand::updateDetectorBand (bool on)
 {
+    detectorWanted = on;
+    refreshDetectorBand();
+}
+
+void EQSceneBand::refreshDetectorBand()
+{
+    // Message thread. The detector band is made once the band is dynamic (only then does it
+    // listen) and kept while it is wanted, so dynamics switched on and off again by automation
+    // find it ready.
     std::unique_ptr<EQSceneBand> leaving;
 
-    if (on && detectorBand == nullptr)
+    if (detectorWanted && detectorBand == nullptr && isDynamic() && ! detector)
     {
         auto fresh = std::make_unique<EQSceneBand> (false);
         fresh->setIsDetector (true);
         fresh->setScene (getScene());
         fresh->setType (bandtype::bandPass);
+        fresh->setFrequencyValue (getFrequencyValue());
+        fresh->setWidthValue (getWidthValue());
         if (rate > 0)
             fresh->sampleRateChanged (rate, filter.getOffset());
 
         const juce::ScopedLock sl (structureLock());
         detectorBand = std::move (fresh);
     }
-    else if (! on && detectorBand != nullptr)
+    else if (! detectorWanted && detectorBand != nullptr)
     {
         const juce::ScopedLock sl (structureLock());
         leaving = std::move (detectorBand);
@@ -349,14 +398,23 @@ void EQSceneBand::sizeRings()
     if (dryRing.getSize() == n && sideChainRing.getSize() == n)
         return;
 
-    // The road swaps frames through both rings under this lock.
-    const juce::ScopedLock sl (structureLock());
-    dryRing.setLength (n);
-    dryRing.clear();
-    dryRing.setPosition (0);
-    sideChainRing.setLength (n);
-    sideChainRing.clear();
-    sideChainRing.setPosition (0);
+    // Made before taking the lock under which the road swaps frames through both rings, so a
+    // block never waits for an allocation; without a running filter they take no memory.
+    DelaySS2E freshDry, freshSide;
+    if (n > 0)
+    {
+        freshDry.setLength (n);
+        freshSide.setLength (n);
+    }
+
+    {
+        const juce::ScopedLock sl (structureLock());
+        dryRing.swapWith (freshDry);
+        dryRing.setPosition (0);
+        sideChainRing.swapWith (freshSide);
+        sideChainRing.setPosition (0);
+    }
+    // the rings given up go here, after the lock
 }
 
 void BandBiquadState::reset() noexcept
@@ -403,17 +461,15 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
         if (getOwnerList() != static_cast<List*> (s) && ! detector && s->isInProcessOrder (this))
             return; // a deleted band that still delays the road
 
+    // room for the longest block the scene is handed, not only for the filter's hop
+    if (auto* s = getScene())
     {
-        // room for the longest block the scene is handed, not only for the filter's hop
-        auto* s = getScene();
-        const int frames = std::max ({ 1, blockSize, s != nullptr ? s->getMaximumBlockFrames() : 1 });
-        const juce::ScopedLock sl (structureLock());
-        work.setSize (frames);
-        sideChain.setSize (frames);
-        envelope.setSize (frames);
-        work.setSize (0);
-        sideChain.setSize (0);
-        envelope.setSize (0);
+        s->reserveBandBuffers (std::max ({ 1, blockSize, s->getMaximumBlockFrames() }));
+        ownBuffers.release (structureLock());
+    }
+    else
+    {
+        ownBuffers.reserve (std::max (1, blockSize), structureLock());
     }
 
     keepLatency.store (false);
@@ -445,6 +501,8 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
 
     if (detectorBand != nullptr)
         detectorBand->sampleRateChanged (newRate, blockSize);
+    else
+        refreshDetectorBand();
 
     recalculate (Change::sampleRate);
     sizeRings();
@@ -541,6 +599,9 @@ void EQSceneBand::recalculate (Change changed)
 
     if (lastChanged == &linearPhase && s != nullptr)
         s->rebuildProcessOrder(); // tells the element that the latency may have changed
+
+    if (d)
+        refreshDetectorBand();
 
     if (d && detectorBand != nullptr)
     {
@@ -665,13 +726,24 @@ int EQSceneBand::readPublishedSideChain (pair* dest, int n) noexcept
     });
 }
 
+BandBuffers& EQSceneBand::buffersForBlock() noexcept
+{
+    if (auto* s = getScene())
+        return s->getBandBuffers (detector);
+    return ownBuffers;
+}
+
 void EQSceneBand::process (SSE2Buffer& block) noexcept
 {
     const juce::ScopedLock sl (structureLock());
 
+    auto& buffers = buffersForBlock();
+    auto& work = buffers.work;
+    auto& sideChain = buffers.sideChain;
+    auto& envelope = buffers.envelope;
+
     // Never grown here: a block longer than the band was prepared for passes as it is.
-    const int longest = std::min ({ work.getCapacity(), sideChain.getCapacity(), envelope.getCapacity() });
-    if (block.getSize() > longest)
+    if (block.getSize() > buffers.getCapacity())
         return;
 
     // Once per block; while a change is being published the last complete settings stay.
@@ -853,7 +925,7 @@ void EQSceneBand::muteSoloChanged()
 
 void EQSceneBand::writeExtraXml (juce::XmlElement& element, int mode) const
 {
-    element.setAttribute ("bandPassDetector", detectorBand != nullptr ? 1 : 0);
+    element.setAttribute ("bandPassDetector", detectorWanted ? 1 : 0);
     element.setAttribute ("externalsidechain", externalSideChain.load() ? 1 : 0);
     element.setAttribute ("sidechainsource", sideChainName);
     const_cast<EQSceneBand&> (*this).ratio.writeParameterXml (element, mode, {});

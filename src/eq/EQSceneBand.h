@@ -37,6 +37,21 @@ private:
     EQSceneBand& band;
 };
 
+/** Where a band's block is worked on: the filtered frames, the side chain and its envelope.
+    Bands of a scene run one after another under the scene's lock, so they all borrow the scene's
+    set (the detector bands, which run inside a band, a second one); a band on its own has its own. */
+struct BandBuffers
+{
+    SSE2Buffer work, sideChain, envelope;
+
+    int getCapacity() const noexcept;
+    /** Grows every buffer to at least frames frames (size 0): the storage is made before taking
+        the lock under which blocks use the buffers and swapped in under it. Not on the audio thread. */
+    void reserve (int frames, juce::CriticalSection& lock);
+    /** Gives the storage back, under the lock. */
+    void release (juce::CriticalSection& lock);
+};
+
 /** One band of an EQ scene: a biquad band that filters with minimum phase (per-frame gliding
     coefficients, or a smoothed Butterworth design for the slope types) or linear phase (its own
     frequency-domain filter), on all, left, right, mid or side, optionally as a dynamic band driven
@@ -76,7 +91,9 @@ public:
     bool isDynamic() const noexcept      { return ratio.getValue() != 0.0 && bypassDynamics.getValue() == 0.0; }
     bool keepsLatency() const noexcept   { return keepLatency.load(); }
     bool usesOwnFilter() const noexcept  { return (isLinearPhase() && isDynamic()) || keepsLatency(); }
-    bool hasDetectorBand() const noexcept { return detectorBand != nullptr; }
+    /** Whether a dynamic band listens through a band-pass detector band (a stored setting). */
+    bool hasDetectorBand() const noexcept { return detectorWanted; }
+    /** The detector band, made once the band is dynamic; null before. */
     EQSceneBand* getDetectorBand() const noexcept { return detectorBand.get(); }
     bool isDetector() const noexcept     { return detector; }
     void setIsDetector (bool d);
@@ -186,6 +203,7 @@ private:
     template <typename Use>
     int withPublishedSideChain (Use&& use) noexcept;
     void createDetectorDesign();
+    void refreshDetectorBand();
     void updateDesignParams();
     void sizeRings();
 
@@ -206,7 +224,9 @@ private:
     std::unique_ptr<EQSceneBand> detectorBand;
     juce::CriticalSection ownLock;
 
-    SSE2Buffer work, sideChain, envelope;
+    BandBuffers& buffersForBlock() noexcept;
+
+    BandBuffers ownBuffers; // used only while the band is in no scene
     std::atomic<double> dynamicGain { 1.0 };
     DelaySS2E dryRing, sideChainRing;
 
@@ -224,6 +244,7 @@ private:
     std::uint64_t sideChainGeneration = 0;
     bool sideChainFound = false;
     bool detector = false;
+    bool detectorWanted = false;
     bool viewFlag = true;
     Parameter* lastChanged = nullptr;
     juce::WeakReference<EQScene> scene;

@@ -21,16 +21,25 @@ double heldTo (const Parameter& p, double fallback) noexcept
 StripComp::StripComp (BiquadPeakEQCoeffs* band)
     : threshold (std::make_unique<BandSettingParameter<DBParameter>> (band, "threshold", minThresholdDb, maxThresholdDb, defaultThresholdDb)),
       attack (std::make_unique<BandSettingParameter<PercentageParameter>> (band, "attack", defaultAttack, 0.0, 1.0)),
-      release (std::make_unique<BandSettingParameter<PercentageParameter>> (band, "release", defaultRelease, 0.0, 1.0)),
-      ms (std::make_unique<SimpleParameter> ("ms", 0.0, 1.0, 0.0)),
+      release (std::make_unique<BandSettingParameter<PercentageParameter>> (band, "release", defaultRelease, 0.0, 1.0))
+{
+    threshold->setIconName ("threshold");
+    attack->setIconName ("attack");
+    release->setIconName ("release");
+
+    attack->setTextConverter (this);
+    release->setTextConverter (this);
+}
+
+StripComp::~StripComp() = default;
+
+StripComp::Extras::Extras()
+    : ms (std::make_unique<SimpleParameter> ("ms", 0.0, 1.0, 0.0)),
       ratio (std::make_unique<RatioParameter> ("ratio", 0.0)),
       hardness (std::make_unique<PercentageParameter> ("hardness", 0.75, 0.0, 1.0)),
       makeup (std::make_unique<DBParameter> ("makeup", 0.0, 36.0, 0.0)),
       mix (std::make_unique<PercentageParameter> ("mix", 1.0, 0.0, 1.0))
 {
-    threshold->setIconName ("threshold");
-    attack->setIconName ("attack");
-    release->setIconName ("release");
     ms->setIconName ("ms");
     ms->addOption (new ParameterOption ("L/R", 0.0));
     ms->addOption (new ParameterOption ("M/S", 1.0));
@@ -38,12 +47,14 @@ StripComp::StripComp (BiquadPeakEQCoeffs* band)
     hardness->setIconName ("knee");
     makeup->setIconName ("makeup");
     mix->setIconName ("percentage");
-
-    attack->setTextConverter (this);
-    release->setTextConverter (this);
 }
 
-StripComp::~StripComp() = default;
+StripComp::Extras& StripComp::extras()
+{
+    if (madeExtras == nullptr)
+        madeExtras = std::make_unique<Extras>();
+    return *madeExtras;
+}
 
 void StripComp::setSampleRate (double rate) noexcept
 {

@@ -40,11 +40,13 @@ public:
     DBParameter& getThresholdParameter() noexcept       { return *threshold; }
     PercentageParameter& getAttackParameter() noexcept  { return *attack; }
     PercentageParameter& getReleaseParameter() noexcept { return *release; }
-    SimpleParameter& getMsParameter() noexcept          { return *ms; }
-    RatioParameter& getRatioParameter() noexcept        { return *ratio; }
-    PercentageParameter& getHardnessParameter() noexcept { return *hardness; }
-    DBParameter& getMakeupParameter() noexcept          { return *makeup; }
-    PercentageParameter& getMixParameter() noexcept     { return *mix; }
+    // A band's detector never uses these: they are made on first request, so a band does not
+    // carry them.
+    SimpleParameter& getMsParameter()          { return *extras().ms; }
+    RatioParameter& getRatioParameter()        { return *extras().ratio; }
+    PercentageParameter& getHardnessParameter() { return *extras().hardness; }
+    DBParameter& getMakeupParameter()          { return *extras().makeup; }
+    PercentageParameter& getMixParameter()     { return *extras().mix; }
 
     /** Set the parameters (held to their ranges; non-finite values are ignored). */
     void setThreshold (double dB)      { threshold->setValue (dB); }
@@ -97,11 +99,17 @@ public:
 private:
     std::unique_ptr<DBParameter> threshold;
     std::unique_ptr<PercentageParameter> attack, release;
-    std::unique_ptr<SimpleParameter> ms;
-    std::unique_ptr<RatioParameter> ratio;
-    std::unique_ptr<PercentageParameter> hardness;
-    std::unique_ptr<DBParameter> makeup;
-    std::unique_ptr<PercentageParameter> mix;
+    struct Extras
+    {
+        Extras();
+        std::unique_ptr<SimpleParameter> ms;
+        std::unique_ptr<RatioParameter> ratio;
+        std::unique_ptr<PercentageParameter> hardness;
+        std::unique_ptr<DBParameter> makeup;
+        std::unique_ptr<PercentageParameter> mix;
+    };
+    Extras& extras();
+    std::unique_ptr<Extras> madeExtras;
 
     LevelDetector detector;
 

@@ -4,6 +4,7 @@
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
 #include "object/DrovankTreeItemDragAndDropComponent.h"
+#include "services/DialogSeam.h"
 #include "services/MenuSeam.h"
 #include "services/LookSeam.h"
 
@@ -513,6 +514,54 @@ void AudioItemList::loadDroppedPresetFiles (DrovankTreeItemDragAndDropComponent*
 
         createItemFromXml (history, element.get(), readmode::preset);
     }
+
+    const auto problems = loadPresetFiles (source->getDraggedFiles(), source->getHistory());
+
+    if (! problems.isEmpty())
+        DialogSeam::inform ("load preset", problems.joinIntoString ("\n"));
+}
+
+juce::StringArray AudioItemList::loadPresetFiles (const juce::StringArray& paths, VEXOHistory* history)
+{
+    juce::StringArray problems;
+    juce::WeakReference<AudioItemList> self (this);
+
+    for (auto& path : paths)
+    {
+        if (self.get() == nullptr)
+            break;
+
+        const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::String());
+        const auto shown = file == juce::File() ? path : file.getFileName();
+
+        if (! file.exists())
+        {
+            problems.add (shown + ": no such file");
+            continue;
+        }
+
+        if (file.isDirectory())
+        {
+            problems.add (shown + " is a folder, not a preset file");
+            continue;
+        }
+
+        auto element = Preset::readFile (file);
+
+        if (element == nullptr || element->getTagName() != getItemTypeName())
+        {
+            problems.add (shown + " is not a preset of " + getItemTypeName());
+            continue;
+        }
+
+        if (history != nullptr)
+            history->beginNewTransaction ("load preset");
+
+        if (createItemFromXml (history, element.get(), readmode::preset) == nullptr)
+            problems.add (shown + " could not be loaded");
+    }
+
+    return problems;
 }
 
 } // namespace pallvenor

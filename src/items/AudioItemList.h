@@ -123,8 +123,9 @@ public:
     bool isInterestedInDrop (DrovankTreeItemDragAndDropComponent* source) override;
 
     /** Loads the preset files named by dragged tags of the list's category, last first, each in a
-        transaction "load preset" of the drag's history. Only regular files whose root element has
-        the list's item type as its tag are read. */
+        transaction "load preset" of the drag's history, then the files of the drag (a desktop
+        drop). Only regular files whose root element has the list's item type as its tag are read;
+        the user is told why any dropped file was not loaded. */
     void itemDropped (DrovankTreeItemDragAndDropComponent* source) override;
 
 protected:
@@ -136,6 +137,10 @@ protected:
     virtual void itemReordered (AudioItem& /*item*/) {}
 
     void loadDroppedPresetFiles (DrovankTreeItemDragAndDropComponent* source);
+
+    /** Loads each file as an item, each in a transaction "load preset"; answers why the files that
+        were not loaded (missing, a folder, no preset of this list) were not. */
+    juce::StringArray loadPresetFiles (const juce::StringArray& paths, VEXOHistory* history);
 
     /** Whether the item is in this list, found without a walk. */
     bool isMember (const ListItem* item) const { return members.count (item) != 0; }

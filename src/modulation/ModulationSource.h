@@ -52,7 +52,8 @@ public:
     with its target, which makes the connection again once a source with that id exists. */
 class ModulationSource : public ModulationNode,
                          public ModulationItem,
-                         public ModulationConnectionSource
+                         public ModulationConnectionSource,
+                         public virtual DraggableObject
 {
 public:
     PALLVENOR_XMLABLE_TYPE (typekey::ModulationSource)

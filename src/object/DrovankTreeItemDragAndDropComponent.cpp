@@ -3,10 +3,23 @@
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
 
+#include <atomic>
+
 namespace pallvenor
 {
-DrovankTreeItemDragAndDropComponent::DrovankTreeItemDragAndDropComponent() = default;
-DrovankTreeItemDragAndDropComponent::~DrovankTreeItemDragAndDropComponent() = default;
+namespace
+{
+std::atomic<DrovankTreeItemDragAndDropComponent::ImagePainter> imagePainter { nullptr };
+}
+
+PALLVENOR_IMPLEMENT_SINGLETON (DrovankTreeItemDragAndDropComponent)
+
+DrovankTreeItemDragAndDropComponent::DrovankTreeItemDragAndDropComponent()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+DrovankTreeItemDragAndDropComponent::~DrovankTreeItemDragAndDropComponent() { clearSingletonInstance(); }
 
 void DrovankTreeItemDragAndDropComponent::reset()
 {
@@ -30,6 +43,12 @@ void DrovankTreeItemDragAndDropComponent::setDraggedFiles (const juce::StringArr
     files = paths;
 }
 
+void DrovankTreeItemDragAndDropComponent::addDraggedFile (const juce::String& path)
+{
+    const juce::ScopedLock sl (lock);
+    files.add (path);
+}
+
 void DrovankTreeItemDragAndDropComponent::setHistory (VEXOHistory* newHistory) { history = newHistory; }
 
 VEXOHistory* DrovankTreeItemDragAndDropComponent::getHistory() const { return history.get(); }
@@ -37,13 +56,24 @@ VEXOHistory* DrovankTreeItemDragAndDropComponent::getHistory() const { return hi
 juce::Array<DraggableObject*> DrovankTreeItemDragAndDropComponent::getDraggedObjects() const
 {
     const juce::ScopedLock sl (lock);
-    return draggedObjects;
+    juce::Array<DraggableObject*> living;
+
+    for (auto& object : draggedObjects)
+        if (auto* alive = object.get())
+            living.add (alive);
+
+    return living;
 }
 
 DraggableObject* DrovankTreeItemDragAndDropComponent::getFirstDraggedObject() const
 {
+    return getDraggedObjects().getFirst();
+}
+
+int DrovankTreeItemDragAndDropComponent::getNumDraggedObjectsAdded() const
+{
     const juce::ScopedLock sl (lock);
-    return draggedObjects.getFirst();
+    return draggedObjects.size();
 }
 
 juce::StringArray DrovankTreeItemDragAndDropComponent::getDraggedFiles() const
@@ -54,14 +84,7 @@ juce::StringArray DrovankTreeItemDragAndDropComponent::getDraggedFiles() const
 
 juce::Array<TaggedItemBase*> DrovankTreeItemDragAndDropComponent::getDraggedTaggedItems() const
 {
-    const juce::ScopedLock sl (lock);
-    juce::Array<TaggedItemBase*> tags;
-
-    for (int i = draggedObjects.size(); --i >= 0;)
-        if (auto* tag = dynamic_cast<TaggedItemBase*> (draggedObjects.getUnchecked (i)))
-            tags.add (tag);
-
-    return tags;
+    return getDraggedObjectsOfType<TaggedItemBase>();
 }
 
 bool DrovankTreeItemDragAndDropComponent::hasTagOfCategory (const juce::String& category) const
@@ -86,5 +109,13 @@ std::unique_ptr<juce::XmlElement> DrovankTreeItemDragAndDropComponent::getTagVal
 {
     const auto text = getTagValue (category);
     return text.isEmpty() ? nullptr : parseXmlBounded (text);
+}
+
+void DrovankTreeItemDragAndDropComponent::setImagePainter (ImagePainter painter) noexcept { imagePainter = painter; }
+
+void DrovankTreeItemDragAndDropComponent::paint (juce::Graphics& g)
+{
+    if (auto painter = imagePainter.load())
+        painter (*this, g);
 }
 } // namespace pallvenor

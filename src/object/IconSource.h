@@ -14,8 +14,11 @@ public:
     virtual juce::String getIconName() = 0;
 };
 
-/** An object that can be dragged between the system's own components; the drag image shows its icon. */
+/** An object that can be dragged between the system's own components; the drag image shows its icon.
+    The drag state holds it weakly: an object deleted during a drag (an undo by key) drops out of it. */
 class DraggableObject : public virtual IconSource
 {
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DraggableObject)
 };
 } // namespace pallvenor

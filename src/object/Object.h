@@ -86,8 +86,16 @@ public:
     virtual void setName (const juce::String& newName) = 0;
     virtual bool canBeRenamed() const { return false; }
 
+    /** Asks the object's name label to open its editor as soon as it is shown (a new object
+        the user names at once); the label clears the request. */
+    void setRenameRequested (bool shouldRename) noexcept { renameRequested = shouldRename; }
+    bool isRenameRequested() const noexcept { return renameRequested; }
+
 protected:
     JUCE_DECLARE_WEAK_REFERENCEABLE (NamableObject)
+
+private:
+    bool renameRequested = false;
 };
 
 //==============================================================================

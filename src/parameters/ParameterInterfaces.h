@@ -70,5 +70,8 @@ public:
     ~ParameterSource() override = default;
     virtual int getNumParameters() = 0;
     virtual Parameter* getParameter (int index) = 0;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ParameterSource)
 };
 } // namespace pallvenor

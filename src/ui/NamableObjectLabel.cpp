@@ -41,11 +41,35 @@ void NamableObjectLabel::changeListenerCallback (juce::ChangeBroadcaster*)
     refreshFromObject();
 }
 
+void NamableObjectLabel::visibilityChanged()
+{
+    juce::Label::visibilityChanged();
+
+    auto* o = object.get();
+
+    if (o == nullptr || ! o->isRenameRequested() || ! isVisible() || ! o->canBeRenamed())
+        return;
+
+    o->setRenameRequested (false);
+    grabKeyboardFocus();
+    showEditor();
+}
+
+void NamableObjectLabel::resized()
+{
+    juce::Label::resized();
+
+    if (auto* textEditor = getCurrentTextEditor())
+        textEditor->setBounds (getLocalBounds());
+}
+
 void NamableObjectLabel::refreshFromObject()
 {
     if (auto* o = object.get())
     {
-        setText (o->getName(), juce::dontSendNotification);
+        if (getText() != o->getName())
+            setText (o->getName(), juce::dontSendNotification);
+
         setEditable (false, o->canBeRenamed(), false);
     }
     else

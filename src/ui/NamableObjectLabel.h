@@ -14,6 +14,9 @@ public:
     ~NamableObjectLabel() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** An object that asks to be renamed gets the text editor as soon as the label shows. */
+    void visibilityChanged() override;
+    void resized() override;
 
     NamableObject* getObject() const { return object.get(); }
 

@@ -2,11 +2,12 @@
 
 namespace pallvenor
 {
-RichTextComp::RichTextComp (const juce::AttributedString& t, int width) : text (t)
+RichTextComp::RichTextComp (const juce::AttributedString& t, float maximumWidth) : text (t)
 {
-    const int w = juce::jmax (1, width);
-    layout.createLayout (text, (float) w);
-    setSize (w, juce::jmax (1, (int) std::ceil (layout.getHeight())));
+    // a width that is no number lays out nothing rather than something unbounded
+    const auto width = std::isfinite (maximumWidth) ? juce::jmax (0.0f, maximumWidth) : 0.0f;
+    layout.createLayoutWithBalancedLineLengths (text, width, 10000000.0f);
+    setSize ((int) layout.getWidth(), (int) layout.getHeight());
     setInterceptsMouseClicks (false, false);
 }
 

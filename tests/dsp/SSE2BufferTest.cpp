@@ -48,6 +48,25 @@ TEST (SSE2Buffer, SwapExchangesStorage)
     EXPECT_EQ (b[0][0], 1.0);
 }
 
+TEST (SSE2Buffer, ReleaseGivesTheStorageBackAndTheBufferGrowsAgain)
+{
+    SSE2Buffer a (64);
+    a.release();
+    EXPECT_EQ (a.getSize(), 0);
+    EXPECT_EQ (a.getCapacity(), 0);
+    EXPECT_EQ (a.getData(), nullptr);
+    a.setSize (8);
+    a.clear();
+    EXPECT_EQ (a.getCapacity(), 8);
+    EXPECT_EQ (a[7][0], 0.0);
+
+    DelaySS2E ring (5);
+    ring.delay (splat (1.0));
+    ring.release();
+    EXPECT_EQ (ring.getPosition(), 0);
+    EXPECT_EQ (ring.getCapacity(), 0);
+}
+
 TEST (DelaySS2E, DelaysByItsLength)
 {
     DelaySS2E d (3);

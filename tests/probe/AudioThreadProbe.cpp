@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <execinfo.h>
+#include <malloc.h>
 #include <new>
 #include <unistd.h>
 #include <sys/syscall.h>
@@ -15,6 +16,12 @@
  #define PALLVENOR_PROBE_SANITIZED 1
 #else
  #define PALLVENOR_PROBE_SANITIZED 0
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+ #define PALLVENOR_PROBE_SANITIZED_THREAD 1
+#else
+ #define PALLVENOR_PROBE_SANITIZED_THREAD 0
 #endif
 
 namespace pallvenor::probe
@@ -27,7 +34,7 @@ namespace
 __attribute__ ((tls_model ("initial-exec"))) thread_local bool counting = false;
 
 std::atomic<std::int64_t> newCount { 0 }, deleteCount { 0 }, allocationCount { 0 }, releaseCount { 0 },
-                          postCount { 0 }, writeCount { 0 };
+                          postCount { 0 }, writeCount { 0 }, bytesTakenCount { 0 }, bytesGivenCount { 0 };
 
 __attribute__ ((tls_model ("initial-exec"))) thread_local bool tracing = false;
 
@@ -56,6 +63,11 @@ inline void bump (std::atomic<std::int64_t>& c, const char* what) noexcept
     }
 }
 
+inline void tally (std::atomic<std::int64_t>& c, std::size_t n) noexcept
+{
+    if (counting)
+        c.fetch_add ((std::int64_t) n, std::memory_order_relaxed);
+}
 } // namespace
 
 Counts Counts::operator- (const Counts& o) const noexcept
@@ -67,6 +79,8 @@ Counts Counts::operator- (const Counts& o) const noexcept
     d.releases = releases - o.releases;
     d.posts = posts - o.posts;
     d.writes = writes - o.writes;
+    d.bytesTaken = bytesTaken - o.bytesTaken;
+    d.bytesGiven = bytesGiven - o.bytesGiven;
     return d;
 }
 
@@ -92,6 +106,8 @@ Counts read() noexcept
     c.releases = releaseCount.load();
     c.posts = postCount.load();
     c.writes = writeCount.load();
+    c.bytesTaken = bytesTakenCount.load();
+    c.bytesGiven = bytesGivenCount.load();
     return c;
 }
 
@@ -102,6 +118,7 @@ bool isCountingOnThisThread() noexcept { return counting; }
 bool countsMallocFamily() noexcept { return true; }
 bool countsWrites() noexcept { return ! PALLVENOR_PROBE_SANITIZED; }
 bool countsPosts() noexcept { return true; }
+bool countsBytes() noexcept { return ! PALLVENOR_PROBE_SANITIZED_THREAD; }
 
 // Entry points for the forwarding functions below.
 void countNew() noexcept      { bump (newCount, "new"); }
@@ -110,6 +127,8 @@ void countAlloc() noexcept    { bump (allocationCount, "malloc"); }
 void countRelease() noexcept  { bump (releaseCount, "free"); }
 void countPost() noexcept     { bump (postCount, "post"); }
 void countWrite() noexcept    { bump (writeCount, "write"); }
+void countTaken (std::size_t n) noexcept { tally (bytesTakenCount, n); }
+void countGiven (std::size_t n) noexcept { tally (bytesGivenCount, n); }
 } // namespace pallvenor::probe
 
 using namespace pallvenor::probe;
@@ -136,10 +155,24 @@ void pallvenor::probe::printTrace (const char* what) noexcept
 #if PALLVENOR_PROBE_SANITIZED
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
                                                           void (*) (const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size (const volatile void*);
 namespace
 {
-void allocatorTook (const volatile void*, std::size_t) { countAlloc(); }
-void allocatorFreed (const volatile void* p) { if (p != nullptr) countRelease(); }
+void allocatorTook (const volatile void*, std::size_t n)
+{
+    countAlloc();
+    countTaken (n);
+}
+
+// The hook runs before the block is given back, so its size can still be asked.
+void allocatorFreed (const volatile void* p)
+{
+    if (p == nullptr)
+        return;
+    countRelease();
+    if (isCountingOnThisThread())
+        countGiven (__sanitizer_get_allocated_size (p));
+}
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (allocatorTook, allocatorFreed);
 
@@ -187,29 +220,51 @@ void* __libc_calloc (std::size_t, std::size_t);
 void* __libc_realloc (void*, std::size_t);
 void* __libc_memalign (std::size_t, std::size_t);
 void __libc_free (void*);
+}
 
+namespace
+{
+// Sizes as glibc keeps them: a block's usable size, the same when it is taken and given back.
+void* took (void* p) noexcept
+{
+    if (p != nullptr && isCountingOnThisThread())
+        countTaken (malloc_usable_size (p));
+    return p;
+}
+
+void giving (void* p) noexcept
+{
+    if (p != nullptr && isCountingOnThisThread())
+        countGiven (malloc_usable_size (p));
+}
+} // namespace
+
+extern "C"
+{
 void* malloc (std::size_t n)
 {
     countAlloc();
-    return __libc_malloc (n);
+    return took (__libc_malloc (n));
 }
 
 void* calloc (std::size_t count, std::size_t n)
 {
     countAlloc();
-    return __libc_calloc (count, n);
+    return took (__libc_calloc (count, n));
 }
 
 void* realloc (void* p, std::size_t n)
 {
     countAlloc();
-    return __libc_realloc (p, n);
+    giving (p);
+    return took (__libc_realloc (p, n));
 }
 
 void free (void* p)
 {
     if (p != nullptr)
         countRelease();
+    giving (p);
     __libc_free (p);
 }
 
@@ -218,7 +273,7 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t n)
     countAlloc();
     if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
-    void* p = __libc_memalign (alignment, n);
+    void* p = took (__libc_memalign (alignment, n));
     if (p == nullptr)
         return ENOMEM;
     *out = p;
@@ -228,19 +283,19 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t n)
 void* aligned_alloc (std::size_t alignment, std::size_t n)
 {
     countAlloc();
-    return __libc_memalign (alignment, n);
+    return took (__libc_memalign (alignment, n));
 }
 
 void* memalign (std::size_t alignment, std::size_t n)
 {
     countAlloc();
-    return __libc_memalign (alignment, n);
+    return took (__libc_memalign (alignment, n));
 }
 
 void* valloc (std::size_t n)
 {
     countAlloc();
-    return __libc_memalign ((std::size_t) sysconf (_SC_PAGESIZE), n);
+    return took (__libc_memalign ((std::size_t) sysconf (_SC_PAGESIZE), n));
 }
 
 // JUCE's Linux message queue wakes the message thread by writing a byte to a socket.
@@ -253,9 +308,13 @@ ssize_t write (int fd, const void* data, std::size_t n)
 
 namespace
 {
-void* rawAlloc (std::size_t n) noexcept { return __libc_malloc (n); }
-void rawFree (void* p) noexcept { __libc_free (p); }
-void* rawAligned (std::size_t a, std::size_t n) noexcept { return __libc_memalign (a, n); }
+void* rawAlloc (std::size_t n) noexcept { return took (__libc_malloc (n)); }
+void rawFree (void* p) noexcept
+{
+    giving (p);
+    __libc_free (p);
+}
+void* rawAligned (std::size_t a, std::size_t n) noexcept { return took (__libc_memalign (a, n)); }
 } // namespace
 #endif
 

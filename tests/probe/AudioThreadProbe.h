@@ -30,8 +30,13 @@ struct Counts
     std::int64_t news = 0, deletes = 0;
     std::int64_t allocations = 0, releases = 0; // the malloc family (or every allocator block)
     std::int64_t posts = 0, writes = 0;
+    // Bytes of the blocks taken and given back (what the allocator reports for each block); not
+    // part of total(), which counts calls.
+    std::int64_t bytesTaken = 0, bytesGiven = 0;
 
     std::int64_t total() const noexcept { return news + deletes + allocations + releases + posts + writes; }
+    /** What the counted work still holds of what it took. */
+    std::int64_t bytesHeld() const noexcept { return bytesTaken - bytesGiven; }
     Counts operator- (const Counts& other) const noexcept;
     Counts operator+ (const Counts& other) const noexcept;
     std::string describe() const;
@@ -59,4 +64,6 @@ bool isCountingOnThisThread() noexcept;
 bool countsMallocFamily() noexcept;
 bool countsWrites() noexcept;
 bool countsPosts() noexcept;
+/** Bytes are tallied in every build but the thread sanitizer's, whose hooks miss aligned blocks. */
+bool countsBytes() noexcept;
 } // namespace pallvenor::probe
