@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 using namespace pallvenor;
 
@@ -147,6 +148,9 @@ void BM_Instance (benchmark::State& state)
     state.counters["residentMB"] = added / 1048576.0;
 }
 
+const std::pair<int, Kind> cases[] = { { 0, Kind::minimumPhase }, { 8, Kind::minimumPhase }, { 24, Kind::minimumPhase },
+                                        { 24, Kind::linearPhase }, { 24, Kind::dynamic } };
+
 BENCHMARK (BM_Instance)
     ->Args ({ 0, 0 })->Args ({ 8, 0 })->Args ({ 24, 0 })->Args ({ 24, 1 })->Args ({ 24, 2 })
     ->Iterations (3)->Unit (benchmark::kMillisecond);
@@ -166,12 +170,14 @@ public:
                      "instance without bands (%.2f MB) measured in the same run:\n", base->second / 1048576.0);
         std::printf ("%-6s %-12s %10s %12s %14s\n", "bands", "first 8", "MB", "x no bands", "KB per band");
 
-        for (const auto& [name, bytes] : figures)
+        for (const auto& [bands, kind] : cases)
         {
-            const int bands = std::atoi (name.c_str());
-            const auto kind = name.substr (name.find ('/') + 1);
+            const auto it = figures.find (caseName (bands, kind));
+            if (it == figures.end())
+                continue;
+            const double bytes = it->second;
             const double perBand = bands > 0 ? (bytes - base->second) / bands / 1024.0 : 0.0;
-            std::printf ("%-6d %-12s %10.2f %12.2f %14.1f\n", bands, kind.c_str(), bytes / 1048576.0, bytes / base->second, perBand);
+            std::printf ("%-6d %-12s %10.2f %12.2f %14.1f\n", bands, nameOf (kind), bytes / 1048576.0, bytes / base->second, perBand);
         }
     }
 };

@@ -2,12 +2,14 @@
 // are designed to have, the reported latency is the delay an impulse meets, dry and wet add in phase,
 // and instances in one process know each other.
 #include "EQState.h"
+#include "Expectations.h"
 #include "Measure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 
 namespace pallvenor::host
@@ -379,6 +381,113 @@ TEST (EQNeutral, AnEqualiserWithoutBandsPassesAudioExactly)
 
     for (size_t ch = 0; ch < input.size(); ++ch)
         EXPECT_EQ (output[ch], input[ch]) << "channel " << ch;
+}
+
+//==============================================================================
+/** A figure of this process's memory from /proc/self/status ("VmRSS", "VmHWM"), in bytes; -1 when unknown. */
+juce::int64 processMemory (const char* field)
+{
+    const auto lines = juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString());
+
+    for (auto& line : lines)
+        if (line.startsWith (juce::String (field) + ":"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+
+    return -1;
+}
+
+/** Starts the process's peak resident memory ("VmHWM") again from what it holds now. */
+bool resetPeakMemory()
+{
+    auto* f = std::fopen ("/proc/self/clear_refs", "w");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fputs ("5", f) >= 0;
+    return std::fclose (f) == 0 && written;
+}
+
+/** The value of the parameter element named `name` among the children of `parent`; NaN when there is none. */
+double storedParameter (const juce::XmlElement& parent, const juce::String& name)
+{
+    for (auto* p : parent.getChildWithTagNameIterator ("parameter"))
+        if (p->getStringAttribute ("name") == name)
+            return p->getDoubleAttribute ("value", std::nan (""));
+
+    return std::nan ("");
+}
+
+TEST (EQHostileBands, AStateOfAHundredThousandBandsRestoresQuicklyToTheMaximumAndKeepsTheRest)
+{
+    constexpr int hostileBands = 100000;
+    auto plugin = preparedInstance();
+    ASSERT_NE (plugin, nullptr);
+
+    EQSetup setup;
+    setup.bands = { { band::peak, 1000.0, 6.0, 1.0 }, { band::lowShelf, 120.0, -3.0, 0.7 } };
+    setup.dry = 0.25;
+    setup.wet = 0.5;
+
+    auto root = processorState (*plugin);
+    ASSERT_NE (root, nullptr);
+
+    const auto contents = productContents (*root);
+    for (auto* content : contents)
+        applySetup (*content, setup);
+
+    // in the content a restore applies, after the real bands, so what the scene stores after its
+    // bands comes after them too; the smallest element a scene takes for a band, so the chunk
+    // stays a few megabytes
+    auto* scene = childWithTag (*contents.front(), "eqscene");
+    ASSERT_NE (scene, nullptr);
+    for (int i = 0; i < hostileBands; ++i)
+    {
+        auto* e = new juce::XmlElement ("multifxchainelement");
+        e->setAttribute ("type", "multifxchainelement");
+        e->setAttribute ("typename", "EQBand");
+        scene->insertChildElement (e, (int) setup.bands.size());
+    }
+
+    const auto state = hostStateOf (*root);
+    root.reset();
+    std::cout << "hostile state: " << state.getSize() / 1024 << " KB" << std::endl;
+
+    const auto residentBefore = processMemory ("VmRSS");
+    const bool peakReset = resetPeakMemory();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    const auto peak = processMemory ("VmHWM");
+    const auto residentAfter = processMemory ("VmRSS");
+    std::cout << "restored in " << seconds << " s; resident " << residentBefore / 1048576 << " MB before, "
+              << residentAfter / 1048576 << " MB after, peak " << peak / 1048576 << " MB" << std::endl;
+
+    EXPECT_LT (seconds, 1.0);
+    ASSERT_GT (residentBefore, 0);
+    EXPECT_LT (residentAfter - residentBefore, 200ll << 20);
+    if (peakReset)
+    {
+        EXPECT_LT (peak - residentBefore, 200ll << 20) << "at the peak of the restore";
+    }
+
+    settle (*plugin, blockSize);
+    pumpMessages (50);
+    const auto stored = storedBands (*plugin);
+    ASSERT_EQ ((int) stored.size(), expected::maxBands);
+    for (size_t i = 0; i < setup.bands.size(); ++i)
+    {
+        EXPECT_EQ (stored[i].type, setup.bands[i].type) << "band " << i;
+        EXPECT_NEAR (stored[i].hz, setup.bands[i].hz, 1.0e-6 * setup.bands[i].hz) << "band " << i;
+    }
+
+    const auto after = processorState (*plugin);
+    ASSERT_NE (after, nullptr);
+    EXPECT_DOUBLE_EQ (storedParameter (*after, "dry"), setup.dry);
+    EXPECT_DOUBLE_EQ (storedParameter (*after, "wet"), setup.wet);
+
+    const auto output = process (*plugin, noise (2, 8192, 0.5f, 9), { 512 });
+    for (auto& channel : output)
+        for (float x : channel)
+            ASSERT_TRUE (std::isfinite (x));
 }
 
 //==============================================================================

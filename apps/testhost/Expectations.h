@@ -46,6 +46,9 @@ struct ParameterChange
 
 inline const std::vector<ParameterChange> latencyChanges {};
 
+/** The most bands a scene holds: a state with more keeps the first ones and the rest of its settings. */
+inline const int maxBands = 32;
+
 /** The host automation slots that follow every other host parameter, each named "parameter-" and its
     index while free. */
 inline const int hostSlots = 64;

@@ -72,8 +72,9 @@ class EQScene : public AudioItem,
 public:
     PALLVENOR_XMLABLE_TYPE ("EQScene")
 
-    /** The most bands a scene holds. A band costs over a megabyte today, so a full scene stays
-        well under 100 MB, and a hostile state cannot ask for more. */
+    /** The most bands a scene holds, and a hostile state cannot ask for more. A plain band holds
+        some 60 KB, but each linear-phase dynamic band runs a frequency-domain filter of its own
+        (megabytes at the larger orders): the bound keeps a full scene of those within reach. */
     static constexpr int maxBands = 32;
 
     /** The owning EQ element gives new bands their defaults, the bands' filters their order and
