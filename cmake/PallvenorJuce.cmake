@@ -40,3 +40,20 @@ set_target_properties(pallvenor_juce PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+
+# JUCE's OpenGL module, compiled apart: only the editor window uses it, so the flags of the rest of
+# JUCE and of the project stay as they are. Without OpenGL or X11 headers the editor renders in
+# software only.
+find_package(OpenGL)
+find_package(X11)
+if(TARGET OpenGL::GL AND X11_FOUND)
+    add_library(pallvenor_juce_opengl STATIC ${JUCE_MODULES_DIR}/juce_opengl/juce_opengl.cpp)
+    target_link_libraries(pallvenor_juce_opengl PUBLIC pallvenor_juce OpenGL::GL X11::X11)
+    if(TARGET OpenGL::GLX)
+        target_link_libraries(pallvenor_juce_opengl PUBLIC OpenGL::GLX)
+    endif()
+    set_target_properties(pallvenor_juce_opengl PROPERTIES
+        VISIBILITY_INLINES_HIDDEN ON
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endif()

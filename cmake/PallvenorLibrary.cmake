@@ -79,6 +79,12 @@ pallvenor_floor(frame    FOLDERS frame                       BELOW pallvenor_mod
 pallvenor_floor(ui       FOLDERS ui                          BELOW pallvenor_frame)
 pallvenor_floor(editor   FOLDERS editor eqeditor modeditor   BELOW pallvenor_ui)
 
+# The editor window renders through OpenGL where the build has it.
+if(TARGET pallvenor_juce_opengl)
+    target_link_libraries(pallvenor_editor PUBLIC pallvenor_juce_opengl)
+    target_compile_definitions(pallvenor_editor PRIVATE PALLVENOR_OPENGL=1)
+endif()
+
 # Everything, for the apps, the tests and the benchmarks.
 add_library(pallvenor INTERFACE)
 target_link_libraries(pallvenor INTERFACE pallvenor_editor)

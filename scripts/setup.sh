@@ -7,7 +7,7 @@ packages=(
   juce-modules-source cmake ninja-build make g++ pkgconf ccache
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev
-  libjack-jackd2-dev jackd2
+  libjack-jackd2-dev jackd2 libgl-dev libx11-dev libgl1-mesa-dri
   xvfb xdotool x11-apps x11-utils imagemagick
   fonts-dejavu-core fontconfig-config
 )

@@ -1,5 +1,7 @@
 #include "editor/VEXOFrameGUI.h"
 
+#include "editor/OpenGLSupport.h"
+
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 #include "parameters/ParameterKinds.h"
@@ -10,6 +12,12 @@
 #include "ui/ParameterAnalyzer.h"
 #include "ui/RichTextComp.h"
 #include "ui/TarvilLook.h"
+
+#if PALLVENOR_OPENGL
+ #include <juce_opengl/juce_opengl.h>
+#endif
+
+#include <atomic>
 
 namespace pallvenor
 {
@@ -45,6 +53,65 @@ void quitApplication()
         app->systemRequestedQuit();
 }
 } // namespace
+
+#if PALLVENOR_OPENGL
+/** The window's OpenGL context, and the renderer that hears it being made on its render thread.
+    When the window has been showing for a while without a context it gives up: the window then
+    renders in software again. */
+struct VEXOFrameGUI::OpenGLRendering : public juce::OpenGLRenderer,
+                                       private juce::Timer
+{
+    explicit OpenGLRendering (VEXOFrameGUI& w) : window (w)
+    {
+        // the framework's defaults: 8-bit colour and alpha, 16-bit depth, no stencil, no multisampling
+        context.setRenderer (this);
+        context.setComponentPaintingEnabled (true);
+        context.setContinuousRepainting (false);
+        context.attachTo (window);
+        startTimer (250);
+    }
+
+    ~OpenGLRendering() override
+    {
+        stopTimer();
+        context.detach();
+    }
+
+    // render thread
+    void newOpenGLContextCreated() override { made.store (true); }
+    void renderOpenGL() override {}
+    void openGLContextClosing() override {}
+
+    void timerCallback() override
+    {
+        if (made.load())
+        {
+            stopTimer();
+            return;
+        }
+
+        if (window.isShowing())
+            showingMs += getTimerInterval();
+
+        if (showingMs >= giveUpMs)
+        {
+            stopTimer();
+            // deletes this: nothing of it is touched afterwards
+            window.detachOpenGL();
+        }
+    }
+
+    static constexpr int giveUpMs = 4000;
+    VEXOFrameGUI& window;
+    juce::OpenGLContext context;
+    std::atomic<bool> made { false };
+    int showingMs = 0;
+};
+#else
+struct VEXOFrameGUI::OpenGLRendering
+{
+};
+#endif
 
 VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), frame (&f)
 {
@@ -88,6 +155,9 @@ VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), fram
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
 
+    if (auto* product = f.getProduct(); product != nullptr && product->getOpenGL().getValue() > 0.0)
+        attachOpenGL();
+
     if (helpBar != nullptr)
         helpBar->setComponentID ("InlineHelpBar");
 
@@ -96,6 +166,45 @@ VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), fram
     setResizable (true, false);
 
     registerCommands();
+}
+
+void VEXOFrameGUI::attachOpenGL()
+{
+   #if PALLVENOR_OPENGL
+    if (openGL == nullptr && canRenderWithOpenGL())
+        openGL = std::make_unique<OpenGLRendering> (*this);
+   #endif
+}
+
+void VEXOFrameGUI::detachOpenGL()
+{
+    if (openGL == nullptr)
+        return;
+
+    openGL.reset();
+
+    // the context took the place of the window's image buffer
+    setBufferedToImage (true);
+    repaint();
+}
+
+bool VEXOFrameGUI::isOpenGLAttached() const noexcept
+{
+   #if PALLVENOR_OPENGL
+    // attached to this window; the framework makes the context itself once the window shows
+    return openGL != nullptr;
+   #else
+    return false;
+   #endif
+}
+
+bool VEXOFrameGUI::isRenderingWithOpenGL() const noexcept
+{
+   #if PALLVENOR_OPENGL
+    return isOpenGLAttached() && openGL->made.load();
+   #else
+    return false;
+   #endif
 }
 
 void VEXOFrameGUI::registerCommands()
@@ -260,6 +369,8 @@ void VEXOFrameGUI::install()
 
 VEXOFrameGUI::~VEXOFrameGUI()
 {
+    // the render thread paints this window: it stops before anything of it goes
+    openGL.reset();
     setConstrainer (nullptr);
 
     if (auto* f = frame.get())

@@ -91,17 +91,28 @@ public:
     juce::ComponentBoundsConstrainer& getSizeLimits() noexcept { return sizeLimits; }
     juce::DocumentWindow* getStandaloneWindow() const noexcept { return standaloneWindow; }
 
+    /** Whether an OpenGL context is attached: the product's "openGL" setting was on when the
+        window opened and the display offers OpenGL. */
+    bool isOpenGLAttached() const noexcept;
+    /** Whether that context was made and renders the window; a context that is not made within
+        a few seconds of showing is detached again and the window renders in software. */
+    bool isRenderingWithOpenGL() const noexcept;
+
     /** Makes every frame's createEditor open this window. */
     static void install();
 
 private:
     int getToolbarHeight (int width) const;
     void save();
+    void attachOpenGL();
+    void detachOpenGL();
     void clearHelpBar();
     bool isInsideHelpBar (juce::Component* c) const;
     void registerCommands();
     bool isPowerOff() const;
 
+    struct OpenGLRendering;
+    std::unique_ptr<OpenGLRendering> openGL;
     juce::WeakReference<VEXOFrame> frame;
     std::unique_ptr<juce::Component> helpBar;
     juce::ComponentBoundsConstrainer sizeLimits;
