@@ -121,6 +121,8 @@ public:
 
     /** 0.1^value, kept at every value change. */
     double getQ() const noexcept { return q.load (std::memory_order_relaxed); }
+    /** 0.1^value with the block's modulation folded in. */
+    double getModulatedQ() const noexcept { return isModulated() ? std::pow (0.1, getModulatedValue()) : getQ(); }
 
     /** Q with two decimals. */
     juce::String getText (Parameter& parameter) override;

@@ -126,6 +126,17 @@ double BiquadPeakEQCoeffs::getQ() const
     return getWidthQ();
 }
 
+double BiquadPeakEQCoeffs::getDesignFrequencyHz() const
+{
+    const double r = getFrequencyRatio();
+    return getMaxFrequency() * std::pow (r, frequencyParameter.getModulatedValue()) / r;
+}
+
+double BiquadPeakEQCoeffs::getDesignQ() const
+{
+    return widthParameter.isModulated() ? getDesignWidthQ() : getQ();
+}
+
 double BiquadPeakEQCoeffs::getFrequencyRatio() const
 {
     return getMaxFrequency() / getMinFrequency();
@@ -185,10 +196,10 @@ void BiquadPeakEQCoeffs::calculateOnce() noexcept
     const int type = roundType (getTypeValue());
     typeIndex.store (type, std::memory_order_relaxed);
 
-    double width = biquad::sanitiseQ (getQ());
+    double width = biquad::sanitiseQ (getDesignQ());
     // An owner's gain scale could ask for any gain; beyond +-200 dB A heads for 0 or infinity and
     // leave the shelves without poles inside the unit circle.
-    double g = getGainDb();
+    double g = getDesignGainDb();
     g = std::isfinite (g) ? std::clamp (g, -maxGainDb, maxGainDb) : 0.0;
 
     const Design previous = design.load();
@@ -208,7 +219,7 @@ void BiquadPeakEQCoeffs::calculateOnce() noexcept
 
     next.width = width;
     const double rate = getSampleRate();
-    next.w0 = twoPi * biquad::clampFrequency (getFrequencyHz(), rate) / rate;
+    next.w0 = twoPi * biquad::clampFrequency (getDesignFrequencyHz(), rate) / rate;
 
     if (! bandtype::usesButterworth (type))
         next.coefficients = biquad::design (type, next.w0, next.a, next.width);

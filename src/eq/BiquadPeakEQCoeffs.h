@@ -124,6 +124,16 @@ public:
     double getWidthQ() const noexcept { return widthParameter.getQ(); }
 
     //==============================================================================
+    // What a design is made from: the values above with the block's modulation folded in (the
+    // same numbers while none contributes). Everything shown or stored reads the plain ones.
+    double getDesignGainValue() const noexcept { return gainParameter.getModulatedValue(); }
+    double getDesignGainDb() const { return getDesignGainValue() * getGainScale(); }
+    double getDesignFrequencyHz() const;
+    double getDesignWidthQ() const noexcept { return widthParameter.getModulatedQ(); }
+    /** The Q a design uses; without modulation, getQ() itself. */
+    virtual double getDesignQ() const;
+
+    //==============================================================================
     // Results of the last calculation.
     Design getDesign() const noexcept              { return design.load(); }
     /** For the audio thread: false (out untouched) while a calculation is being published. */

@@ -85,6 +85,19 @@ double EQBand::getGainQInteraction() const noexcept
     return juce::jlimit (0.0, 2.0, gainQParameter.getValue());
 }
 
+double EQBand::getDesignGainQInteraction() const noexcept
+{
+    return juce::jlimit (0.0, 2.0, gainQParameter.getModulatedValue());
+}
+
+double EQBand::getDesignQ() const
+{
+    double q = getDesignWidthQ();
+    if (getTypeIndex() == bandtype::peak)
+        q *= std::abs (getDesignGainDb()) / 24.0 * getDesignGainQInteraction() + 1.0;
+    return q;
+}
+
 double EQBand::getQ() const
 {
     double q = getWidthQ();

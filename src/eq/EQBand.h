@@ -51,6 +51,7 @@ public:
     double getMaxFrequency() const override { return maxFrequency; }
     /** The width's Q; for peaks times |gain dB| / 24 * gain-Q interaction + 1. */
     double getQ() const override;
+    double getDesignQ() const override;
 
     /** Sets the gain value when it differs. */
     void setGain (double normalisedGain);
@@ -64,6 +65,8 @@ public:
     void setGainQInteraction (double v) { gainQParameter.setValue (v); }
     /** The stored value held to 0..2. */
     double getGainQInteraction() const noexcept;
+    /** With the block's modulation folded in, held to 0..2. */
+    double getDesignGainQInteraction() const noexcept;
 
     /** "passes": shown by the band editors, read by no processing and not stored. */
     void setPasses (int p) { passesParameter.setValue (p); }

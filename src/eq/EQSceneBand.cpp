@@ -106,6 +106,11 @@ EQSceneBand::EQSceneBand (bool withDetectorBand)
     params.addParameter (&range);
 
 
+    modulated = { &getFrequencyParameter(), &getGainParameter(), &getWidthParameter(), &getGainQInteractionParameter(),
+                  &boostRatio, &range, &strip.getThresholdParameter(), &strip.getAttackParameter(),
+                  &strip.getReleaseParameter() };
+    prepareModulatedSettings();
+
     if (withDetectorBand)
         updateDetectorBand (true);
 
@@ -339,24 +344,31 @@ double EQSceneBand::getGainScale() const
     return 15.0;
 }
 
-double EQSceneBand::getQ() const
+double EQSceneBand::sceneQ (double bandQ, double gainValue, double gainDb, double boost) const
 {
-    double q = EQBand::getQ();
+    double q = bandQ;
     const int type = getTypeIndex();
 
     if (type >= bandtype::bandPass)
-        q = std::pow (100.0, getGainScale() != 0.0 ? getGainValue() : 0.0);
+        q = std::pow (100.0, getGainScale() != 0.0 ? gainValue : 0.0);
 
     if (auto* s = getScene())
         q *= std::pow (0.1, s->getQScale());
 
     if (type == bandtype::peak)
-    {
-        const double boost = boostRatio.getQ();
-        q = getGainDb() > 0.0 ? q * boost : q / boost;
-    }
+        q = gainDb > 0.0 ? q * boost : q / boost;
 
     return q;
+}
+
+double EQSceneBand::getQ() const
+{
+    return sceneQ (EQBand::getQ(), getGainValue(), getGainDb(), boostRatio.getQ());
+}
+
+double EQSceneBand::getDesignQ() const
+{
+    return sceneQ (EQBand::getDesignQ(), getDesignGainValue(), getDesignGainDb(), boostRatio.getModulatedQ());
 }
 
 double EQSceneBand::getMagnitude (double hz) const
@@ -432,14 +444,29 @@ void EQSceneBand::designCalculated (const Design& d) noexcept
     s.width = d.width;
     s.type = d.type;
     s.channel = getChannelIndex();
-    s.gainDb = getGainDb();
+    s.gainDb = getDesignGainDb();
     s.ratio = ratio.getValue();
     s.dynamicsBypassed = bypassDynamics.getValue() != 0.0 ? 1 : 0;
-    s.rangeDb = range.getValue();
+    s.rangeDb = range.getModulatedValue();
     s.thresholdDb = strip.getThreshold();
     s.attack = strip.getAttack();
     s.release = strip.getRelease();
     published.store (s);
+}
+
+void EQSceneBand::prepareModulatedSettings()
+{
+    // The fold reads one frame per block: room for it, made here rather than on the audio thread.
+    for (auto* p : modulated)
+        p->prepareModulation (1);
+}
+
+bool EQSceneBand::followModulation() noexcept
+{
+    bool changed = false;
+    for (auto* p : modulated)
+        changed = p->foldModulatedValue() || changed;
+    return changed;
 }
 
 SmoothedButterworth* EQSceneBand::slopeFor (const BandSettings& s) const noexcept
@@ -471,6 +498,8 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
     {
         ownBuffers.reserve (std::max (1, blockSize), structureLock());
     }
+
+    prepareModulatedSettings();
 
     keepLatency.store (false);
     if (auto* s = getScene())
@@ -540,9 +569,9 @@ void EQSceneBand::updateDesignParams()
     SmoothedButterworth::Params p;
     p.sampleRate = rate;
     p.order = SmoothedButterworth::orderForBandType (type);
-    p.cutoffHz = getFrequencyHz();
-    p.gainDb = getGainDb();
-    p.q = getQ();
+    p.cutoffHz = getDesignFrequencyHz();
+    p.gainDb = getDesignGainDb();
+    p.q = getDesignQ();
     design->setParams (p);
 }
 
@@ -747,6 +776,10 @@ void EQSceneBand::process (SSE2Buffer& block) noexcept
     // Never grown here: a block longer than the band was prepared for passes as it is.
     if (block.getSize() > buffers.getCapacity())
         return;
+
+    // Modulation reaches the kernel as every other change does: through a new snapshot.
+    if (followModulation())
+        updateCoefficients (Change::other);
 
     // Once per block; while a change is being published the last complete settings stay.
     published.tryLoad (blockSettings);

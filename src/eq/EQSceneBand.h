@@ -12,6 +12,7 @@
 #include "items/AudioItem.h"
 #include "object/Dependency.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -145,6 +146,7 @@ public:
     double getMaxFrequency() const override;
     double getGainScale() const override;
     double getQ() const override;
+    double getDesignQ() const override;
     void recalculate (Parameter* changed) override;
     void recalculate (Change changed) override;
     /** Also hands a slope type's new cut-off to its design, on whichever thread changed a value, so
@@ -206,11 +208,19 @@ private:
     void refreshDetectorBand();
     void updateDesignParams();
     void sizeRings();
+    void prepareModulatedSettings();
+    double sceneQ (double bandQ, double gainValue, double gainDb, double boost) const;
+    /** Folds the modulation of the continuous settings for this block; true when a modulated
+        value changed. The type, the channel, the phase and the switches change the band's
+        structure and follow their values only; so does "ratio", which decides whether the band is
+        dynamic. */
+    bool followModulation() noexcept;
 
     // Read by the audio thread: published before the parameters can change.
     SeqLocked<BandSettings> published;
     BandSettings blockSettings; // audio thread: the last complete snapshot taken
     BandBiquadState biquadState { *this };
+    std::array<Parameter*, 9> modulated {};
 
     SimpleParameter linearPhase { "linearPhase", 0.0, 1.0, 0.0 };
     BandSettingParameter<OnOffParameter> bypassDynamics { this, "bypassDynamics", false };

@@ -51,11 +51,15 @@ void Saturation::process (pair* frames, int numFrames, double typeValue, double 
 
 SaturationSettings Saturation::getBlockSettings() const noexcept
 {
-    return { type->getValue(), mix->getValue(), dry->getValue(), wet->getValue() };
+    // A modulated type is still one of the options.
+    const double t = type->isModulated() ? std::nearbyint (type->getModulatedValue()) : type->getValue();
+    return { t, mix->getModulatedValue(), dry->getValue(), wet->getValue() };
 }
 
 void Saturation::render (SSE2Buffer& pairs)
 {
+    type->foldModulatedValue();
+    mix->foldModulatedValue();
     const auto settings = getBlockSettings();
     const RoadLock rl (*this);
     road.render (getElementRenderer(), getOverSamplingKernels(), getNumOverSamplingKernels(), getMaximumBlockSize(),

@@ -57,10 +57,11 @@ public:
         Any type other than 0, 1 and 3 acts as "Agressive". */
     void process (pair* frames, int numFrames, double typeValue, double mixValue) noexcept;
 
-    /** What a block reads: type, mix and the element's dry and wet gains. */
+    /** What a block reads: type and mix with their modulation folded in, and the element's dry
+        and wet gains. */
     SaturationSettings getBlockSettings() const noexcept;
-    /** The stage's whole road on one base-rate pair buffer, in place (audio thread). The owner
-        calls it directly; it runs the DSP floor's road under both oversampler locks. */
+    /** The stage's whole road on one base-rate pair buffer, in place (audio thread): the block's
+        modulation of type and mix, then the DSP floor's road under both oversampler locks. */
     void render (SSE2Buffer& pairs);
 
 private:

@@ -13,7 +13,7 @@ bool isUsable (double v) noexcept { return std::isfinite (v); }
 // A value restored from a file may lie outside the range, or be anything at all.
 double heldTo (const Parameter& p, double fallback) noexcept
 {
-    const double v = p.getValue();
+    const double v = p.getModulatedValue();
     return isUsable (v) ? std::clamp (v, p.getMinimum(), p.getMaximum()) : fallback;
 }
 } // namespace

@@ -53,7 +53,8 @@ public:
     void setAttack (double amount)     { attack->setValue (amount); }
     void setRelease (double amount)    { release->setValue (amount); }
 
-    /** The values the detector works with: the parameters' values held to their ranges. */
+    /** The values the detector works with: the parameters' values, modulation included, held to
+        their ranges. */
     double getThreshold() const noexcept;
     double getAttack() const noexcept;
     double getRelease() const noexcept;

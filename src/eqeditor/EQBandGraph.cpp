@@ -5,6 +5,9 @@
 #include "eqeditor/GraphGeometry.h"
 #include "object/List.h"
 
+#include <map>
+#include <tuple>
+
 namespace pallvenor
 {
 namespace
@@ -232,24 +235,65 @@ juce::Path EQBandFill::responsePath (EQSceneBand& b, bool withDynamics) const
     return path;
 }
 
+juce::Image EQBandFill::createHatchImage (int channel, juce::Colour colour, int w, int h)
+{
+    // Filling through a clip from a ready image costs a fraction of a tiled fill; the few images
+    // in use (a channel and a colour per size) are kept.
+    struct Key
+    {
+        int channel, w, h;
+        juce::uint32 argb;
+        bool operator< (const Key& o) const { return std::tie (channel, w, h, argb) < std::tie (o.channel, o.w, o.h, o.argb); }
+    };
+    static std::map<Key, juce::Image> cache;
+
+    const Key key { channel, juce::jmax (1, w), juce::jmax (1, h), colour.getARGB() };
+    if (auto it = cache.find (key); it != cache.end())
+        return it->second;
+    if (cache.size() >= 16)
+        cache.clear();
+
+    juce::Image image (juce::Image::ARGB, key.w, key.h, true);
+    juce::Graphics g (image);
+    g.setTiledImageFill (createHatchTile (channel, colour), 0, 0, 1.0f);
+    g.fillAll();
+    cache[key] = image;
+    return image;
+}
+
 void EQBandFill::drawResponse (juce::Graphics& g, EQSceneBand& b, const juce::Path& path, bool filled)
 {
     const int target = targetOf (b);
     const float alpha = fillAlphaOf (b);
     const auto colour = colourFor (eq.get(), target, b.getScene());
-    if (target == 0)
-        g.setColour (colour.withMultipliedAlpha (alpha));
-    else
-        g.setTiledImageFill (createHatchTile (target - 1, colour), 0, 0, alpha);
+
+    const auto paintShape = [&] (const juce::Path& shape)
+    {
+        if (target == 0)
+        {
+            g.setColour (colour.withMultipliedAlpha (alpha));
+            g.fillPath (shape);
+            return;
+        }
+        g.saveState();
+        g.reduceClipRegion (shape);
+        g.setOpacity (alpha);
+        g.drawImageAt (createHatchImage (target - 1, colour, getWidth(), getHeight()), 0, 0);
+        g.restoreState();
+    };
 
     const bool highlighted = b.isFlagged();
     if (filled || highlighted)
     {
-        g.fillPath (path);
+        paintShape (path);
         hitPath = path;
     }
     if (! filled)
-        g.strokePath (path, juce::PathStrokeType (1.0f));
+    {
+        juce::Path outline;
+        juce::PathStrokeType (1.0f).createStrokedPath (outline, path);
+        paintShape (outline);
+    }
 }
 
 void EQBandFill::paint (juce::Graphics& g)

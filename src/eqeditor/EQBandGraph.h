@@ -70,6 +70,8 @@ public:
     /** The 10 x 10 tile a channel's fills and spectra are hatched with (0 left, 1 right, 2 mid,
         3 side; any other index a plain tile). */
     static juce::Image createHatchTile (int channel, juce::Colour colour);
+    /** A w x h image tiled with a channel's hatch from the origin. Message thread. */
+    static juce::Image createHatchImage (int channel, juce::Colour colour, int w, int h);
 
 private:
     void timerCallback() override;

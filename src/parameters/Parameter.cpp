@@ -214,6 +214,26 @@ void Parameter::setValueFromAudioThread (double x)
     AudioThreadChanges::push (*this);
 }
 
+bool Parameter::foldModulatedValue() noexcept
+{
+    // The folded frame is read under the lock the fold takes, so no preparation can move it.
+    const juce::ScopedTryLock sl (getNodeLock());
+    if (! sl.isLocked())
+        return false; // the graph is being changed right now: the last modulated value stays
+
+    double next = std::numeric_limits<double>::quiet_NaN();
+
+    if (processModulation (1, getValue()))
+    {
+        const double m = getBuffer().data[0];
+        if (std::isfinite (m))
+            next = rangeLimited ? juce::jlimit (juce::jmin (getMinimum(), getMaximum()), juce::jmax (getMinimum(), getMaximum()), m) : m;
+    }
+
+    const double before = modulatedValue.exchange (next, std::memory_order_relaxed);
+    return std::isnan (before) != std::isnan (next) || (! std::isnan (next) && before != next);
+}
+
 void Parameter::notifyAfterStore (juce::UndoManager* history)
 {
     if (auto* r = recalculator.get())

@@ -8,6 +8,8 @@
 #include "parameters/ParameterOption.h"
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace pallvenor
@@ -81,6 +83,21 @@ public:
     void setValueFromAudioThread (double newValue);
 
     double getValue() const noexcept { return value.load (std::memory_order_relaxed); }
+
+    /** The value with the block's modulation folded in, as the last foldModulatedValue left it:
+        the plain value itself while no connection contributes. Any thread. */
+    double getModulatedValue() const noexcept
+    {
+        const double m = modulatedValue.load (std::memory_order_relaxed);
+        return std::isnan (m) ? getValue() : m;
+    }
+    bool isModulated() const noexcept { return ! std::isnan (modulatedValue.load (std::memory_order_relaxed)); }
+
+    /** For an owner that reads its settings once per block (audio thread): folds the block
+        connections into the value for the block's first frame, holds the result to the range
+        and answers whether the modulated value changed. Allocation-free once the modulation
+        was prepared for at least one frame. */
+    bool foldModulatedValue() noexcept;
 
     /** (value - minimum) / range; 0 for an empty range, matching setNormalisedValue (0). */
     double getNormalisedValue() const;
@@ -187,6 +204,7 @@ private:
     Parameter* nextChanged = nullptr;
 
     std::atomic<double> value { 345236256.12325346 };
+    std::atomic<double> modulatedValue { std::numeric_limits<double>::quiet_NaN() };
     bool rangeLimited = true;
     bool undoable = true;
     bool optionsMenu = true;

@@ -266,3 +266,22 @@ TEST (HatchTileTest, EachChannelHasItsPattern)
         for (int x = 0; x < 10; ++x)
             EXPECT_NEAR (plain.getPixelAt (x, y).getAlpha(), fillAlpha, 2);
 }
+
+TEST_F (CurvesTest, ChannelFillsCarryTheirHatchAnchoredAtTheOrigin)
+{
+    auto* band = plugin.add (bandtype::lowShelf, 0.5, 0.8, 3);
+    ASSERT_NE (band, nullptr);
+    EQBandFills fills (&plugin.eq().getReferences().getBandReader(), &plugin.eq());
+    fills.setBounds (0, 0, 901, 300);
+    const auto image = paintedImage (fills);
+
+    // far left the shelf is at +12 dB: the fill spans rows 30..150; mid's hatch is vertical lines
+    // every 5 pixels over a lighter ground
+    const int y = 100;
+    for (int x = 20; x < 60; x += 5)
+    {
+        EXPECT_GT (image.getPixelAt (x, y).getAlpha(), image.getPixelAt (x + 2, y).getAlpha() + 3) << x;
+        EXPECT_GT (image.getPixelAt (x + 2, y).getAlpha(), 0) << x;
+    }
+    EXPECT_EQ (image.getPixelAt (30, 10).getAlpha(), 0) << "above the shelf nothing";
+}
