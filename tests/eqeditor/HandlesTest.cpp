@@ -428,9 +428,9 @@ TEST_F (HandlesTest, HandlesPaintTheirBandsKindAndSelection)
 
 TEST_F (HandlesTest, AHandleWhoseBandWentFirstHearsNothingAfterwards)
 {
-    add (0.4, 0.2);
+    auto* first = add (0.4, 0.2);
     add (0.7, -0.2);
-    ASSERT_NE (host.handleOf (plugin.scene().getItem (0)), nullptr);
+    ASSERT_NE (host.handleOf (first), nullptr);
 
     // deleted outright, as a preset load or a cleared history does: the handles go later
     plugin.scene().deleteAllItems (nullptr);
