@@ -26,8 +26,9 @@ inline void fillNoise (SSE2Buffer& b, int n)
     }
 }
 
-/** Prints the usual table and keeps every run's time per iteration by name, for a Finalize that
-    prints each case as a multiple of a baseline measured in the same run. */
+/** Prints the usual table and keeps every run's time per iteration by name (the least of its
+    repetitions, the one other processes disturbed least), for a Finalize that prints each case as
+    a multiple of a baseline measured in the same run. */
 class PerIterationReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -36,7 +37,12 @@ public:
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            {
+                const double t = run.GetAdjustedCPUTime();
+                auto [it, fresh] = perIteration.emplace (run.benchmark_name(), t);
+                if (! fresh && t < it->second)
+                    it->second = t;
+            }
     }
 
 protected:

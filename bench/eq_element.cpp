@@ -1,7 +1,8 @@
 // The whole equaliser as the plug-in runs it (frame, product, EQ element, scene, bands: pack,
 // up-sample, scene, dry/wet, down-sample, unpack) on 48 kHz stereo. Every case is reported as a
 // multiple of a baseline measured in the same run:
-//   - no bands against a copy through an empty chain element (the same pack, dry/wet and unpack);
+//   - no bands against a copy through an empty chain element (the same pack, dry/wet and unpack)
+//     and against a plain copy of the channels;
 //   - settled and gliding peak bands against a bare direct-form-I cascade of as many biquads over
 //     the same pairs, whole element and the bands' own share (element minus the empty element);
 //   - dynamic bands (band-pass detector) against as many static bands;
@@ -36,9 +37,10 @@ constexpr double rate = 48000.0;
 enum class Bands
 {
     settled,
-    gliding,
+    gliding,          // the gain moves, as while the user drags it
     dynamic,
-    linearPhase
+    linearPhase,
+    glidingFrequency  // the frequency moves: every frame is redesigned from a new sine and cosine
 };
 
 /** Peak bands spread evenly on a logarithmic axis from 40 Hz to 16 kHz, cutting and boosting in turn. */
@@ -82,6 +84,24 @@ void BM_BareBiquads (benchmark::State& state)
             memory[(size_t) b].process<false> (coefficients[(size_t) b], io.getData(), blockSize);
 
         benchmark::DoNotOptimize (io.getData());
+        benchmark::ClobberMemory();
+    }
+
+    countFrames (state, blockSize);
+}
+
+/** The host's two channels copied, nothing else. */
+void BM_Copy (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    juce::AudioBuffer<float> source (2, blockSize), block (2, blockSize);
+    fillNoise (source);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::memcpy (block.getWritePointer (c), source.getReadPointer (c), sizeof (float) * (size_t) blockSize);
+        benchmark::DoNotOptimize (block.getWritePointer (0));
         benchmark::ClobberMemory();
     }
 
@@ -187,6 +207,15 @@ struct Plugin
             bands[i]->setGainValue ((up ? 1.0 : -1.0) * bandGainDb ((int) i) / range);
     }
 
+    /** Every band heads for an octave above or back to its own frequency. */
+    void turnFrequencies (bool up)
+    {
+        const int n = (int) bands.size();
+        for (int i = 0; i < n; ++i)
+            if (auto v = bands[(size_t) i]->getFrequencyParameter().getValueForFrequency ((up ? 2.0 : 1.0) * bandFrequency (i, n)))
+                bands[(size_t) i]->setFrequencyValue (*v);
+    }
+
     static constexpr int framesPerTurn = 4096;
 
     juce::AudioBuffer<float> source, block;
@@ -234,10 +263,14 @@ void BM_Element (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (kind == Bands::gliding && (frames += blockSize) >= Plugin::framesPerTurn)
+        if ((kind == Bands::gliding || kind == Bands::glidingFrequency) && (frames += blockSize) >= Plugin::framesPerTurn)
         {
             frames = 0;
-            plugin.turnGains (up = ! up);
+            up = ! up;
+            if (kind == Bands::gliding)
+                plugin.turnGains (up);
+            else
+                plugin.turnFrequencies (up);
         }
 
         plugin.run();
@@ -254,6 +287,7 @@ void registerCases()
 {
     for (int block : blockSizes)
     {
+        benchmark::RegisterBenchmark ("BM_Copy", BM_Copy)->Arg (block)->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark ("BM_EmptyElement", BM_EmptyElement)->Arg (block)->MeasureProcessCPUTime();
 
         for (int bands : { 8, 24 })
@@ -269,7 +303,8 @@ void registerCases()
 
     // The remaining cases at the usual host block.
     auto* element = benchmark::RegisterBenchmark ("BM_Element", BM_Element);
-    element->Args ({ 8, (int) Bands::dynamic, 0, 256 })
+    element->Args ({ 8, (int) Bands::glidingFrequency, 0, 256 })
+        ->Args ({ 8, (int) Bands::dynamic, 0, 256 })
         ->Args ({ 8, (int) Bands::settled, 2, 256 })
         ->Args ({ 8, (int) Bands::linearPhase, 0, 256 })
         ->MeasureProcessCPUTime();
@@ -318,6 +353,9 @@ public:
         for (int block : blockSizes)
         {
             line ("no bands / empty chain element", block, element (0, Bands::settled, 0, block), empty (block));
+            line ("no bands / plain copy of the channels", block, element (0, Bands::settled, 0, block),
+                  "BM_Copy/" + std::to_string (block) + processTime);
+            line ("empty chain element / plain copy", block, empty (block), "BM_Copy/" + std::to_string (block) + processTime);
             const double emptyElement = timeOf (element (0, Bands::settled, 0, block));
 
             for (int bands : { 8, 24 })
@@ -331,6 +369,7 @@ public:
                 }
         }
 
+        line ("8 bells gliding in frequency / bare biquads", 256, element (8, Bands::glidingFrequency, 0, 256), biquads (8, 256));
         line ("8 dynamic bands / 8 static bands", 256, element (8, Bands::dynamic, 0, 256), element (8, Bands::settled, 0, 256));
         line ("8 bells at 4x / at 1x", 256, element (8, Bands::settled, 2, 256), element (8, Bands::settled, 0, 256));
         line ("8 linear phase / minimum phase, audio thread", 256, element (8, Bands::linearPhase, 0, 256, false),

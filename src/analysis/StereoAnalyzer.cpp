@@ -61,21 +61,38 @@ Parameter* StereoAnalyzer::getSwitch (const juce::String& channelName) const
 
 void StereoAnalyzer::pushBlock (const pair* frames, int count) noexcept
 {
+    if (frames == nullptr || count <= 0 || ! isKeepingHistory())
+        return;
+
+    unreadFrames.fetch_add (juce::jmin (count, idleAfterFrames), std::memory_order_relaxed);
+
     const juce::ScopedLock sl (getLock());
+    const int ringSize = DelaySS2E::size;
 
-    if (frames != nullptr && DelaySS2E::size > 0)
+    if (ringSize > 0)
     {
-        for (int i = 0; i < count; ++i)
+        // Only the latest ring's worth of a longer block can be kept.
+        if (count > ringSize)
         {
-            DelaySS2E::data[position] = frames[i];
-
-            if (++position == DelaySS2E::size)
-                position = 0;
+            position = (position + count - ringSize) % ringSize;
+            frames += count - ringSize;
+            count = ringSize;
         }
+
+        const int first = juce::jmin (count, ringSize - position);
+        std::memcpy (DelaySS2E::data + position, frames, sizeof (pair) * (size_t) first);
+        std::memcpy (DelaySS2E::data, frames + first, sizeof (pair) * (size_t) (count - first));
+        position = (position + count) % ringSize;
     }
 
     for (int i = listeners.size(); --i >= 0;)
         listeners.getUnchecked (i)->analyserChanged();
+}
+
+void StereoAnalyzer::noteReader()
+{
+    if (unreadFrames.exchange (0, std::memory_order_relaxed) > idleAfterFrames)
+        clearHistory();
 }
 
 void StereoAnalyzer::readLatest (SSE2Buffer& dest, int n)
@@ -185,6 +202,8 @@ const juce::AudioBuffer<float>& StereoAnalyzerRenderer::getSpectra()
         spectra.clear();
         return spectra;
     }
+
+    source->noteReader();
 
     // Taken before the copy: a block arriving meanwhile asks for the next computation.
     if (! newData.exchange (false, std::memory_order_acq_rel))

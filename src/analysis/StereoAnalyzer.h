@@ -53,8 +53,21 @@ public:
     explicit StereoAnalyzer (AnalyserSettings& settings);
     ~StereoAnalyzer() override;
 
-    /** Audio thread: appends the frames and tells the listeners. Never allocates. */
+    /** Audio thread: appends the frames and tells the listeners. Never allocates. Does nothing
+        while the history is not kept. */
     void pushBlock (const pair* frames, int count) noexcept;
+
+    /** Frames pushed without anyone reading the history, after which the audio thread stops
+        keeping it: an analyser nobody looks at costs the audio thread a load per block. */
+    static constexpr int idleAfterFrames = 4 * historyCapacity;
+
+    /** False once idleAfterFrames frames went by unread; the audio side asks before it prepares
+        frames for pushBlock. Any thread. */
+    bool isKeepingHistory() const noexcept { return unreadFrames.load (std::memory_order_relaxed) <= idleAfterFrames; }
+
+    /** A display wants the history (message thread). One that was not kept is cleared, so what
+        is shown next starts from silence and not from audio long gone; the next block is kept. */
+    void noteReader();
 
     /** Copies the latest n frames, oldest first, into dest (which holds at least n frames);
         n is limited to the history. */
@@ -91,6 +104,7 @@ public:
 private:
     std::unique_ptr<ChannelSwitches> switches;
     juce::Array<StereoAnalyzerListener*> listeners;
+    std::atomic<int> unreadFrames { 0 };
     juce::WeakReference<Parameter> orderParameter;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StereoAnalyzer)

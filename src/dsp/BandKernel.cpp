@@ -33,12 +33,21 @@ void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
     if (isGliding (target))
     {
         const int type = (int) target.type;
+        // The glided frequency comes to rest within a few dozen frames of a gain or width
+        // glide; its sine and cosine are kept while it stands still.
+        double sinW0 = 0.0, cosW0 = 1.0, trigW0 = std::nan ("");
         for (; i < n && isGliding (target); ++i)
         {
             glideW0 = target.w0 * k + glideW0 * oneMinusK;
             glideA = target.a * k + glideA * oneMinusK;
             glideQ = target.width * k + glideQ * oneMinusK;
-            const BiquadPairCoefficients c (biquad::design (type, glideW0, glideA, glideQ));
+            if (! (glideW0 == trigW0))
+            {
+                trigW0 = glideW0;
+                sinW0 = std::sin (glideW0);
+                cosW0 = std::cos (glideW0);
+            }
+            const BiquadPairCoefficients c (biquad::designFromSinCos (type, sinW0, cosW0, glideA, glideQ));
             data[i] = s.step (c, pairs::finiteOrZero (data[i]));
         }
     }

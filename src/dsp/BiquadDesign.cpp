@@ -44,9 +44,12 @@ double shelfTerm (double a, double s) noexcept
 
 BiquadCoefficients design (int type, double w0, double a, double width) noexcept
 {
+    return designFromSinCos (type, std::sin (w0), std::cos (w0), a, width);
+}
+
+BiquadCoefficients designFromSinCos (int type, double sn, double c, double a, double width) noexcept
+{
     BiquadCoefficients r;
-    const double sn = std::sin (w0);
-    const double c = std::cos (w0);
     double a0 = 1.0;
 
     switch (type)

@@ -65,6 +65,8 @@ double shelfTerm (double a, double s) noexcept;
     the shelf term). Other types answer unity. Used by the coefficient object and by per-frame
     gliding, so both produce the same numbers from the same values. */
 BiquadCoefficients design (int type, double w0, double a, double width) noexcept;
+/** The same design from sin w0 and cos w0, for a caller that keeps them while w0 stands still. */
+BiquadCoefficients designFromSinCos (int type, double sinW0, double cosW0, double a, double width) noexcept;
 
 /** |H(e^jw)| of the stored coefficients at w = 2 pi f / rate. */
 double magnitude (const BiquadCoefficients& c, double w) noexcept;

@@ -6,11 +6,42 @@ namespace pallvenor
 {
 namespace
 {
+// Four frames per step: the compiler does not pack two float channels into pairs of doubles on
+// its own. Every conversion is exact, so the pairs are the same as frame by frame.
 void fillPairs (SSE2Buffer& dst, const float* first, const float* second, int n) noexcept
 {
     pair* d = dst.getData();
-    for (int k = 0; k < n; ++k)
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 f = _mm_loadu_ps (first + k), s = _mm_loadu_ps (second + k);
+        const __m128 low = _mm_unpacklo_ps (s, f), high = _mm_unpackhi_ps (s, f);
+        d[k] = _mm_cvtps_pd (low);
+        d[k + 1] = _mm_cvtps_pd (_mm_movehl_ps (low, low));
+        d[k + 2] = _mm_cvtps_pd (high);
+        d[k + 3] = _mm_cvtps_pd (_mm_movehl_ps (high, high));
+    }
+    for (; k < n; ++k)
         d[k] = makePair ((double) first[k], (double) second[k]);
+}
+
+// Two frames per step, rounded as a cast rounds. a and b may be the same channel (the second
+// store wins, as frame by frame).
+void unpackPairs (const pair* src, float* a, float* b, int n) noexcept
+{
+    int k = 0;
+    for (; k + 2 <= n; k += 2)
+    {
+        const __m128 lefts = _mm_cvtpd_ps (_mm_unpackhi_pd (src[k], src[k + 1]));
+        const __m128 rights = _mm_cvtpd_ps (_mm_unpacklo_pd (src[k], src[k + 1]));
+        _mm_storel_pi (reinterpret_cast<__m64*> (a + k), lefts);
+        _mm_storel_pi (reinterpret_cast<__m64*> (b + k), rights);
+    }
+    for (; k < n; ++k)
+    {
+        a[k] = (float) leftOf (src[k]);
+        b[k] = (float) rightOf (src[k]);
+    }
 }
 
 void copyPairs (pair* dst, const pair* src, int n) noexcept
@@ -183,12 +214,7 @@ void ElementRenderer::renderChannelPiece (const Context& context, const ChannelB
                 auto& base = *basePairs[(size_t) i];
                 context.overSamplers[i]->downsample (*oversampledPairs[(size_t) i], base);
                 const int m = std::min (n, base.getSize());
-                const pair* src = base.getData();
-                for (int k = 0; k < m; ++k)
-                {
-                    a[k] = (float) leftOf (src[k]);
-                    b[k] = (float) rightOf (src[k]);
-                }
+                unpackPairs (base.getData(), a, b, m);
                 for (int k = m; k < n; ++k)
                     a[k] = b[k] = 0.0f;
             }
@@ -254,13 +280,7 @@ void ElementRenderer::renderTwoChannels (const Context& context, int numFrames, 
         overSampler.upsample (workBase, workOversampled);
         client.processOversampled (workOversampled, context.state);
         overSampler.downsample (workOversampled, workBase);
-        const pair* src = workBase.getData();
-        const int m = std::min (frames, workBase.getSize());
-        for (int k = 0; k < m; ++k)
-        {
-            first[start + k] = (float) leftOf (src[k]);
-            second[start + k] = (float) rightOf (src[k]);
-        }
+        unpackPairs (workBase.getData(), first + start, second + start, std::min (frames, workBase.getSize()));
     });
 }
 } // namespace pallvenor

@@ -82,11 +82,13 @@ void LevelDetector::process (const pair* sideChain, pair* envelopeOut, int numFr
         return splat (e);
     };
 
-    // The logarithms of two frames share one call; the smoothing itself is serial.
+    // The logarithms of two frames share one call; the smoothing itself is serial. Peaks at or
+    // below the threshold are 0 dB over whatever their logarithm, so two of them need none.
     int i = 0;
     for (; i + 1 < numFrames; i += 2)
     {
-        const pair logs = vmath::log10 (_mm_set_pd (peakOf (sideChain[i + 1]), peakOf (sideChain[i])));
+        const double p0 = peakOf (sideChain[i]), p1 = peakOf (sideChain[i + 1]);
+        const pair logs = p0 <= 1.0 && p1 <= 1.0 ? _mm_setzero_pd() : vmath::log10 (_mm_set_pd (p1, p0));
         envelopeOut[i] = follow (logs[0]);
         envelopeOut[i + 1] = follow (logs[1]);
     }
@@ -96,12 +98,4 @@ void LevelDetector::process (const pair* sideChain, pair* envelopeOut, int numFr
     envelope = e;
 }
 
-double LevelDetector::dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept
-{
-    const double g = std::abs (gainDb);
-    if (! isUsable (envelopeDb) || ! isUsable (ratio) || ! isUsable (g) || g == 0 || ratio == 0)
-        return 0;
-
-    return std::max (0.0, std::min (envelopeDb * std::abs (ratio), g)) / g;
-}
 } // namespace pallvenor

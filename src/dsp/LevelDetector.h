@@ -2,6 +2,9 @@
 
 #include "dsp/SSE2Buffer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pallvenor
 {
 /** The level detector of a dynamic band: per frame, how many decibels the side chain's peak
@@ -37,7 +40,15 @@ public:
     /** Share of the filtered signal a dynamic band blends in for an envelope of envelopeDb,
         with its ratio (-1 .. 1) and its gain magnitude gainDb: min(e |ratio|, g) / g, in [0, 1].
         0 when the band is not dynamic (ratio or gain 0) or a value is not finite. */
-    static double dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept;
+    static double dynamicGain (double envelopeDb, double ratio, double gainDb) noexcept
+    {
+        // inline: the blend asks once per frame
+        const double g = std::abs (gainDb);
+        if (! std::isfinite (envelopeDb) || ! std::isfinite (ratio) || ! std::isfinite (g) || g == 0 || ratio == 0)
+            return 0;
+
+        return std::max (0.0, std::min (envelopeDb * std::abs (ratio), g)) / g;
+    }
 
 private:
     double sampleRate = 0;

@@ -33,16 +33,18 @@ void SaturationTransfer::setProcessingRate (double rate) noexcept
     s1 = s2 = s3 = s4 = splat (0.0);
 }
 
+bool SaturationTransfer::leavesUntouched (double typeValue, double mixValue) const noexcept
+{
+    return processingRate <= 0 || ! std::isfinite (typeValue) || ! std::isfinite (mixValue) || typeValue == off
+           || std::clamp (mixValue, 0.0, 1.0) == 0;
+}
+
 void SaturationTransfer::process (pair* frames, int numFrames, double typeValue, double mixValue) noexcept
 {
-    if (numFrames <= 0 || processingRate <= 0)
-        return;
-    if (! std::isfinite (typeValue) || ! std::isfinite (mixValue))
+    if (numFrames <= 0 || leavesUntouched (typeValue, mixValue))
         return;
 
     const double m = std::clamp (mixValue, 0.0, 1.0);
-    if (typeValue == off || m == 0)
-        return;
 
     const double b = 44100.0 / processingRate;
 
@@ -121,6 +123,14 @@ void SaturationTransfer::processFull (pair* frames, int numFrames, double drive)
 void SaturationRoad::render (ElementRenderer& renderer, OverSamplingRenderer* const* kernels, int numKernels, int maxBlock,
                              const SaturationSettings& blockSettings, SSE2Buffer& pairs)
 {
+    if (transfer.leavesUntouched (blockSettings.type, blockSettings.mix) && blockSettings.dry == 0.0
+        && blockSettings.wet == 1.0 && numKernels > 0 && kernels[0] != nullptr && kernels[0]->getSettings().stages == 0)
+    {
+        // what the dry line held is stale by the time the dry path returns
+        renderer.restartDryLine();
+        return;
+    }
+
     settings = blockSettings;
     renderer.renderPairs ({ *this, kernels, numKernels, nullptr, maxBlock }, pairs);
 }

@@ -23,6 +23,9 @@ public:
     /** In place on numFrames pairs. */
     void process (pair* frames, int numFrames, double typeValue, double mixValue) noexcept;
 
+    /** Whether process would leave the frames as they are with these values. */
+    bool leavesUntouched (double typeValue, double mixValue) const noexcept;
+
 private:
     void processSoftOrAgressive (pair* frames, int numFrames, double k, double drive) noexcept;
     void processFull (pair* frames, int numFrames, double drive) noexcept;
@@ -57,7 +60,9 @@ public:
     const SaturationTransfer& getTransfer() const noexcept { return transfer; }
 
     /** The kernels are the stage's oversampling renderers, one per pair (the road uses the
-        first); maxBlock is the longest piece the renderer was prepared for. */
+        first); maxBlock is the longest piece the renderer was prepared for. A road that would
+        hand the frames back as they came (no transfer, no oversampling, the processed path
+        alone) is passed over, copies included. */
     void render (ElementRenderer& renderer, OverSamplingRenderer* const* kernels, int numKernels, int maxBlock,
                  const SaturationSettings& blockSettings, SSE2Buffer& pairs);
 

@@ -37,7 +37,7 @@ void polyview::push (const juce::AudioBuffer<float>& block) noexcept
     const int channels = block.getNumChannels();
     const int total = block.getNumSamples();
 
-    if (channels <= 0 || total <= 0)
+    if (channels <= 0 || total <= 0 || ! analyser->isKeepingHistory())
         return;
 
     const float* first = block.getReadPointer (0);

@@ -941,30 +941,27 @@ void MultiFxFrame::roadChunk (juce::AudioBuffer<float>& buffer, bool bypassed)
     const bool compensating = ! (compensateValue == 0.0);
     const int outputs = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
 
+    const juce::ScopedLock sl (frameLock);
+    const int wanted = pendingDelayLength.load();
+
+    if (wanted != delay.getLength() && wanted <= delay.getCapacity())
+        delay.setLength (wanted);
+
+    // what the ring held from an earlier stretch of compensation is stale
+    if (compensating && ! wasCompensating)
+        delay.clear();
+
+    wasCompensating = compensating;
+
+    // Without a delay the copy is only wanted for a bypassed block: the ring has nothing to keep.
+    if (compensating && (bypassed || delay.getLength() > 0))
     {
-        const juce::ScopedLock sl (frameLock);
-        const int wanted = pendingDelayLength.load();
-
-        if (wanted != delay.getLength() && wanted <= delay.getCapacity())
-            delay.setLength (wanted);
-
-        // what the ring held from an earlier stretch of compensation is stale
-        if (compensating && ! wasCompensating)
-            delay.clear();
-
-        wasCompensating = compensating;
-    }
-
-    if (compensating)
-    {
-        const juce::ScopedLock sl (frameLock);
         copy.makeCopyOf (buffer, true);
         delay.process (copy);
     }
 
     if (! (bypassed && ! compensating))
     {
-        const juce::ScopedLock sl (frameLock);
         const juce::ScopedNoDenormals noDenormals;
 
         if (product != nullptr)
@@ -972,11 +969,7 @@ void MultiFxFrame::roadChunk (juce::AudioBuffer<float>& buffer, bool bypassed)
     }
 
     if (bypassed && compensating)
-    {
-        const juce::ScopedLock sl (frameLock);
-
         for (int c = 0; c < outputs; ++c)
             buffer.copyFrom (c, 0, copy, c, 0, buffer.getNumSamples());
-    }
 }
 } // namespace pallvenor

@@ -12,19 +12,30 @@ namespace pallvenor
 ClassicModulationSources::ClassicModulationSources (HostParameterTable& hostTable)
     : connections (std::make_unique<ModulationList>()),
       hostSources (std::make_unique<HostModulationSources> (hostTable)),
+      lfos (std::make_unique<LFOList>()),
+      followers (std::make_unique<EnvelopeFollowerModulationSourceList>()),
       table (&hostTable)
 {
     info.setModulationList (connections.get());
     info.addProvider (hostSources.get());
+
+    // no menu offers them, but connections a state stores from them are made again
+    connections->addStoredSourceList (lfos.get());
+    connections->addStoredSourceList (followers.get());
 }
 
 ClassicModulationSources::~ClassicModulationSources()
 {
+    connections->removeStoredSourceList (lfos.get());
+    connections->removeStoredSourceList (followers.get());
+
     // each connection hands its slot back to the placeholder as it goes, so the slots go last
     connections->deleteAllItems (nullptr);
     connections.reset();
     info.release (info);
     hostSources.reset();
+    followers.reset();
+    lfos.reset();
 }
 
 void ClassicModulationSources::prepareToPlay (double newSampleRate)
@@ -32,6 +43,8 @@ void ClassicModulationSources::prepareToPlay (double newSampleRate)
     sampleRate = newSampleRate;
     hostSources->prepareToPlay (sampleRate, 0);
     connections->prepareToPlay (sampleRate, 0);
+    lfos->prepareToPlay (sampleRate, 0);
+    followers->prepareToPlay (sampleRate, 0);
 }
 
 void ClassicModulationSources::releaseResources() {}
@@ -48,23 +61,40 @@ void ClassicModulationSources::readXml (const juce::XmlElement& parent, int mode
 namespace
 {
 constexpr const char* slotValuesTag = "hostslots";
+constexpr const char* envelopeListTag = "envelopelist";
 } // namespace
 
-void ClassicModulationSources::writeXmlContent (juce::XmlElement& element, int) const
+void ClassicModulationSources::writeXmlContent (juce::XmlElement& element, int mode) const
 {
-    writeSlotValues (element);
+    followers->writeXml (element, mode);
 
     for (auto* child : keptChildren)
-        element.addChildElement (new juce::XmlElement (*child));
+        if (child->hasTagName (envelopeListTag))
+            element.addChildElement (new juce::XmlElement (*child));
+
+    lfos->writeXml (element, mode);
+
+    for (auto* child : keptChildren)
+        if (! child->hasTagName (envelopeListTag))
+            element.addChildElement (new juce::XmlElement (*child));
+
+    writeSlotValues (element);
 }
 
-void ClassicModulationSources::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager*)
+void ClassicModulationSources::readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history)
 {
     keptChildren.clear();
 
+    const juce::String lfoTag = LFOList::getStaticXmlTypeName();
+    const juce::String followerTag = EnvelopeFollowerModulationSourceList::getStaticXmlTypeName();
+
     for (auto* child : element.getChildIterator())
-        if (child->getTagName() != slotValuesTag)
+        if (! child->hasTagName (slotValuesTag) && ! child->hasTagName (lfoTag) && ! child->hasTagName (followerTag))
             keptChildren.add (new juce::XmlElement (*child));
+
+    // each list finds its own element; a list the element does not hold keeps its sources
+    lfos->readXml (element, mode, history);
+    followers->readXml (element, mode, history);
 
     // Presets leave the host's automation alone; a host state sets every slot.
     if (mode == readmode::hostState)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "modulation/EnvelopeFollower.h"
 #include "modulation/HostModulation.h"
+#include "modulation/LFO.h"
 #include "modulation/ModulationInfo.h"
 #include "modulation/ModulationList.h"
 #include "object/XmlAble.h"
@@ -9,11 +11,13 @@
 
 namespace pallvenor
 {
-/** The product's whole modulation set: the connection list, the host automation sources and the
-    info that every target of the product receives, so that each parameter's menu offers the host
-    slots. Seen as a source list it offers the sources it owns itself (none yet).
+/** The product's whole modulation set: the connection list, the host automation sources, the
+    LFOs, the envelope followers and the info that every target of the product receives, so that
+    each parameter's menu offers the host slots. Seen as a source list it offers the LFOs.
 
-    Stored as one element "classicmodulationsources" in the product's content. Connections travel
+    Stored as one element "classicmodulationsources" in the product's content: the follower list,
+    the envelope list, the LFO list and the MIDI hub, in that order. Lists this build does not
+    read yet are kept as they were read and written back in their place. Connections travel
     with their targets and the host sources are fixed, so neither is written here. What the host
     last gave each free slot is: a child "hostslots" with one "slot" ("index" in the list,
     "value") for every free slot whose value is not 0, read back from a host state only (a slot
@@ -29,13 +33,15 @@ public:
     explicit ClassicModulationSources (HostParameterTable& table);
     ~ClassicModulationSources() override;
 
-    int getNumSources() const override { return 0; }
-    ModulationSource* getSource (int) const override { return nullptr; }
+    int getNumSources() const override { return lfos->getNumSources(); }
+    ModulationSource* getSource (int index) const override { return lfos->getSource (index); }
     ModulationSource* createSourceFromXml (const juce::XmlElement&, juce::UndoManager*) override { return nullptr; }
 
     ModulationList& getModulationList() noexcept { return *connections; }
     const ModulationInfo& getInfo() const noexcept { return info; }
     HostModulationSources& getHostSources() noexcept { return *hostSources; }
+    LFOList& getLFOs() noexcept { return *lfos; }
+    EnvelopeFollowerModulationSourceList& getFollowers() noexcept { return *followers; }
 
     /** Every source list and the connection list take the rate (the oversampled rate of the
         product's root). */
@@ -49,7 +55,8 @@ public:
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
-    /** The children read from the element, kept for writing it back. */
+    /** The children read from the element that this build keeps without reading, for writing
+        them back. */
     const juce::OwnedArray<juce::XmlElement>& getKeptChildren() const noexcept { return keptChildren; }
 
 private:
@@ -58,6 +65,8 @@ private:
 
     std::unique_ptr<ModulationList> connections;
     std::unique_ptr<HostModulationSources> hostSources;
+    std::unique_ptr<LFOList> lfos;
+    std::unique_ptr<EnvelopeFollowerModulationSourceList> followers;
     ModulationInfo info;
     juce::WeakReference<HostParameterTable> table;
     juce::OwnedArray<juce::XmlElement> keptChildren;

@@ -1,5 +1,6 @@
 #include "modulation/ModulationList.h"
 
+#include "modulation/ModulationSourceList.h"
 #include "modulation/ModulationTarget.h"
 
 namespace pallvenor
@@ -66,6 +67,16 @@ void ModulationList::addPendingTarget (ModulationTarget* target)
 void ModulationList::removePendingTarget (ModulationTarget* target)
 {
     pendingTargets.removeAllInstancesOf (target);
+}
+
+ModulationSource* ModulationList::findStoredSource (const juce::String& idText) const
+{
+    for (auto* sourceList : storedSourceLists)
+        for (int i = sourceList->getNumSources(); --i >= 0;)
+            if (auto* s = sourceList->getSource (i); s != nullptr && s->getIdString() == idText)
+                return s;
+
+    return nullptr;
 }
 
 void ModulationList::resolvePending (int mode, juce::UndoManager* history)

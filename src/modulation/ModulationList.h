@@ -6,6 +6,7 @@
 namespace pallvenor
 {
 class ModulationList;
+class ModulationSourceList;
 
 /** Told about every change of the connections of a list. */
 class ModulationListListener
@@ -43,6 +44,12 @@ public:
     /** Every pending target, last first, tries again; those still waiting register again. */
     void resolvePending (int mode, juce::UndoManager* history);
 
+    /** Source lists whose sources stored connections may name although no menu offers them;
+        a target looks here when its providers have no source of that id. */
+    void addStoredSourceList (ModulationSourceList* sourceList) { storedSourceLists.addIfNotAlreadyThere (sourceList); }
+    void removeStoredSourceList (ModulationSourceList* sourceList) { storedSourceLists.removeAllInstancesOf (sourceList); }
+    ModulationSource* findStoredSource (const juce::String& idText) const;
+
     void addModulationListListener (ModulationListListener* listener);
     void removeModulationListListener (ModulationListListener* listener);
 
@@ -60,6 +67,7 @@ public:
     const juce::Array<ModulationConnection*>& getAllConnections() const noexcept { return connections; }
 
 private:
+    juce::Array<ModulationSourceList*> storedSourceLists;
     MuteSoloSet muteSoloSet;
     juce::Array<ModulationConnection*> connections;
     juce::Array<ModulationConnection*> contextConnections;

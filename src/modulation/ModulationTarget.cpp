@@ -307,6 +307,8 @@ void ModulationTarget::resolvePendingConnections (int mode, juce::UndoManager* h
 
             if (found.provider != nullptr)
                 source = found.provider->getSource (found.index);
+            else if (auto* connectionList = getModulationList())
+                source = connectionList->findStoredSource (id);
         }
 
         if (source == nullptr)

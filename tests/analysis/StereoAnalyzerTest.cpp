@@ -265,3 +265,46 @@ TEST (StereoAnalyzerRenderer, RenderersComeAndGoWhileAudioIsPushed)
     audio.join();
     EXPECT_EQ (analyser.getNumListeners(), 0);
 }
+
+TEST (StereoAnalyzer, AHistoryNobodyReadsIsNoLongerKeptAndStartsFromSilenceWhenReadAgain)
+{
+    AnalyserSettings settings;
+    settings.getOrderParameter().setValue (9.0);
+    const int n = 512;
+    StereoAnalyzer analyser (settings);
+    StereoAnalyzerRenderer renderer (settings);
+    renderer.setAnalyser (&analyser);
+
+    // Read now and then: the history is kept however long the audio runs.
+    const auto loud = sine (n, 0.9, 11, 4096);
+    for (int round = 0; round < 3 * StereoAnalyzer::idleAfterFrames / 4096; ++round)
+    {
+        pushStereo (analyser, loud, loud);
+        if (round % 16 == 0)
+            renderer.getSpectra();
+    }
+    EXPECT_TRUE (analyser.isKeepingHistory());
+
+    // Unread for longer than the limit: no longer kept.
+    renderer.getSpectra();
+    for (int pushed = 0; pushed <= StereoAnalyzer::idleAfterFrames; pushed += 4096)
+        pushStereo (analyser, loud, loud);
+    EXPECT_FALSE (analyser.isKeepingHistory());
+    renderer.getSpectra();
+    const int computed = renderer.getNumComputations();
+
+    // A display looked: the next block is kept, after silence, never with the audio of long ago.
+    const std::vector<double> left (100, 1.0), right (100, -0.5);
+    pushStereo (analyser, left, right);
+    EXPECT_TRUE (analyser.isKeepingHistory());
+    std::vector<double> expectedLeft ((size_t) n, 0.0), expectedRight ((size_t) n, 0.0);
+    for (int i = n - 100; i < n; ++i)
+    {
+        expectedLeft[(size_t) i] = 1.0;
+        expectedRight[(size_t) i] = -0.5;
+    }
+    const auto& s = renderer.getSpectra();
+    EXPECT_EQ (renderer.getNumComputations(), computed + 1);
+    expectMatches (s.getReadPointer (0), test::referenceSpectrum (expectedLeft), "left");
+    expectMatches (s.getReadPointer (1), test::referenceSpectrum (expectedRight), "right");
+}

@@ -99,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P (Roads, SaturationRoadTest, ::testing::Values (
     RoadCase { 0, 256, 256, { SaturationTransfer::soft, 0.8, 0.5, 0.5 } },
     RoadCase { 1, 128, 512, { SaturationTransfer::agressive, 0.6, 0.25, 1.0 } },
     RoadCase { 2, 64, 100, { SaturationTransfer::full, 0.9, 1.0, 0.0 } },
-    RoadCase { 2, 64, 64, { SaturationTransfer::off, 1.0, 0.0, 1.0 } }),
+    RoadCase { 2, 64, 64, { SaturationTransfer::off, 1.0, 0.0, 1.0 } },
+    // nothing to do at the base rate: passed over
+    RoadCase { 0, 64, 100, { SaturationTransfer::full, 0.0, 0.0, 1.0 } },
+    RoadCase { 0, 64, 100, { SaturationTransfer::off, 1.0, 0.0, 1.0 } },
+    // no transfer, but a mix of dry and wet still to make
+    RoadCase { 0, 64, 100, { SaturationTransfer::off, 1.0, 0.5, 1.0 } },
+    RoadCase { 0, 64, 100, { SaturationTransfer::full, 0.0, 0.0, 0.5 } }),
     [] (const ::testing::TestParamInfo<RoadCase>& caseInfo)
     {
         const auto& c = caseInfo.param;

@@ -37,15 +37,19 @@ struct Instance
     ModulatableMultiFxProduct* product = nullptr;
 };
 
-/** The set's element as a build with every source list writes it. */
+/** The set's element as an earlier build wrote it, with every source list in it. */
 const char* const fullerSet = R"(<classicmodulationsources type="classicmodulationsources" id="0f3c2a9e5b7d4e1f8a6b9c0d1e2f3a4b">
   <envelopefollowermodulationsourcelist type="envelopefollowermodulationsourcelist" id="1a2b3c4d5e6f47a8b9c0d1e2f3a4b5c6">
-    <envelopefollower type="envelopefollower" id="2b3c4d5e6f7a48b9c0d1e2f3a4b5c6d7" attack="12.5" release="140"/>
+    <envelopefollowermodulationsource type="envelopefollowermodulationsource" id="2b3c4d5e6f7a48b9c0d1e2f3a4b5c6d7">
+      <parameter type="dbparameter" name="gain" value="-6"/>
+      <parameter type="percentageparameter" name="attack" value="0.125"/>
+      <parameter type="percentageparameter" name="release" value="1.4"/>
+    </envelopefollowermodulationsource>
   </envelopefollowermodulationsourcelist>
   <envelopelist type="envelopelist" id="3c4d5e6f7a8b49c0d1e2f3a4b5c6d7e8"/>
   <lfolist type="lfolist" id="4d5e6f7a8b9c4ad1e2f3a4b5c6d7e8f9">
-    <lfo type="lfo" id="5e6f7a8b9c0d4be2f3a4b5c6d7e8f9a0" name="LFO 1"><parameter name="rate" value="0.25"/></lfo>
-    <lfo type="lfo" id="6f7a8b9c0d1e4cf3a4b5c6d7e8f9a0b1" name="LFO 2"/>
+    <lfo type="lfo" id="5e6f7a8b9c0d4be2f3a4b5c6d7e8f9a0" name="LFO 1"><parameter name="freq" value="0.25"/><parameter name="tempo" value="0.5"/></lfo>
+    <lfo type="lfo" id="6f7a8b9c0d1e4cf3a4b5c6d7e8f9a0b1" name="LFO 2"><parameter name="" value="0.75"/></lfo>
   </lfolist>
   <midiremotehub type="midiremotehub" id="7a8b9c0d1e2f4da4b5c6d7e8f9a0b1c2" channel="3">some text</midiremotehub>
 </classicmodulationsources>)";
@@ -61,7 +65,6 @@ const juce::XmlElement* setElementOfCurrentPreset (const juce::XmlElement& state
     auto* preset = list != nullptr ? findChildExact (*list, "preset") : nullptr;
     return preset != nullptr ? setElementOf (*preset) : nullptr;
 }
-} // namespace
 
 TEST (ModulationSources, TheSetIsStoredInTheProductsContentUnderItsOwnTag)
 {
@@ -73,14 +76,41 @@ TEST (ModulationSources, TheSetIsStoredInTheProductsContentUnderItsOwnTag)
         ASSERT_NE (element, nullptr);
         EXPECT_EQ (element->getStringAttribute ("type"), "classicmodulationsources");
         EXPECT_EQ (element->getStringAttribute ("id"), i.sources().getIdText());
-        EXPECT_EQ (element->getNumChildElements(), 0) << "connections and host slots are not written here";
+        // connections and host slots are not written here: only the (empty) source lists
+        ASSERT_EQ (element->getNumChildElements(), 2);
+        EXPECT_EQ (element->getChildElement (0)->getTagName(), "envelopefollowermodulationsourcelist");
+        EXPECT_EQ (element->getChildElement (1)->getTagName(), "lfolist");
+        EXPECT_EQ (element->getChildElement (0)->getNumChildElements(), 0);
+        EXPECT_EQ (element->getChildElement (1)->getNumChildElements(), 0);
     }
 
     // the set comes after the root's content, as the last child of the product's content
     EXPECT_EQ (state->getChildElement (state->getNumChildElements() - 1), setElementOf (*state));
 }
 
-TEST (ModulationSources, WhatAFullerBuildStoredInTheSetRoundTripsUnchanged)
+/** What the set holds, as a test sees it: ids, names and values of every source. */
+juce::String describe (ClassicModulationSources& set)
+{
+    juce::StringArray d;
+    d.add (set.getIdText());
+    d.add (set.getLFOs().getIdText());
+    d.add (set.getFollowers().getIdText());
+
+    for (int k = 0; k < set.getLFOs().getNumSources(); ++k)
+        if (auto* lfo = dynamic_cast<LFO*> (set.getLFOs().getSource (k)))
+            d.add (lfo->getIdText() + " " + lfo->getName() + " " + juce::String (lfo->getFreq().getValue(), 17) + " "
+                   + juce::String (lfo->getTempo().getValue(), 17) + " " + juce::String (lfo->getPhaseMarker().getValue(), 17));
+
+    for (int k = 0; k < set.getFollowers().getNumSources(); ++k)
+        if (auto* f = dynamic_cast<EnvelopeFollowerModulationSource*> (set.getFollowers().getSource (k)))
+            d.add (f->getIdText() + " " + juce::String (f->getGain().getValue(), 17) + " "
+                   + juce::String (f->getAttack().getValue(), 17) + " " + juce::String (f->getRelease().getValue(), 17));
+
+    return d.joinIntoString ("\n");
+}
+} // namespace
+
+TEST (ModulationSources, WhatAnEarlierBuildKeptReadsIntoRealSources)
 {
     auto stored = test::parseXml (fullerSet);
     juce::XmlElement parent ("content");
@@ -90,25 +120,139 @@ TEST (ModulationSources, WhatAFullerBuildStoredInTheSetRoundTripsUnchanged)
     i.sources().readXml (parent, readmode::hostState, nullptr);
     EXPECT_EQ (i.sources().getIdText(), "0f3c2a9e5b7d4e1f8a6b9c0d1e2f3a4b");
 
+    auto& lfos = i.sources().getLFOs();
+    ASSERT_EQ (lfos.getNumSources(), 2);
+    auto* first = dynamic_cast<LFO*> (lfos.getSource (0));
+    auto* second = dynamic_cast<LFO*> (lfos.getSource (1));
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_EQ (lfos.getIdText(), "4d5e6f7a8b9c4ad1e2f3a4b5c6d7e8f9");
+    EXPECT_EQ (first->getIdText(), "5e6f7a8b9c0d4be2f3a4b5c6d7e8f9a0");
+    EXPECT_EQ (first->getName(), "LFO 1");
+    EXPECT_EQ (first->getFreq().getValue(), 0.25);
+    EXPECT_EQ (first->getTempo().getValue(), 0.5);
+    EXPECT_EQ (second->getPhaseMarker().getValue(), 0.75);
+    EXPECT_EQ (i.sources().getNumSources(), 2);
+    EXPECT_EQ (i.sources().getSource (1), second);
+    EXPECT_EQ (i.sources().getSource (2), nullptr);
+    EXPECT_EQ (i.sources().findById ("6f7a8b9c0d1e4cf3a4b5c6d7e8f9a0b1"), second);
+
+    auto& followers = i.sources().getFollowers();
+    ASSERT_EQ (followers.getNumSources(), 1);
+    auto* follower = dynamic_cast<EnvelopeFollowerModulationSource*> (followers.getSource (0));
+    ASSERT_NE (follower, nullptr);
+    EXPECT_EQ (follower->getIdText(), "2b3c4d5e6f7a48b9c0d1e2f3a4b5c6d7");
+    EXPECT_EQ (follower->getGain().getValue(), -6.0);
+    EXPECT_EQ (follower->getAttack().getValue(), 0.125);
+    EXPECT_EQ (follower->getRelease().getValue(), 1.4);
+
+    // the lists this build does not read yet come back unchanged, in their places
     juce::XmlElement written ("content");
     i.sources().writeXml (written, readmode::hostState);
-    ASSERT_NE (setElementOf (written), nullptr);
-    EXPECT_TRUE (setElementOf (written)->isEquivalentTo (stored.get(), false))
-        << setElementOf (written)->toString().toStdString();
+    auto* set = setElementOf (written);
+    ASSERT_NE (set, nullptr);
+    juce::StringArray order;
+    for (auto* child : set->getChildIterator())
+        order.add (child->getTagName());
+    EXPECT_EQ (order.joinIntoString (","), "envelopefollowermodulationsourcelist,envelopelist,lfolist,midiremotehub");
+    EXPECT_TRUE (set->getChildElement (1)->isEquivalentTo (stored->getChildElement (1), false));
+    EXPECT_TRUE (set->getChildElement (3)->isEquivalentTo (stored->getChildElement (3), false));
+}
 
-    // through the host's chunk into a fresh instance, and out again
+TEST (ModulationSources, TheWholeSetRoundTripsThroughTheHostState)
+{
+    auto stored = test::parseXml (fullerSet);
+    juce::XmlElement parent ("content");
+    parent.addChildElement (new juce::XmlElement (*stored));
+
+    Instance i;
+    i.sources().readXml (parent, readmode::hostState, nullptr);
+
+    // values no decimal text would keep
+    if (auto* lfo = dynamic_cast<LFO*> (i.sources().getLFOs().getSource (0)))
+    {
+        lfo->getFreq().setValue (1.0 / 3.0);
+        lfo->getShape().getDrawnMap().setValue (100, 0.1234567890123);
+        lfo->getShape().refresh();
+    }
+
+    const auto before = describe (i.sources());
     auto state = i.state();
+
     Instance j;
     j.restore (*state);
-    EXPECT_EQ (j.sources().getIdText(), "0f3c2a9e5b7d4e1f8a6b9c0d1e2f3a4b");
+    EXPECT_EQ (describe (j.sources()), before);
+
+    auto* lfo = dynamic_cast<LFO*> (j.sources().getLFOs().getSource (0));
+    ASSERT_NE (lfo, nullptr);
+    EXPECT_EQ (lfo->getShape().getTable()[100], 0.1234567890123);
 
     auto again = j.state();
-
     for (auto* element : { setElementOf (*again), setElementOfCurrentPreset (*again) })
     {
         ASSERT_NE (element, nullptr);
-        EXPECT_TRUE (element->isEquivalentTo (stored.get(), false)) << element->toString().toStdString();
+        EXPECT_TRUE (element->isEquivalentTo (setElementOf (*state), false)) << element->toString().toStdString();
     }
+}
+
+TEST (ModulationSources, ConnectionsFromLFOsComeBackWithTheSet)
+{
+    std::unique_ptr<juce::XmlElement> state;
+    juce::String lfoId;
+
+    {
+        Instance i;
+        auto* lfo = new LFO();
+        lfo->moveToList (&i.sources().getLFOs(), -1, nullptr);
+        lfoId = lfo->getIdText();
+        ASSERT_NE (i.product->getRoot().getWetParameter().connectToSource (lfo, 0, nullptr), nullptr);
+        state = i.state();
+    }
+
+    // the parameters are read before the set: their connections wait, then are made
+    Instance j;
+    j.restore (*state);
+    auto* lfo = j.sources().findById (lfoId);
+    ASSERT_NE (lfo, nullptr);
+    EXPECT_TRUE (j.product->getRoot().getWetParameter().hasConnectionFrom (lfo, -1));
+    EXPECT_EQ (j.product->getRoot().getWetParameter().getNumPendingConnections(), 0);
+}
+
+TEST (ModulationSources, HostileSourceListsAreSafe)
+{
+    Instance i;
+    const char* const documents[] = {
+        R"(<content><classicmodulationsources><lfolist><lfo><velomap x="nan" mode="77"/><parameter name="freq" value="1e400"/><parameter name="tempo" value="-5"/></lfo><notanlfo/></lfolist></classicmodulationsources></content>)",
+        R"(<content><classicmodulationsources><envelopefollowermodulationsourcelist><envelopefollowermodulationsource><parameter name="gain" value="inf"/><parameter name="attack" value="-1"/><parameter name="release" value="nan"/></envelopefollowermodulationsource><lfo/></envelopefollowermodulationsourcelist></classicmodulationsources></content>)",
+        R"(<content><classicmodulationsources><lfolist><lfolist><lfo/></lfolist></lfolist></classicmodulationsources></content>)",
+    };
+
+    for (auto* text : documents)
+    {
+        auto doc = test::parseXml (text);
+        ASSERT_NE (doc, nullptr);
+        i.sources().readXml (*doc, readmode::hostState, nullptr);
+        i.sources().prepareToPlay (48000.0);
+
+        for (int k = 0; k < i.sources().getLFOs().getNumSources(); ++k)
+            if (auto* lfo = dynamic_cast<LFO*> (i.sources().getLFOs().getSource (k)))
+            {
+                EXPECT_TRUE (lfo->getFreq().getValue() >= -1.0 && lfo->getFreq().getValue() <= 1.0);
+                EXPECT_TRUE (lfo->getTempo().getValue() > 0.0 && lfo->getTempo().getValue() <= 16.0);
+                juce::AudioPlayHead::CurrentPositionInfo p;
+                lfo->getRenderer().render (64, 0, p);
+                for (int s = 0; s < 64; ++s)
+                    ASSERT_TRUE (std::isfinite (lfo->getVoiceBuffer().data[s]));
+            }
+
+        for (int k = 0; k < i.sources().getFollowers().getNumSources(); ++k)
+            if (auto* f = dynamic_cast<EnvelopeFollowerModulationSource*> (i.sources().getFollowers().getSource (k)))
+            {
+                EXPECT_TRUE (std::isfinite (f->getAttackCoefficient()) && std::isfinite (f->getReleaseCoefficient()));
+                EXPECT_TRUE (std::isfinite (f->getGain().getValue()));
+            }
+    }
+
+    EXPECT_EQ (i.sources().getLFOs().getNumSources(), 0) << "the last document holds no LFO at the list's level";
 }
 
 TEST (ModulationSources, AStateWithoutTheSetLeavesItAlone)
@@ -123,14 +267,15 @@ TEST (ModulationSources, AStateWithoutTheSetLeavesItAlone)
     const juce::XmlElement without ("content");
     i.sources().readXml (without, readmode::hostState, nullptr);
     EXPECT_EQ (i.sources().getIdText(), "0f3c2a9e5b7d4e1f8a6b9c0d1e2f3a4b");
-    EXPECT_EQ (i.sources().getKeptChildren().size(), 4);
+    EXPECT_EQ (i.sources().getKeptChildren().size(), 2);
+    EXPECT_EQ (i.sources().getLFOs().getNumSources(), 2);
 
     // a damaged id is not adopted; the content is read all the same
     auto damaged = test::parseXml (R"(<content><classicmodulationsources type="classicmodulationsources" id="zz"><lfolist/></classicmodulationsources></content>)");
     i.sources().readXml (*damaged, readmode::hostState, nullptr);
     EXPECT_EQ (i.sources().getIdText(), "0f3c2a9e5b7d4e1f8a6b9c0d1e2f3a4b");
-    ASSERT_EQ (i.sources().getKeptChildren().size(), 1);
-    EXPECT_EQ (i.sources().getKeptChildren()[0]->getTagName(), "lfolist");
+    EXPECT_EQ (i.sources().getKeptChildren().size(), 0);
+    EXPECT_EQ (i.sources().getLFOs().getNumSources(), 0) << "an empty list element empties the list";
 }
 
 TEST (ModulationSources, ConnectionsToHostSlotsInAStateEndConnected)
