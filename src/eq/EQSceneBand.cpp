@@ -536,8 +536,10 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
 
     if (detectorBand != nullptr)
         detectorBand->sampleRateChanged (newRate, blockSize);
-    else
-        refreshDetectorBand();
+    else if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+             || juce::MessageManager::existsAndIsCurrentThread())
+        refreshDetectorBand(); // hosts announce the offline switch from the audio thread, which
+                               // must not build a band: the change's own message builds it
 
     recalculate (Change::sampleRate);
     sizeRings();
