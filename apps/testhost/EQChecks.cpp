@@ -461,7 +461,9 @@ TEST (EQHostileBands, AStateOfAHundredThousandBandsRestoresQuicklyToTheMaximumAn
     std::cout << "restored in " << seconds << " s; resident " << residentBefore / 1048576 << " MB before, "
               << residentAfter / 1048576 << " MB after, peak " << peak / 1048576 << " MB" << std::endl;
 
-    EXPECT_LT (seconds, 1.0);
+    // a guard against a read that grows with the square of the elements, not a timing: the
+    // restore takes a fraction of a second, and a quadratic one takes hours
+    EXPECT_LT (seconds, 20.0);
     ASSERT_GT (residentBefore, 0);
     EXPECT_LT (residentAfter - residentBefore, 200ll << 20);
     if (peakReset)

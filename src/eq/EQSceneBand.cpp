@@ -46,8 +46,12 @@ int BandBuffers::getCapacity() const noexcept
 
 void BandBuffers::reserve (int frames, juce::CriticalSection& lock)
 {
-    if (getCapacity() >= frames)
-        return;
+    {
+        // blocks trade storage with these buffers under the lock, so they are asked under it too
+        const juce::ScopedLock sl (lock);
+        if (getCapacity() >= frames)
+            return;
+    }
 
     BandBuffers fresh;
     for (auto* b : { &fresh.work, &fresh.sideChain, &fresh.envelope })
@@ -58,6 +62,8 @@ void BandBuffers::reserve (int frames, juce::CriticalSection& lock)
 
     {
         const juce::ScopedLock sl (lock);
+        if (getCapacity() >= frames)
+            return; // grown meanwhile
         work.swapWith (fresh.work);
         sideChain.swapWith (fresh.sideChain);
         envelope.swapWith (fresh.envelope);
@@ -530,8 +536,10 @@ void EQSceneBand::sampleRateChanged (double newRate, int blockSize)
 
     if (detectorBand != nullptr)
         detectorBand->sampleRateChanged (newRate, blockSize);
-    else
-        refreshDetectorBand();
+    else if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+             || juce::MessageManager::existsAndIsCurrentThread())
+        refreshDetectorBand(); // hosts announce the offline switch from the audio thread, which
+                               // must not build a band: the change's own message builds it
 
     recalculate (Change::sampleRate);
     sizeRings();

@@ -64,24 +64,11 @@ EQBandGUIGraphic::EQBandGUIGraphic (EQSceneBand* b, EQBandGraphDotPane* p, EQSce
 
     if (b != nullptr)
     {
-        watched = SceneWatcher::broadcastersOf (*b);
-        if (auto* s = b->getScene())
-        {
-            watched.add (&s->getPowerParameter());
-            watched.add (&s->getGainScaleParameter());
-            juce::Array<Parameter*> switches;
-            s->getViewSwitches().getParameters (switches);
-            s->getProcessingSwitches().getParameters (switches);
-            for (auto* sw : switches)
-                watched.add (sw);
-        }
+        bandWatched = SceneWatcher::broadcastersOf (*b);
+        scene = b->getScene();
     }
-    if (p != nullptr && p->getBandList() != nullptr)
-        watched.add (&p->getBandList()->getSelection());
-    if (e != nullptr)
-        watched.add (&e->getDotScaleOption());
 
-    for (auto* w : watched)
+    for (auto* w : allWatched())
         w->addChangeListener (this);
     update();
 }
@@ -90,20 +77,37 @@ EQBandGUIGraphic::~EQBandGUIGraphic()
 {
     // a handle rebuilt or closed mid-gesture leaves no band auditioned or retyped behind
     stopMonitoring();
-    if (auto* b = band.get())
+    // a band deleted before its handle (a preset load, a cleared history) must not leave the
+    // handle registered with the scene, the selection or the element, which outlive it
+    for (auto* w : allWatched())
+        w->removeChangeListener (this);
+    if (auto* b = band.get(); b != nullptr && b->isFlagged())
     {
-        for (auto* w : watched)
-            w->removeChangeListener (this);
-        if (b->isFlagged())
-        {
-            b->setFlagged (false);
-            b->sendChangeMessage();
-        }
+        b->setFlagged (false);
+        b->sendChangeMessage();
     }
-    else if (pane != nullptr && pane->getBandList() != nullptr)
+}
+
+juce::Array<juce::ChangeBroadcaster*> EQBandGUIGraphic::allWatched() const
+{
+    juce::Array<juce::ChangeBroadcaster*> out;
+    if (band.get() != nullptr)
+        out.addArray (bandWatched);
+    if (auto* s = scene.get())
     {
-        pane->getBandList()->getSelection().removeChangeListener (this);
+        out.add (&s->getPowerParameter());
+        out.add (&s->getGainScaleParameter());
+        juce::Array<Parameter*> switches;
+        s->getViewSwitches().getParameters (switches);
+        s->getProcessingSwitches().getParameters (switches);
+        for (auto* sw : switches)
+            out.add (sw);
     }
+    if (pane != nullptr && pane->getBandList() != nullptr)
+        out.add (&pane->getBandList()->getSelection());
+    if (auto* e = eq.get())
+        out.add (&e->getDotScaleOption());
+    return out;
 }
 
 EQSceneBand* EQBandGUIGraphic::getBand() const { return band.get(); }

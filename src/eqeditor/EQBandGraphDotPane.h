@@ -81,11 +81,13 @@ private:
     void forEachSelectedOther (const std::function<void (EQBandGUIGraphic&)>& f);
     void showBandMenu();
     VEXOHistory* history();
+    juce::Array<juce::ChangeBroadcaster*> allWatched() const;
 
     juce::WeakReference<EQSceneBand> band;
     juce::Component::SafePointer<EQBandGraphDotPane> pane;
     juce::WeakReference<EQScenes> eq;
-    juce::Array<juce::ChangeBroadcaster*> watched;
+    juce::WeakReference<EQScene> scene;
+    juce::Array<juce::ChangeBroadcaster*> bandWatched;
 
     // the press
     bool pressed = false, monitoring = false, legacyTypeChanged = false;

@@ -193,7 +193,12 @@ TEST (SideChainAcrossInstances, SourceGoingAwayMidBlockIsSafe)
             }
         });
 
+        // At least one whole block copied per round, however loaded the machine is.
+        const int copiesBefore = copies.load();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (2);
         std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        while (copies.load() == copiesBefore && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         // Lookups and renames on the message thread race with the reader too.
         EXPECT_EQ (band->getSideChainScenes(), source.get());
         source->setName ("Source");

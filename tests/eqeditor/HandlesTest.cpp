@@ -425,3 +425,24 @@ TEST_F (HandlesTest, HandlesPaintTheirBandsKindAndSelection)
     const auto inside = selected.getPixelAt (6, 15);
     EXPECT_LT (std::abs (inside.getBlue() - accent.getBlue()), std::abs (m.getPixelAt (6, 15).getBlue() - accent.getBlue()) + 1);
 }
+
+TEST_F (HandlesTest, AHandleWhoseBandWentFirstHearsNothingAfterwards)
+{
+    auto* first = add (0.4, 0.2);
+    add (0.7, -0.2);
+    ASSERT_NE (host.handleOf (first), nullptr);
+
+    // deleted outright, as a preset load or a cleared history does: the handles go later
+    plugin.scene().deleteAllItems (nullptr);
+    pumpMessages (20);
+
+    // the scene, its switches and the element outlive the handles and keep broadcasting
+    for (double on : { 0.0, 1.0, 0.0, 1.0 })
+    {
+        plugin.scene().getPowerParameter().setValue (on);
+        plugin.scene().getGainScaleParameter().setValue (on);
+        plugin.eq().getDotScaleOption().setValue (1.0 + on);
+        pumpMessages (5);
+    }
+    EXPECT_EQ (plugin.scene().getNumItems(), 0);
+}
