@@ -45,7 +45,8 @@ void LFOPolyClient::render (int numSamples, int, const juce::AudioPlayHead::Curr
     out.resize (numSamples);
 
     const auto& shape = lfo.getShape();
-    const double* table = shape.getTable();
+    const VeloMap::ScopedRead reading (shape);
+    const double* table = reading.table();
     const int n = shape.getTableSize();
     const int step = juce::jmax (1, lfo.getControlStep());
 

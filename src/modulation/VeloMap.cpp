@@ -5,6 +5,7 @@
 #include "parameters/ParameterText.h"
 
 #include <algorithm>
+#include <thread>
 #include <cmath>
 
 namespace pallvenor
@@ -165,8 +166,13 @@ VeloMap::~VeloMap()
 
 const double* VeloMap::update() noexcept
 {
-    const int front = published.load (std::memory_order_relaxed);
+    const int front = published.load();
     double* back = tables[1 - front].get();
+
+    // a reader that took its table before the last publish may still be reading this one: it
+    // finishes within its block
+    while (readers[1 - front].load() > 0)
+        std::this_thread::yield();
 
     switch (mode)
     {

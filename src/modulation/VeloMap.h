@@ -87,8 +87,34 @@ public:
     /** Rebuilds the table from the current mode and publishes it; answers it (getTableSize()
         entries, valid until the next rebuild but one). Allocates nothing. */
     const double* update() noexcept;
-    /** The published table. Any thread. */
+    /** The published table. Any thread; a reader that keeps it while rebuilds may run holds
+        it through a ScopedRead instead. */
     const double* getTable() const noexcept { return tables[published.load (std::memory_order_acquire)].get(); }
+
+    /** The published table, kept from being rewritten while this lives: a rebuild waits for
+        its reader rather than overwrite the table under it. Audio thread; never waits. */
+    class ScopedRead
+    {
+    public:
+        explicit ScopedRead (const VeloMap& m) noexcept : map (m)
+        {
+            for (;;)
+            {
+                index = map.published.load();
+                map.readers[index].fetch_add (1);
+                if (map.published.load() == index)
+                    break;
+                map.readers[index].fetch_sub (1);
+            }
+        }
+        ~ScopedRead() { map.readers[index].fetch_sub (1); }
+        const double* table() const noexcept { return map.tables[index].get(); }
+
+    private:
+        const VeloMap& map;
+        int index = 0;
+        JUCE_DECLARE_NON_COPYABLE (ScopedRead)
+    };
     int getTableSize() const noexcept { return tableSize; }
     float getLastIndex() const noexcept { return lastIndex; }
 
@@ -146,6 +172,7 @@ private:
     int tableSize;
     std::unique_ptr<double[]> tables[2];
     std::atomic<int> published { 0 };
+    mutable std::atomic<int> readers[2] { { 0 }, { 0 } };
     juce::Array<VeloMapClient*> clients;
     PresetList<Preset> presets { "VeloMap", "multimap" };
     Mode mode = Mode::curve;
