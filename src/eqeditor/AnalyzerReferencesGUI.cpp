@@ -45,26 +45,14 @@ void AnalyserReferenceGUI::resized()
 }
 
 //==============================================================================
-StereoAnalyzerChannelSwitcherGUI::StereoAnalyzerChannelSwitcherGUI (ChannelSwitches& s) : switches (&s)
+StereoAnalyzerChannelSwitcherGUI::StereoAnalyzerChannelSwitcherGUI (ChannelSwitches& s)
+    : ChannelSwitcherGUI (s, {}), switches (&s)
 {
     // "all" is not a channel a reference draws
-    for (int channel : { ChannelSwitches::left, ChannelSwitches::right, ChannelSwitches::side, ChannelSwitches::mid })
-        if (auto* p = s.getSwitch (channel))
-            addAndMakeVisible (sliders.add (new ToolbarSlider (p)));
+    getSlider (allSlot).setVisible (false);
 }
 
 StereoAnalyzerChannelSwitcherGUI::~StereoAnalyzerChannelSwitcherGUI() = default;
-
-void StereoAnalyzerChannelSwitcherGUI::resized()
-{
-    const int n = sliders.size();
-
-    for (int i = 0; i < n; ++i)
-    {
-        const int x0 = getWidth() * i / n, x1 = getWidth() * (i + 1) / n;
-        sliders[i]->setBounds (x0, 0, x1 - x0, getHeight());
-    }
-}
 
 //==============================================================================
 StereoAnalyzerReference::UI::UI (StereoAnalyzerReference& r)

@@ -2,6 +2,7 @@
 
 #include "JuceHeader.h"
 #include "analysis/AnalyserReferences.h"
+#include "eqeditor/ReferenceButtons.h"
 #include "object/ColorableObject.h"
 
 #include <memory>
@@ -34,22 +35,18 @@ protected:
 };
 
 //==============================================================================
-/** The switches of the channels a stereo reference draws: left, right, side and mid. */
-class StereoAnalyzerChannelSwitcherGUI : public juce::Component
+/** The switches of the channels a stereo reference draws: left, right, side and mid, without a
+    title and without "all". */
+class StereoAnalyzerChannelSwitcherGUI : public ChannelSwitcherGUI
 {
 public:
     explicit StereoAnalyzerChannelSwitcherGUI (ChannelSwitches& switches);
     ~StereoAnalyzerChannelSwitcherGUI() override;
 
-    /** Equal parts side by side. */
-    void resized() override;
-
-    int getNumSwitches() const noexcept { return sliders.size(); }
-    ToolbarSlider* getSwitchSlider (int index) const { return sliders[index]; }
+    ChannelSwitches* getSwitches() const { return switches.get(); }
 
 private:
     juce::WeakReference<ChannelSwitches> switches;
-    juce::OwnedArray<ToolbarSlider> sliders;
 
     JUCE_DECLARE_NON_COPYABLE (StereoAnalyzerChannelSwitcherGUI)
 };

@@ -101,7 +101,9 @@ TEST_F (ReferenceListTest, TheMasterRowComesFirstOneLineHighTheOthersTwo)
     // the master's buttons and switches start at the top
     EXPECT_EQ (first->getAddButton().getBounds(), juce::Rectangle<int> (72, 0, 24, 24));
     EXPECT_EQ (first->getSwitcher().getBounds(), juce::Rectangle<int> (0, 0, 72, 24));
-    EXPECT_EQ (first->getSwitcher().getNumSwitches(), 4);
+    EXPECT_FALSE (first->getSwitcher().getSlider (ChannelSwitcherGUI::allSlot).isVisible());
+    EXPECT_TRUE (first->getSwitcher().getSlider (ChannelSwitcherGUI::midSlot).isVisible());
+    EXPECT_TRUE (first->getSwitcher().getTitle().getText().isEmpty());
 
     for (int i = 1; i < 3; ++i)
     {
