@@ -3,6 +3,7 @@
 #include "eqeditor/AnalyzerReferencesGUI.h"
 #include "ui/IconButton.h"
 #include "ui/NamableObjectLabel.h"
+#include "ui/ParameterSlider.h"
 
 #include <memory>
 
