@@ -86,10 +86,12 @@ void LevelDetector::process (const pair* sideChain, pair* envelopeOut, int numFr
         const pair p = _mm_div_pd (_mm_max_pd (finite (_mm_unpacklo_pd (x0, x1)), finite (_mm_unpackhi_pd (x0, x1))), gain);
         return _mm_min_pd (top, _mm_max_pd (floor, p));
     };
-    auto follow = [&e, ka, kr] (double log10Peak) noexcept {
+    // 1 - k of each side once, not per frame: the smoothing's serial path is shorter by it
+    const double ta = 1.0 - ka, tr = 1.0 - kr;
+    auto follow = [&e, ka, kr, ta, tr] (double log10Peak) noexcept {
         const double over = std::max (0.0, 20.0 * log10Peak);
-        const double k = over > e ? ka : kr;
-        e = (1.0 - k) * over + k * e;
+        const double attacking = ta * over + ka * e, releasing = tr * over + kr * e;
+        e = over > e ? attacking : releasing;
         return splat (e);
     };
 
