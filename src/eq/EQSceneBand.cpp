@@ -1,5 +1,7 @@
 #include "eq/EQSceneBand.h"
 
+#include "eq/BandEditors.h"
+
 #include "eq/ChannelSwitches.h"
 #include "eq/EQInstanceList.h"
 #include "eq/EQScene.h"
@@ -201,6 +203,9 @@ void EQSceneBand::setSideChainSource (const juce::String& name)
     }
     sendChangeMessage();
 }
+
+juce::Component* EQSceneBand::createItemComponent() { return BandEditors::createRow (*this); }
+juce::Component* EQSceneBand::createBandEditor() { return BandEditors::createEditor (*this); }
 
 void EQSceneBand::updateDetectorBand (bool on)
 {

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "eqeditor/EQBandListGUI.h"
 #include "ui/ModelEditors.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = &noApplication;
     juce::ScopedJuceInitialiser_GUI juce;
     pallvenor::installModelEditors();
+    pallvenor::installBandEditors();
 
     const int result = RUN_ALL_TESTS();
     pallvenor::test::TemporaryDataFolders::removeForProcess();
