@@ -1,6 +1,6 @@
 #include "eq/EQSceneBand.h"
 
-#include "eq/BandEditors.h"
+#include "eq/EQEditors.h"
 
 #include "eq/ChannelSwitches.h"
 #include "eq/EQInstanceList.h"
@@ -204,8 +204,8 @@ void EQSceneBand::setSideChainSource (const juce::String& name)
     sendChangeMessage();
 }
 
-juce::Component* EQSceneBand::createItemComponent() { return BandEditors::createRow (*this); }
-juce::Component* EQSceneBand::createBandEditor() { return BandEditors::createEditor (*this); }
+juce::Component* EQSceneBand::createItemComponent() { return EQEditors::createBandRow (*this); }
+juce::Component* EQSceneBand::createBandEditor() { return EQEditors::createBandEditor (*this); }
 
 void EQSceneBand::updateDetectorBand (bool on)
 {

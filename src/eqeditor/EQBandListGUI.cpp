@@ -1,6 +1,5 @@
 #include "eqeditor/EQBandListGUI.h"
 
-#include "eq/BandEditors.h"
 #include "eq/EQScene.h"
 #include "eq/EQSceneBand.h"
 #include "object/LockSource.h"
@@ -222,14 +221,5 @@ void EQBandListGUI::resized()
 void EQBandListGUI::paintOverChildren (juce::Graphics& g)
 {
     strokeOutline (g, *this, 5.0f);
-}
-} // namespace pallvenor
-
-namespace pallvenor
-{
-void installBandEditors()
-{
-    BandEditors::setMakers ([] (EQSceneBand& b) -> juce::Component* { return new EQBandListGUI (b); },
-                            [] (EQSceneBand& b) -> juce::Component* { return new EQBandEditorGUI (b); });
 }
 } // namespace pallvenor

@@ -44,10 +44,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE (EQBandListGUI)
 };
 } // namespace pallvenor
-
-namespace pallvenor
-{
-/** Lets bands make their list rows and editors. The apps and the test main call it once at start,
-    on the message thread. */
-void installBandEditors();
-} // namespace pallvenor

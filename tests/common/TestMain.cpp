@@ -1,5 +1,4 @@
 #include "common/TestSupport.h"
-#include "eqeditor/EQBandListGUI.h"
 #include "ui/ModelEditors.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +41,6 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = &noApplication;
     juce::ScopedJuceInitialiser_GUI juce;
     pallvenor::installModelEditors();
-    pallvenor::installBandEditors();
 
     const int result = RUN_ALL_TESTS();
     pallvenor::test::TemporaryDataFolders::removeForProcess();

@@ -1,5 +1,6 @@
 #include "GraphTestSupport.h"
 #include "eqeditor/EQBandListGUI.h"
+#include "eqeditor/EQEditorsInstall.h"
 #include "ui/IconButton.h"
 #include "ui/UiTestSupport.h"
 
@@ -57,6 +58,7 @@ protected:
     void SetUp() override
     {
         TemporaryDataFolders::clear();
+        installEQEditors();
         for (int i = 0; i < 3; ++i)
             bands.add (plugin.add (bandtype::peak, 0.3 + 0.2 * i, 0.2));
     }
