@@ -3,6 +3,7 @@
 #include "eq/EQScenes.h"
 #include "frame/Product.h"
 #include "editor/VEXOFrameGUI.h"
+#include "eqeditor/EQEditorsInstall.h"
 #include "ui/ModelEditors.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -10,6 +11,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     // the plug-in and the standalone program both start here, before any editor exists
     pallvenor::installModelEditors();
     pallvenor::VEXOFrameGUI::install();
+    pallvenor::installEQEditors();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on
     new pallvenor::ModulatableMultiFxProduct (*frame, new pallvenor::EQScenes::Factory());
