@@ -114,7 +114,7 @@ struct VEXOFrameGUI::OpenGLRendering
 };
 #endif
 
-VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), frame (&f)
+VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), LayoutSlotProvider (&f, *this), frame (&f)
 {
     setComponentID ("UI");
 
@@ -375,6 +375,9 @@ VEXOFrameGUI::~VEXOFrameGUI()
     openGL.reset();
     setConstrainer (nullptr);
 
+    // a panel open over the product editor may lean on what goes below
+    closeModal();
+
     if (auto* f = frame.get())
     {
         f->getCommandManager().setFirstCommandTarget (nullptr);
@@ -446,7 +449,10 @@ void VEXOFrameGUI::changeListenerCallback (juce::ChangeBroadcaster*)
         }
 
         if (productEditor != nullptr)
+        {
             addAndMakeVisible (*productEditor);
+            addSlot ("product", productEditor.get());
+        }
     }
 
     if (getParentComponent() != nullptr)
