@@ -3,6 +3,7 @@
 #include "eq/EQScenes.h"
 #include "frame/Product.h"
 #include "editor/VEXOFrameGUI.h"
+#include "eqeditor/AnalyzerReferencesGUI.h"
 #include "eqeditor/EQEditorsInstall.h"
 #include "ui/ModelEditors.h"
 
@@ -12,6 +13,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     pallvenor::installModelEditors();
     pallvenor::VEXOFrameGUI::install();
     pallvenor::installEQEditors();
+    pallvenor::installAnalyserDisplays();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on
     new pallvenor::ModulatableMultiFxProduct (*frame, new pallvenor::EQScenes::Factory());

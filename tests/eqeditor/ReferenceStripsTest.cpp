@@ -6,6 +6,7 @@
 #include "eqeditor/EQBandGraphDotPane.h"
 #include "eqeditor/EQMasterGUI.h"
 #include "eqeditor/GritComp.h"
+#include "eqeditor/InstanceMenu.h"
 #include "eqeditor/ReferenceButtons.h"
 #include "eqeditor/ReferenceGUI.h"
 #include "services/MenuSeam.h"
@@ -444,5 +445,47 @@ TEST (Meter, DisplaysComeAndGoWhileTheAudioThreadMeasures)
     EXPECT_GT (meter.getHighest (1), 0.2);
     stop = true;
     audio.join();
+}
+} // namespace pallvenor::test
+
+namespace pallvenor::test
+{
+TEST (TwoInstances, EachShowsTheOthersStripCurveAndMeterAndEditsItsSound)
+{
+    GraphPlugin a, b;
+    a.plugin.frame->prepareToPlay (48000.0, 512);
+    b.plugin.frame->prepareToPlay (48000.0, 512);
+    auto& toB = *a.eq().getReferences().getOrCreateReference (&b.eq());
+    auto& toA = *b.eq().getReferences().getOrCreateReference (&a.eq());
+
+    // the strips of the other instance carry its meter
+    ReferenceGUI stripOfB (toB), stripOfA (toA);
+    ASSERT_NE (stripOfB.getMeterDisplay(), nullptr);
+    EXPECT_EQ (stripOfB.getMeterDisplay()->getMeter(), &b.eq().getMeter());
+    EXPECT_EQ (stripOfA.getMeterDisplay()->getMeter(), &a.eq().getMeter());
+    EXPECT_TRUE (b.eq().getMeter().isActive()) << "B measures while A shows its strip";
+
+    // B's curve on A's graph, and A's graph edits B
+    EditorHost host;
+    EQMasterGUI view (a.eq());
+    host.addAndMakeVisible (view);
+    view.setBounds (0, 0, 600, 300);
+    // "edit other" from the toolbar's instance menu
+    InstanceMenu menu (a.eq());
+    menu.apply (InstanceMenu::editOtherBase + a.eq().getReferences().getMatchingReferences().indexOf (&toB));
+    view.getGraph().changeListenerCallback (nullptr);
+    ASSERT_EQ (view.getGraph().getNumCurves(), 1);
+    EXPECT_EQ (view.getGraph().getCurve (0)->getScene(), &b.eq().getScene());
+
+    const double hz = b.scene().getTopFrequency() / std::pow (b.scene().getFrequencyRatio(), 0.5);
+    const double before = sineLevelDb (*b.plugin.frame, hz);
+    const double untouched = sineLevelDb (*a.plugin.frame, hz);
+    auto* added = view.getGraph().getHandles()->addBandAt ({ 300, 75 }, bandtype::peak, {});
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (b.scene().getNumItems(), 1);
+    EXPECT_EQ (a.scene().getNumItems(), 0);
+    EXPECT_GT (sineLevelDb (*b.plugin.frame, hz), before + 3.0) << "B's sound changed";
+    EXPECT_NEAR (sineLevelDb (*a.plugin.frame, hz), untouched, 0.01) << "A's did not";
+    host.removeChildComponent (&view);
 }
 } // namespace pallvenor::test
