@@ -591,6 +591,19 @@ void ModulatableMultiFxProduct::releaseResources()
     MultiFxProduct::releaseResources();
 }
 
+void ModulatableMultiFxProduct::processBlock (juce::AudioBuffer<float>& block)
+{
+    if (sources != nullptr)
+    {
+        auto* host = multiFxFrame.get();
+        sources->renderBlock (block.getArrayOfReadPointers(), block.getNumChannels(), block.getNumSamples(),
+                              (int) getRoot().getActiveOversampler().getFactor(),
+                              host != nullptr ? host->getPlayHead() : nullptr);
+    }
+
+    MultiFxProduct::processBlock (block);
+}
+
 void ModulatableMultiFxProduct::sampleRateChanged (double)
 {
     // also heard while the base part is still being built, before the sources exist

@@ -239,6 +239,9 @@ public:
     HostModulationSources& getHostSources() noexcept { return sources->getHostSources(); }
 
     void releaseResources() override;
+    /** The LFOs and envelope followers render the block (from the host's position and the
+        block's input) before the root, whose parameters read them, processes it. */
+    void processBlock (juce::AudioBuffer<float>& block) override;
     /** The sources run at the root's oversampled rate: they are prepared for it before the new
         latency is told. */
     void sampleRateChanged (double) override;
