@@ -160,6 +160,10 @@ public:
     ~MultiFxProduct() override;
 
     MultiFXChainElement& getRoot() noexcept { return *root; }
+
+    /** The live product whose root is the element, or null. Message thread: an element's own
+        toolbar finds the product it serves through this. */
+    static MultiFxProduct* findProductOf (const MultiFXChainElement& element);
     MultiFXChainElementFactory& getFactory() noexcept { return *factory; }
 
     void prepareToPlay (double sampleRate, int blockSize) override;
