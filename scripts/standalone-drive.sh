@@ -3,8 +3,9 @@
 # X server with JACK's dummy backend as its sound card and a temporary home. Keys and clicks go
 # through the X server (xdotool); what they changed is read from the window and from screenshots:
 #   F11 fills the screen and F11 again gives the old size back,
-#   a click on the power switch of the settings page dims the window and a second click undims it,
-#   Ctrl+Q ends the program cleanly, its settings saved.
+#   on the EQ graph three double-clicks add three bands, one is dragged, the band menu makes it a
+#   low shelf and two undos take both back,
+#   Ctrl+Q ends the program cleanly, its settings saved, and a fresh start shows the bands as left.
 #   standalone-drive.sh <build folder> [folder for the screenshots]
 # Exits 77 (a skip for CTest) only when Xvfb or jackd is not installed.
 set -uo pipefail
@@ -76,29 +77,59 @@ key F11
 geometry
 [ "$WIDTH" -eq "$w0" ] && [ "$HEIGHT" -eq "$h0" ] || fail "F11 again did not give back ${w0}x${h0} (${WIDTH}x${HEIGHT})"
 
-# The power switch is the first row of the settings page: its icon is the first blue thing in the
-# right half of the window from the top. A click on it switches the power off and the editor dims
-# (its contrast falls to a quarter); a second click switches it on again.
-read -r power_x power_y < <(/usr/bin/convert "$out/start.png" -crop "$((WIDTH / 2))x$((HEIGHT / 2))+$((X + WIDTH / 2))+$Y" +repage txt:- |
-  awk -v x0="$((X + WIDTH / 2))" -v y0="$Y" 'NR > 1 { split($1, p, /[,:]/); split($2, c, /[(),]/);
-    if (c[4] > c[2] + 40 && c[4] > 120) { print x0 + p[1], y0 + p[2]; exit } }')
-[ -n "${power_y:-}" ] || fail "no power switch found on the settings page (screenshot $out/start.png)"
-# the editor's rows below the power switch, clear of the window's edges
-area="$((WIDTH - 20))x$((Y + HEIGHT - power_y - 60))+$((X + 10))+$((power_y + 15))"
-contrast() { /usr/bin/convert "$out/$1.png" -crop "$area" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:; }
-on=$(contrast start)
-xdotool mousemove "$power_x" "$power_y" click 1
+# The EQ screen as a new user meets it. The flat curve is the bright line across the middle of the
+# graph; a band lifts it where the band sits.
+column_ink() { # screenshot, root column: the rows (root y) of bright grey curve ink in that column
+  /usr/bin/convert "$out/$1.png" -crop "1x$((HEIGHT * 2 / 3))+$2+$((Y + HEIGHT / 3))" +repage txt:- |
+    awk -v y0="$((Y + HEIGHT / 3))" 'NR > 1 { split($1, p, /[,:]/); split($2, c, /[(),]/);
+      d = c[2] - c[4]; if (d < 0) d = -d; if (c[2] > 150 && c[3] > 150 && c[4] > 150 && d < 30) print y0 + p[2] }'
+}
+curve_top() { column_ink "$1" "$2" | head -n1; }
+lifted() { # screenshot, column, at least: the curve there lies that many pixels above the 0 dB line
+  local top; top=$(curve_top "$1" "$2")
+  [ -n "$top" ] && [ "$((zero - top))" -ge "$3" ]
+}
+flat() { local top; top=$(curve_top "$1" "$2"); [ -n "$top" ] && [ "$((zero - top))" -le 2 ] && [ "$((top - zero))" -le 2 ]; }
+
+xa=$((X + WIDTH * 35 / 100)) xb=$((X + WIDTH / 2)) xc=$((X + WIDTH * 65 / 100)) xlow=$((X + 12))
+zero=$(curve_top start "$xb")
+[ -n "$zero" ] || fail "no flat curve on the EQ graph (screenshot $out/start.png)"
+for x in $xa $xc $xlow; do flat start "$x" || fail "the curve is not flat at start (column $x, screenshot $out/start.png)"; done
+yb=$((zero - 60))
+
+# three bands by double-clicks above the line
+for x in $xa $xb $xc; do
+  xdotool mousemove "$x" "$yb" click --repeat 2 --delay 90 1
+  sleep 0.6
+done
 sleep 1
-shot off
-off=$(contrast off)
-awk -v on="$on" -v off="$off" 'BEGIN { exit !(off < on * 0.5) }' \
-  || fail "the click on power did not dim the window (contrast $on, then $off)"
-xdotool mousemove "$power_x" "$power_y" click 1
+shot bands
+for x in $xa $xb $xc; do lifted bands "$x" 40 || fail "a double-click at $x did not add a band there (screenshot $out/bands.png)"; done
+
+# drag the middle band to the right and down
+xdotool mousemove "$xb" "$yb" mousedown 1
+for step in 1 2 3 4 5 6 7 8; do xdotool mousemove "$((xb + step * 10))" "$((yb + step * 3))"; sleep 0.05; done
+xdotool mouseup 1
 sleep 1
-shot on
-again=$(contrast on)
-awk -v on="$on" -v again="$again" 'BEGIN { exit !(again > on * 0.9 && again < on * 1.1) }' \
-  || fail "the second click did not undim the window (contrast $on, then $again)"
+shot dragged
+xd=$((xb + 80)) yd=$((yb + 24))
+lifted dragged "$xd" 25 || fail "the dragged band is not at its new place (screenshot $out/dragged.png)"
+
+# its menu: the sixth entry from the top is the low shelf among the filter types
+xdotool mousemove "$xd" "$yd" click 3
+sleep 1
+for _ in 1 2 3 4 5 6; do xdotool key Down; sleep 0.15; done
+xdotool key Return
+sleep 1
+shot retyped
+lifted retyped "$xlow" 15 || fail "the band menu did not make the band a low shelf (screenshot $out/retyped.png)"
+
+# undo twice: the type, then the drag
+key ctrl+z
+key ctrl+z
+shot undone
+flat undone "$xlow" || fail "undo did not take the low shelf back (screenshot $out/undone.png)"
+lifted undone "$xb" 40 || fail "the second undo did not bring the band back to its place (screenshot $out/undone.png)"
 
 # Ctrl+Q: the program ends by itself, cleanly, and keeps its settings
 rm -f "$XDG_CONFIG_HOME/$name.settings"
@@ -110,4 +141,26 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "the program exited with $rc after Ctrl+Q"
 grep -q 'name="filterState"' "$XDG_CONFIG_HOME/$name.settings" 2>/dev/null || fail "the program ended without saving its state"
 
-echo "OK: ${w0}x${h0}, full screen 1280x800 and back, power dims (contrast $on -> $off -> $again), Ctrl+Q quit; screenshots in $out"
+# a fresh start shows the bands as they were left
+bash "$here/run-standalone.sh" "$build" >"$work/app2.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+window=""
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended on its own at its second start"
+  window=$(xdotool search --name "^$name\$" 2>/dev/null | head -n1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window at the second start"
+sleep 5
+geometry
+xa=$((X + WIDTH * 35 / 100)) xb=$((X + WIDTH / 2)) xc=$((X + WIDTH * 65 / 100)) xlow=$((X + 12))
+shot restarted
+zero=$(curve_top restarted "$xlow")
+for x in $xa $xb $xc; do lifted restarted "$x" 40 || fail "the fresh start lost the bands (screenshot $out/restarted.png)"; done
+key ctrl+q
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not end the second start"
+
+echo "OK: ${w0}x${h0}, full screen 1280x800 and back, three bands added, dragged, retyped and undone, Ctrl+Q quit, bands back at a fresh start; screenshots in $out"

@@ -3,6 +3,8 @@
 #include "eq/EQScenes.h"
 #include "frame/Product.h"
 #include "editor/VEXOFrameGUI.h"
+#include "eqeditor/AnalyzerReferencesGUI.h"
+#include "eqeditor/EQEditorsInstall.h"
 #include "ui/ModelEditors.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -10,6 +12,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     // the plug-in and the standalone program both start here, before any editor exists
     pallvenor::installModelEditors();
     pallvenor::VEXOFrameGUI::install();
+    pallvenor::installEQEditors();
+    pallvenor::installAnalyserDisplays();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on
     new pallvenor::ModulatableMultiFxProduct (*frame, new pallvenor::EQScenes::Factory());

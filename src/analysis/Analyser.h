@@ -2,6 +2,7 @@
 
 #include "JuceHeader.h"
 #include "analysis/AnalyserSettings.h"
+#include "analysis/AnalyzerClient.h"
 #include "items/AudioItemList.h"
 #include "object/TypeKeys.h"
 
@@ -9,13 +10,6 @@ namespace pallvenor
 {
 class Analyser;
 class AnalyserReference;
-
-/** A display client that draws one channel of an analyser for a reference. */
-class AnalyserClient
-{
-public:
-    virtual ~AnalyserClient() = default;
-};
 
 //==============================================================================
 /** One measured signal of an analyser. */
@@ -88,7 +82,7 @@ public:
     /** A new reference of the kind that shows this analyser (owned by the caller). */
     virtual AnalyserReference* createReference() = 0;
     /** A display client for a channel, owned by the caller; null when the analyser makes none. */
-    virtual AnalyserClient* createClient (int channelIndex, AnalyserReference* reference) = 0;
+    virtual AnalyzerClient* createClient (int channelIndex, AnalyserReference* reference) = 0;
     virtual double getReleaseFactor() const;
     virtual juce::Colour getChannelColour (int channelIndex) const = 0;
     virtual int getNumChannels() const { return getNumItems(); }

@@ -1,6 +1,7 @@
 #include "analysis/AnalyserReferences.h"
 
 #include "analysis/StereoAnalyzer.h"
+#include "analysis/AnalyserDisplays.h"
 #include "services/ModifierSeam.h"
 
 #include <set>
@@ -13,7 +14,6 @@ AnalyserReference::~AnalyserReference()
 {
     masterReference.clear();
     stopListening();
-    clients.clear();
 }
 
 void AnalyserReference::stopListening()
@@ -68,6 +68,11 @@ void AnalyserReference::nameChanged()
     SimpleNamableObject::nameChanged();
 }
 
+juce::Component* AnalyserReference::createUI()
+{
+    return AnalyserDisplays::createReferenceRow (*this);
+}
+
 void AnalyserReference::setOwner (AnalyserReferences* list)
 {
     owner = list;
@@ -97,6 +102,14 @@ StereoAnalyzerReference::~StereoAnalyzerReference()
     switches->removeChangeListener (this);
 }
 
+void StereoAnalyzerReference::setAnalyser (Analyser* analyser)
+{
+    AnalyserReference::setAnalyser (analyser);
+
+    if (renderer != nullptr)
+        renderer->setAnalyser (dynamic_cast<StereoAnalyzer*> (getTarget()));
+}
+
 void StereoAnalyzerReference::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     AnalyserReference::changeListenerCallback (source);
@@ -115,21 +128,32 @@ void StereoAnalyzerReference::changeListenerCallback (juce::ChangeBroadcaster* s
                 stereo->restoreState (state);
 }
 
-void StereoAnalyzerReference::getClients (juce::Array<AnalyserClient*>& result)
+void StereoAnalyzerReference::getClients (juce::Array<AnalyzerClient*>& result)
 {
-    auto* analyser = getTarget();
+    auto* analyser = dynamic_cast<StereoAnalyzer*> (getTarget());
+    auto* list = getOwner();
+    auto* own = list != nullptr ? list->getOwnAnalyser() : nullptr;
+    auto* settings = own != nullptr ? own->getSettings() : nullptr;
 
-    if (analyser == nullptr)
+    if (analyser == nullptr || settings == nullptr)
         return;
+
+    // Every reference of a list is analysed with the list owner's settings, so all spectra of
+    // one graph come out alike.
+    if (renderer == nullptr || renderer->getSettings() != settings)
+        renderer = std::make_unique<StereoAnalyzerRenderer> (*settings);
+
+    renderer->setAnalyser (analyser);
 
     for (int i = analyser->getNumChannels(); --i >= 0;)
     {
         if (switches->getValue (i) == 0.0)
             continue;
 
-        if (auto* client = analyser->createClient (i, this))
+        if (auto* client = AnalyserDisplays::createStereoClient (i, *renderer, {}))
         {
-            clients.add (client);
+            // The switches already chose what is shown.
+            client->getEnabledParameter().setValue (1.0);
             result.add (client);
         }
     }

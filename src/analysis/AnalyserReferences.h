@@ -12,6 +12,7 @@
 namespace pallvenor
 {
 class AnalyserReferences;
+class StereoAnalyzerRenderer;
 
 /** Points at an analyser of the group (of this or another instance), weakly, and remembers the
     target's id so that it can attach again when an analyser with that id joins the group. Its
@@ -26,10 +27,10 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     virtual void setAnalyser (Analyser* analyser);
-    /** The editor row; made by the editor, none yet. */
-    virtual juce::Component* createUI() { return nullptr; }
-    /** Appends the clients of the shown channels (owned by this reference). */
-    virtual void getClients (juce::Array<AnalyserClient*>& clients) = 0;
+    /** The editor row (owned by the caller); null while no editor is installed. */
+    virtual juce::Component* createUI();
+    /** Appends fresh clients of the shown channels; the caller owns them. */
+    virtual void getClients (juce::Array<AnalyzerClient*>& clients) = 0;
     virtual void restoreState (const juce::XmlElement&) {}
     virtual void writeState (juce::XmlElement&) {}
 
@@ -40,9 +41,6 @@ public:
     Analyser* getTarget() const { return target.get(); }
     const juce::String& getIdText() const noexcept { return idText; }
     bool isMaster() const;
-
-protected:
-    juce::OwnedArray<AnalyserClient> clients;
 
 private:
     void stopListening();
@@ -61,11 +59,19 @@ private:
 class StereoAnalyzerReference : public AnalyserReference
 {
 public:
+    /** Its row in the reference list, defined by the editor. */
+    class UI;
+
     StereoAnalyzerReference();
     ~StereoAnalyzerReference() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void getClients (juce::Array<AnalyserClient*>& clients) override;
+    void setAnalyser (Analyser* analyser) override;
+    /** One client per switched-on channel, drawing through this reference's renderer, which
+        analyses the target with the settings of the list's own analyser. */
+    void getClients (juce::Array<AnalyzerClient*>& clients) override;
+    /** Null until clients were asked for. */
+    StereoAnalyzerRenderer* getRenderer() const noexcept { return renderer.get(); }
     void restoreState (const juce::XmlElement& element) override;
     /** Replaces the element's children by the switches' element. */
     void writeState (juce::XmlElement& element) override;
@@ -74,6 +80,7 @@ public:
 
 private:
     std::unique_ptr<ChannelSwitches> switches;
+    std::unique_ptr<StereoAnalyzerRenderer> renderer;
 };
 
 //==============================================================================

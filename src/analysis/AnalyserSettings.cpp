@@ -44,8 +44,10 @@ AnalyserSettings::AnalyserSettings()
         refreshRate->setHelpText (texts->translate ("Pallvenor", "refreshRate"));
     }
 
+    // The displays also retime their refresh on a change message.
     range->addParameterListener (this);
     order->addParameterListener (this);
+    refreshRate->addParameterListener (this);
 }
 
 AnalyserSettings::~AnalyserSettings()
@@ -53,6 +55,7 @@ AnalyserSettings::~AnalyserSettings()
     masterReference.clear();
     range->removeParameterListener (this);
     order->removeParameterListener (this);
+    refreshRate->removeParameterListener (this);
 }
 
 juce::Array<Parameter*> AnalyserSettings::getParameters() const
@@ -106,6 +109,12 @@ double AnalyserSettings::getTopFrequency() const
     // put every grid line at the logarithm of a negative number.
     const double rate = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : fallbackSampleRate;
     return rate * 0.5;
+}
+
+void AnalyserSettings::resetPeakHold()
+{
+    ++peakHoldResets;
+    sendChangeMessage();
 }
 
 void AnalyserSettings::parameterChanged (Parameter*, juce::UndoManager*)

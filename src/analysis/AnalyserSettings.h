@@ -51,6 +51,13 @@ public:
     double getLevelRange() const override { return range->getValue(); }
     double getFrequencyRatio() const override { return 2205.0; }
 
+    /** Asks every spectrum display that follows these settings to drop its held peaks: counts
+        one more request and sends a change message. Message thread. */
+    void resetPeakHold();
+    /** Requests so far; a display clears its peaks when this differs from what it last saw, so
+        each display answers each request once, whenever its change message arrives. */
+    juce::uint32 getPeakHoldResets() const noexcept { return peakHoldResets; }
+
     /** Sends an asynchronous change message for whatever parameter it listens to. */
     void parameterChanged (Parameter* parameter, juce::UndoManager* history) override;
 
@@ -75,6 +82,7 @@ private:
     std::unique_ptr<DBParameter> center, range, slope;
     std::unique_ptr<SimpleParameter> smooth, order, refreshRate;
     double sampleRate = -1.0;
+    juce::uint32 peakHoldResets = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AnalyserSettings)
     JUCE_DECLARE_NON_COPYABLE (AnalyserSettings)

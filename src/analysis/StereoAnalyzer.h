@@ -94,7 +94,7 @@ public:
 
     AnalyserChannel* createChannel() override;
     AnalyserReference* createReference() override;
-    AnalyserClient* createClient (int, AnalyserReference*) override { return nullptr; }
+    AnalyzerClient* createClient (int, AnalyserReference*) override { return nullptr; }
     juce::Colour getChannelColour (int channelIndex) const override;
     int getNumChannels() const override { return numStereoChannels; }
 
@@ -127,6 +127,8 @@ public:
     /** Detaches from the current analyser and attaches to this one (null detaches). */
     void setAnalyser (StereoAnalyzer* analyser);
     StereoAnalyzer* getAnalyser() const { return analyser.get(); }
+    /** The settings whose order the spectra use; null once they are gone. */
+    AnalyserSettings* getSettings() const { return settings.get(); }
 
     void analyserChanged() override { newData.store (true, std::memory_order_release); }
     bool hasNewData() const noexcept { return newData.load (std::memory_order_acquire); }

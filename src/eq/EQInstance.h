@@ -39,6 +39,8 @@ public:
     /** The instance's colour, which references to it show and set. */
     virtual juce::Colour getInstanceColour() const { return {}; }
     virtual void setInstanceColour (juce::Colour) {}
+    /** The rate the instance runs at (0 before it is prepared). */
+    virtual double getInstanceSampleRate() const { return 0.0; }
 
     /** What besides other instances this one depends on (its bands). */
     virtual juce::Array<Dependency*> getOwnDependencies() { return {}; }

@@ -1,5 +1,6 @@
 #include "eq/EQScene.h"
 
+#include "eq/EQEditors.h"
 #include "object/Translate.h"
 #include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
@@ -712,5 +713,10 @@ void EQScene::readXmlContent (const juce::XmlElement& element, int mode, juce::U
     gaining.restoreFromParameterXml (settings, mode, history, {});
     }
     regroupLinearPhaseBands();
+}
+
+juce::Component* EQScene::createItemComponent()
+{
+    return EQEditors::createSceneRow (*this);
 }
 } // namespace pallvenor

@@ -208,7 +208,8 @@ public:
     /** The scene's item listeners let go of it, then every band's. */
     void aboutToBeTrashed (juce::UndoManager* history) override;
     /** The scene's row: not built yet. */
-    juce::Component* createItemComponent() override { return nullptr; }
+    /** The scene's row, made by the installed editors. */
+    juce::Component* createItemComponent() override;
     using TypedAudioItemList<EQSceneBand>::createItemComponent;
 
     // ParameterSource: the bands' parameter lists in list order

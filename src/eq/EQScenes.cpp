@@ -7,6 +7,7 @@
 #include "object/Translate.h"
 #include "object/XmlHelpers.h"
 #include "services/ModifierSeam.h"
+#include "eq/EQEditors.h"
 #include "parameters/ParameterEditors.h"
 
 #include <algorithm>
@@ -78,6 +79,8 @@ EQScenes::EQScenes()
 
     children = std::make_unique<EQScenesChildren> (*this);
     meter = std::make_unique<Meter>();
+    // the meter is drawn in the instance's colour
+    addColourListener (meter.get());
 
     setName ("EQ");
     setRandomColour();
@@ -113,6 +116,7 @@ EQScenes::~EQScenes()
 {
     unregisterInstance();
     cancelPendingUpdate();
+    removeColourListener (meter.get());
 
     for (auto* p : linked)
         p->removeParameterListener (this);
@@ -724,5 +728,14 @@ XmlAbleFactoryProduct* EQScenes::Factory::create (const juce::XmlElement* xml)
         element->readXmlContent (*xml, readmode::preset, nullptr);
 
     return element;
+}
+juce::Component* EQScenes::createToolbar (juce::Component* productSide)
+{
+    return EQEditors::createToolbar (*this, productSide);
+}
+
+juce::Component* EQScenes::createMainEditor()
+{
+    return EQEditors::createScreen (*this);
 }
 } // namespace pallvenor

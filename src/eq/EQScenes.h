@@ -63,8 +63,9 @@ public:
     void processBlockLocked (juce::AudioBuffer<float>& buffer) override;
     /** The road a chain runs its elements on: the scene gain, then the base's. */
     void processPairBuffer (SSE2Buffer& block) override;
-    juce::Component* createToolbar (juce::Component*) override { return nullptr; }
-    juce::Component* createMainEditor() override { return nullptr; }
+    /** The EQ toolbar and the EQ screen, made by the installed editors. */
+    juce::Component* createToolbar (juce::Component* productSide) override;
+    juce::Component* createMainEditor() override;
     juce::Component* createContextEditor() override { return nullptr; }
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
     juce::String getPropertySectionName() override { return getDisplayName(); }
@@ -117,6 +118,7 @@ public:
     void readInstanceState (const juce::XmlElement& element, juce::UndoManager* history) override;
     juce::Colour getInstanceColour() const override { return getColour(); }
     void setInstanceColour (juce::Colour c) override { setColour (c); }
+    double getInstanceSampleRate() const override { return getSampleRate(); }
 
     /** The colour a curve of instance of is drawn in in this element's editor. */
     void getBandColour (juce::Colour& out, int channel, EQScenes* of) const;

@@ -1,5 +1,6 @@
 #include "eq/EQScenesChildren.h"
 
+#include "eq/EQEditors.h"
 #include "eq/EQScenes.h"
 #include "eq/Polyview.h"
 #include "object/OwnedList.h"
@@ -180,10 +181,92 @@ void EQScenesInstanceReference::readXmlContent (const juce::XmlElement& element,
     setCurveVisible (readMode ("curve", curveMode));
 }
 
+juce::Component* EQScenesInstanceReference::createItemComponent()
+{
+    if (auto* strip = EQEditors::createReferenceRow (*this))
+        return strip;
+
+    return AudioItem::createItemComponent();
+}
+
 void EQScenesInstanceReference::sendChangeToOwnerList()
 {
     if (auto* list = getOwnerList())
         list->sendChangeMessage();
+}
+
+//==============================================================================
+void ReferenceSelection::add (EQScenesInstanceReference* reference)
+{
+    if (reference == nullptr || contains (reference))
+        return;
+
+    chosen.add (reference);
+    sendChangeMessage();
+}
+
+void ReferenceSelection::remove (EQScenesInstanceReference* reference)
+{
+    bool removed = false;
+
+    for (int i = chosen.size(); --i >= 0;)
+        if (chosen.getReference (i).get() == reference || chosen.getReference (i).get() == nullptr)
+        {
+            removed = removed || chosen.getReference (i).get() == reference;
+            chosen.remove (i);
+        }
+
+    if (removed)
+        sendChangeMessage();
+}
+
+void ReferenceSelection::toggle (EQScenesInstanceReference* reference)
+{
+    if (contains (reference))
+        remove (reference);
+    else
+        add (reference);
+}
+
+void ReferenceSelection::clear()
+{
+    const bool hadAny = ! isEmpty();
+    chosen.clear();
+
+    if (hadAny)
+        sendChangeMessage();
+}
+
+bool ReferenceSelection::contains (const EQScenesInstanceReference* reference) const
+{
+    if (reference == nullptr)
+        return false;
+
+    for (auto& r : chosen)
+        if (r.get() == reference)
+            return true;
+
+    return false;
+}
+
+juce::Array<EQScenesInstanceReference*> ReferenceSelection::getReferences() const
+{
+    juce::Array<EQScenesInstanceReference*> live;
+
+    for (auto& r : chosen)
+        if (auto* reference = r.get())
+            live.add (reference);
+
+    return live;
+}
+
+EQScenesInstanceReference* ReferenceSelection::getNewest() const
+{
+    for (int i = chosen.size(); --i >= 0;)
+        if (auto* reference = chosen.getReference (i).get())
+            return reference;
+
+    return nullptr;
 }
 
 //==============================================================================
@@ -297,6 +380,32 @@ EQInstance* EQScenesChildren::getCurrentScenes() const
         }
 
     return owner.get();
+}
+
+EQInstance* EQScenesChildren::getCurveInstance() const
+{
+    if (auto* newest = curveSelection.getNewest())
+        if (auto* resolved = newest->findReferencedScenes())
+            return resolved;
+
+    return owner.get();
+}
+
+juce::Array<EQScenesInstanceReference*> EQScenesChildren::getMatchingReferences() const
+{
+    juce::Array<EQScenesInstanceReference*> result;
+
+    if (auto* ownerInstance = owner.get())
+    {
+        const auto ownRate = (long long) ownerInstance->getInstanceSampleRate();
+
+        for (auto* reference : getTypedItems())
+            if (auto* resolved = reference->findReferencedScenes())
+                if ((long long) resolved->getInstanceSampleRate() == ownRate)
+                    result.add (reference);
+    }
+
+    return result;
 }
 
 juce::Array<EQScenesInstanceReference*> EQScenesChildren::getReferencesInGroup() const

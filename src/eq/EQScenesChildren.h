@@ -71,6 +71,9 @@ public:
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
 
+    /** The reference's strip, made by the installed editors; else the plain row. */
+    juce::Component* createItemComponent() override;
+
 private:
     void sendChangeToOwnerList();
 
@@ -82,6 +85,33 @@ private:
     int analyserMode = 1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EQScenesInstanceReference)
+};
+
+//==============================================================================
+/** References chosen for one purpose (the graph's curves, the analyser's spectra), in the order
+    they were chosen; a reference that is deleted drops out. Message thread; every change sends a
+    change message. */
+class ReferenceSelection : public juce::ChangeBroadcaster
+{
+public:
+    ReferenceSelection() = default;
+
+    /** Appends the reference when it is not chosen yet. */
+    void add (EQScenesInstanceReference* reference);
+    void remove (EQScenesInstanceReference* reference);
+    /** Removes the reference when chosen, else appends it. */
+    void toggle (EQScenesInstanceReference* reference);
+    void clear();
+
+    bool contains (const EQScenesInstanceReference* reference) const;
+    bool isEmpty() const { return getReferences().isEmpty(); }
+    /** The live chosen references, oldest first. */
+    juce::Array<EQScenesInstanceReference*> getReferences() const;
+    /** The newest chosen reference, or null. */
+    EQScenesInstanceReference* getNewest() const;
+
+private:
+    juce::Array<juce::WeakReference<EQScenesInstanceReference>> chosen;
 };
 
 //==============================================================================
@@ -112,6 +142,17 @@ public:
 
     /** The instance of the last selected reference when it resolves, else the owner. */
     EQInstance* getCurrentScenes() const;
+
+    /** The references chosen for the graph's curves and for the analyser's spectra. */
+    ReferenceSelection& getCurveSelection() noexcept { return curveSelection; }
+    ReferenceSelection& getAnalyserSelection() noexcept { return analyserSelection; }
+
+    /** The instance of the newest curve-chosen reference that still resolves, else the owner. */
+    EQInstance* getCurveInstance() const;
+
+    /** The references whose instance resolves and runs at the owner's sample rate (compared as
+        whole numbers), in list order. */
+    juce::Array<EQScenesInstanceReference*> getMatchingReferences() const;
 
     /** The references whose instance resolves into the owner's group, in list order. */
     juce::Array<EQScenesInstanceReference*> getReferencesInGroup() const;
@@ -166,6 +207,7 @@ private:
     EQScenesInstanceReference* findFirst (Matches matches) const;
 
     juce::WeakReference<EQInstance> owner;
+    ReferenceSelection curveSelection, analyserSelection;
     juce::Array<EQScenesInstanceReference*> children, family;
     ListReadInterfaceArrayWrapper childrenReader { this }, familyReader { this };
     AggregatedOwnedListReader bandReader;

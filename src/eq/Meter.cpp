@@ -4,55 +4,109 @@
 
 namespace pallvenor
 {
+Meter::Meter() : SimpleColorableObject (juce::Colour (0xff6c96c4))
+{
+    for (auto& v : peak)
+        v.store (0.0);
+    for (auto& v : highest)
+        v.store (0.0);
+}
+
 void Meter::processSamples (const SSE2Buffer& block) noexcept
 {
-    if (! active.load (std::memory_order_relaxed))
+    if (displays.load (std::memory_order_relaxed) <= 0)
         return;
 
-    const double step = timeStep.load (std::memory_order_relaxed);
-
-    if (step != decayForStep)
-    {
-        decayForStep = step;
-        decay = std::exp (-step / releaseSeconds);
-    }
-
-    double left = peakLeft.load (std::memory_order_relaxed);
-    double right = peakRight.load (std::memory_order_relaxed);
+    const unsigned resetsBefore = resets.load (std::memory_order_acquire);
+    const double step = fallStep.load (std::memory_order_relaxed);
+    double p0 = peak[0].load (std::memory_order_relaxed), p1 = peak[1].load (std::memory_order_relaxed);
+    double h0 = highest[0].load (std::memory_order_relaxed), h1 = highest[1].load (std::memory_order_relaxed);
     const auto* data = block.getData();
 
     for (int i = 0; i < block.getSize(); ++i)
     {
-        const double l = std::abs (leftOf (data[i]));
-        const double r = std::abs (rightOf (data[i]));
+        const double a = std::abs (leftOf (data[i]));
+        const double b = std::abs (rightOf (data[i]));
+        p0 -= step;
+        p1 -= step;
+
         // A non-finite sample must not stick on the display forever.
-        left = std::isfinite (l) ? std::max (l, left * decay) : left * decay;
-        right = std::isfinite (r) ? std::max (r, right * decay) : right * decay;
+        if (std::isfinite (a))
+        {
+            p0 = std::max (p0, a);
+            h0 = std::max (h0, a);
+        }
+
+        if (std::isfinite (b))
+        {
+            p1 = std::max (p1, b);
+            h1 = std::max (h1, b);
+        }
     }
 
-    peakLeft.store (left, std::memory_order_relaxed);
-    peakRight.store (right, std::memory_order_relaxed);
+    p0 = std::max (p0, 0.0);
+    p1 = std::max (p1, 0.0);
+
+    // A reset that arrived during the block wins: the values start again from the next block.
+    if (resets.load (std::memory_order_acquire) != resetsBefore)
+        return;
+
+    peak[0].store (p0, std::memory_order_relaxed);
+    peak[1].store (p1, std::memory_order_relaxed);
+    highest[0].store (h0, std::memory_order_relaxed);
+    highest[1].store (h1, std::memory_order_relaxed);
+}
+
+void Meter::setDecay (double x) noexcept
+{
+    if (std::isfinite (x) && x > 0.0 && std::isfinite (1.0 / x))
+        fallStep.store (1.0 / x, std::memory_order_relaxed);
 }
 
 void Meter::setTimeStep (double seconds) noexcept
 {
     if (std::isfinite (seconds) && seconds > 0.0)
+    {
         timeStep.store (seconds, std::memory_order_relaxed);
+        setDecay (1.0 / seconds);
+    }
 }
 
-void Meter::setActive (bool shouldBeActive) noexcept
+void Meter::addDisplay() noexcept
 {
-    active.store (shouldBeActive, std::memory_order_relaxed);
+    displays.fetch_add (1, std::memory_order_relaxed);
+}
+
+void Meter::removeDisplay() noexcept
+{
+    if (displays.fetch_sub (1, std::memory_order_relaxed) <= 0)
+        displays.store (0, std::memory_order_relaxed);
 }
 
 double Meter::getPeak (int channel) const noexcept
 {
-    return (channel == 0 ? peakLeft : peakRight).load (std::memory_order_relaxed);
+    return peak[channel == 0 ? 0 : 1].load (std::memory_order_relaxed);
+}
+
+double Meter::getHighest (int channel) const noexcept
+{
+    return highest[channel == 0 ? 0 : 1].load (std::memory_order_relaxed);
 }
 
 void Meter::reset() noexcept
 {
-    peakLeft.store (0.0, std::memory_order_relaxed);
-    peakRight.store (0.0, std::memory_order_relaxed);
+    resets.fetch_add (1, std::memory_order_acq_rel);
+
+    for (auto* values : { peak, highest })
+        for (int c = 0; c < 2; ++c)
+            values[c].store (0.0, std::memory_order_relaxed);
+}
+
+juce::String Meter::valueToText (double linear)
+{
+    if (! (linear > 0.0) || ! std::isfinite (linear))
+        return "-inf";
+
+    return juce::String (20.0 * std::log10 (linear), 2);
 }
 } // namespace pallvenor

@@ -1,4 +1,6 @@
 #include "eq/Polyview.h"
+
+#include "analysis/AnalyserDisplays.h"
 #include "parameters/ParameterEditors.h"
 
 namespace pallvenor
@@ -148,5 +150,15 @@ void polyviewIO::readXmlContent (const juce::XmlElement& element, int mode, juce
     settings->readXmlContent (element, mode, history);
     pre->readXml (element, mode, history);
     post->readXml (element, mode, history);
+}
+
+juce::Component* polyview::createUI()
+{
+    return AnalyserDisplays::createView (*this);
+}
+
+juce::Component* polyviewIO::createUI()
+{
+    return AnalyserDisplays::createTapsView (*this);
 }
 } // namespace pallvenor

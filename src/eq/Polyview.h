@@ -50,8 +50,8 @@ public:
     juce::Array<Parameter*> getPropertyParameters() const;
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
 
-    /** The tap's display; made by the editor, none yet. */
-    juce::Component* createUI() override { return nullptr; }
+    /** The tap's display (owned by the caller); null while no editor is installed. */
+    juce::Component* createUI() override;
 
 private:
     const juce::String tapName;
@@ -94,8 +94,8 @@ public:
     void writeXmlContent (juce::XmlElement& element, int mode) const override;
     void readXmlContent (const juce::XmlElement& element, int mode, juce::UndoManager* history) override;
 
-    /** The editor of both taps; made by the editor, none yet. */
-    juce::Component* createUI() override { return nullptr; }
+    /** The editor of both taps (owned by the caller); null while no editor is installed. */
+    juce::Component* createUI() override;
 
 private:
     std::unique_ptr<polyviewSettings> settings;

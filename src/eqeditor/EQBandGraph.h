@@ -35,6 +35,8 @@ public:
     /** The colour of a target's curve (target 0 all, 1 left ... 4 side). */
     juce::Colour colourOf (int target) const;
 
+    EQScene* getScene() const { return scene.get(); }
+
 private:
     juce::WeakReference<EQScene> scene;
     juce::WeakReference<EQScenes> eq;

@@ -13,20 +13,39 @@ ClassicModulationSources::ClassicModulationSources (HostParameterTable& hostTabl
     : connections (std::make_unique<ModulationList>()),
       hostSources (std::make_unique<HostModulationSources> (hostTable)),
       lfos (std::make_unique<LFOList>()),
+      envelopes (std::make_unique<EnvelopeList>()),
       followers (std::make_unique<EnvelopeFollowerModulationSourceList>()),
       table (&hostTable)
 {
     info.setModulationList (connections.get());
     info.addProvider (hostSources.get());
 
+    // the envelopes' own controls are modulated within the product's graph
+    envelopes->ModulationInfo::assign (info);
+
     // no menu offers them, but connections a state stores from them are made again
     connections->addStoredSourceList (lfos.get());
+    connections->addStoredSourceList (envelopes.get());
     connections->addStoredSourceList (followers.get());
+}
+
+ModulationSource* ClassicModulationSources::getSource (int index) const
+{
+    const int numLFOs = lfos->getNumSources();
+
+    if (index < 0)
+        return nullptr;
+
+    if (index < numLFOs)
+        return lfos->getSource (index);
+
+    return envelopes->getSource (index - numLFOs);
 }
 
 ClassicModulationSources::~ClassicModulationSources()
 {
     connections->removeStoredSourceList (lfos.get());
+    connections->removeStoredSourceList (envelopes.get());
     connections->removeStoredSourceList (followers.get());
 
     // each connection hands its slot back to the placeholder as it goes, so the slots go last
@@ -36,6 +55,7 @@ ClassicModulationSources::~ClassicModulationSources()
     hostSources.reset();
     followers.reset();
     lfos.reset();
+    envelopes.reset();
 }
 
 void ClassicModulationSources::prepareToPlay (double newSampleRate)
@@ -43,6 +63,7 @@ void ClassicModulationSources::prepareToPlay (double newSampleRate)
     sampleRate = newSampleRate;
     hostSources->prepareToPlay (sampleRate, 0);
     connections->prepareToPlay (sampleRate, 0);
+    envelopes->prepareToPlay (sampleRate, 0);
     lfos->prepareToPlay (sampleRate, 0);
     followers->prepareToPlay (sampleRate, 0);
 }
@@ -61,22 +82,16 @@ void ClassicModulationSources::readXml (const juce::XmlElement& parent, int mode
 namespace
 {
 constexpr const char* slotValuesTag = "hostslots";
-constexpr const char* envelopeListTag = "envelopelist";
 } // namespace
 
 void ClassicModulationSources::writeXmlContent (juce::XmlElement& element, int mode) const
 {
     followers->writeXml (element, mode);
-
-    for (auto* child : keptChildren)
-        if (child->hasTagName (envelopeListTag))
-            element.addChildElement (new juce::XmlElement (*child));
-
+    envelopes->writeXml (element, mode);
     lfos->writeXml (element, mode);
 
     for (auto* child : keptChildren)
-        if (! child->hasTagName (envelopeListTag))
-            element.addChildElement (new juce::XmlElement (*child));
+        element.addChildElement (new juce::XmlElement (*child));
 
     writeSlotValues (element);
 }
@@ -87,12 +102,15 @@ void ClassicModulationSources::readXmlContent (const juce::XmlElement& element, 
 
     const juce::String lfoTag = LFOList::getStaticXmlTypeName();
     const juce::String followerTag = EnvelopeFollowerModulationSourceList::getStaticXmlTypeName();
+    const juce::String envelopeTag = EnvelopeList::getStaticXmlTypeName();
 
     for (auto* child : element.getChildIterator())
-        if (! child->hasTagName (slotValuesTag) && ! child->hasTagName (lfoTag) && ! child->hasTagName (followerTag))
+        if (! child->hasTagName (slotValuesTag) && ! child->hasTagName (lfoTag) && ! child->hasTagName (followerTag)
+            && ! child->hasTagName (envelopeTag))
             keptChildren.add (new juce::XmlElement (*child));
 
     // each list finds its own element; a list the element does not hold keeps its sources
+    envelopes->readXml (element, mode, history);
     lfos->readXml (element, mode, history);
     followers->readXml (element, mode, history);
 

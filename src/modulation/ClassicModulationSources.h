@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modulation/EnvelopeFollower.h"
+#include "modulation/FlexibleEnvelope.h"
 #include "modulation/HostModulation.h"
 #include "modulation/LFO.h"
 #include "modulation/ModulationInfo.h"
@@ -12,12 +13,13 @@
 namespace pallvenor
 {
 /** The product's whole modulation set: the connection list, the host automation sources, the
-    LFOs, the envelope followers and the info that every target of the product receives, so that
-    each parameter's menu offers the host slots. Seen as a source list it offers the LFOs.
+    LFOs, the flexible envelopes, the envelope followers and the info that every target of the
+    product receives, so that each parameter's menu offers the host slots. Seen as a source list
+    it offers the LFOs followed by the envelopes.
 
     Stored as one element "classicmodulationsources" in the product's content: the follower list,
-    the envelope list, the LFO list and the MIDI hub, in that order. Lists this build does not
-    read yet are kept as they were read and written back in their place. Connections travel
+    the envelope list, the LFO list and the MIDI hub, in that order. The MIDI hub, which this
+    build does not read yet, is kept as it was read and written back in its place. Connections travel
     with their targets and the host sources are fixed, so neither is written here. What the host
     last gave each free slot is: a child "hostslots" with one "slot" ("index" in the list,
     "value") for every free slot whose value is not 0, read back from a host state only (a slot
@@ -33,14 +35,16 @@ public:
     explicit ClassicModulationSources (HostParameterTable& table);
     ~ClassicModulationSources() override;
 
-    int getNumSources() const override { return lfos->getNumSources(); }
-    ModulationSource* getSource (int index) const override { return lfos->getSource (index); }
+    int getNumSources() const override { return lfos->getNumSources() + envelopes->getNumSources(); }
+    /** The LFOs first, then the envelopes; null past them. */
+    ModulationSource* getSource (int index) const override;
     ModulationSource* createSourceFromXml (const juce::XmlElement&, juce::UndoManager*) override { return nullptr; }
 
     ModulationList& getModulationList() noexcept { return *connections; }
     const ModulationInfo& getInfo() const noexcept { return info; }
     HostModulationSources& getHostSources() noexcept { return *hostSources; }
     LFOList& getLFOs() noexcept { return *lfos; }
+    EnvelopeList& getEnvelopes() noexcept { return *envelopes; }
     EnvelopeFollowerModulationSourceList& getFollowers() noexcept { return *followers; }
 
     /** Every source list and the connection list take the rate (the oversampled rate of the
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<ModulationList> connections;
     std::unique_ptr<HostModulationSources> hostSources;
     std::unique_ptr<LFOList> lfos;
+    std::unique_ptr<EnvelopeList> envelopes;
     std::unique_ptr<EnvelopeFollowerModulationSourceList> followers;
     ModulationInfo info;
     juce::WeakReference<HostParameterTable> table;

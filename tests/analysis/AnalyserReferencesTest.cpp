@@ -92,7 +92,7 @@ TEST (AnalyserReferences, AnInstanceAloneHasOnlyItsMaster)
     // A stereo analyser makes no display clients.
     auto* stereo = dynamic_cast<StereoAnalyzerReference*> (master);
     stereo->getSwitches().setValue (ChannelSwitches::left, 1.0);
-    juce::Array<AnalyserClient*> clients;
+    juce::Array<AnalyzerClient*> clients;
     master->getClients (clients);
     EXPECT_TRUE (clients.isEmpty());
 }
@@ -122,7 +122,7 @@ TEST (AnalyserReferences, AReferenceToAClosedInstanceIsKeptAndAttachesWhenItCome
     EXPECT_EQ (gone->getTarget(), nullptr) << "reads as gone, never dangles";
     EXPECT_EQ (gone->getIdText(), idOfB);
     EXPECT_EQ (gone->getName(), "b");
-    juce::Array<AnalyserClient*> clients;
+    juce::Array<AnalyzerClient*> clients;
     gone->getClients (clients);
     EXPECT_TRUE (clients.isEmpty());
 

@@ -513,7 +513,7 @@ TEST (EQScenes, TheMeterFollowsTheOversampledInput)
     eq.prepareToPlay (rate, 256);
     EXPECT_DOUBLE_EQ (eq.getMeter().getTimeStep(), 1.0 / (2.0 * rate));
 
-    eq.getMeter().setActive (true);
+    eq.getMeter().addDisplay();
     juce::AudioBuffer<float> block (2, 256);
     block.clear();
     for (int i = 0; i < 256; ++i)

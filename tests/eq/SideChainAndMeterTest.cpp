@@ -223,15 +223,15 @@ TEST (Meter, FollowsPeaksPerChannelAndFallsWithItsTimeStep)
     block[3] = makePair (std::numeric_limits<double>::infinity(), 0.0);
 
     meter.processSamples (block);
-    EXPECT_EQ (meter.getPeak (0), 0.0) << "an inactive meter does nothing";
+    EXPECT_EQ (meter.getPeak (0), 0.0) << "a meter no display shows does nothing";
 
-    meter.setActive (true);
+    meter.addDisplay();
     meter.setTimeStep (1.0e-9); // no visible fall within the block
     meter.processSamples (block);
     EXPECT_NEAR (meter.getPeak (0), 0.75, 1e-6);
     EXPECT_NEAR (meter.getPeak (1), 0.5, 1e-6);
 
-    // A quiet block of n pairs lowers the peak by exp(-n * step / release).
+    // A quiet block of n pairs lowers the peak by n steps: full scale per second.
     const double step = 1.0 / 96000.0;
     meter.setTimeStep (step);
     meter.setTimeStep (-1.0);
@@ -241,7 +241,7 @@ TEST (Meter, FollowsPeaksPerChannelAndFallsWithItsTimeStep)
     SSE2Buffer quiet (9600);
     const double before = meter.getPeak (0);
     meter.processSamples (quiet);
-    EXPECT_NEAR (meter.getPeak (0), before * std::exp (-9600 * step / Meter::releaseSeconds), 1e-9);
+    EXPECT_NEAR (meter.getPeak (0), before - 9600 * step, 1e-9);
     EXPECT_TRUE (std::isfinite (meter.getPeak (1)));
 
     meter.reset();

@@ -46,7 +46,17 @@ const char* const fullerSet = R"(<classicmodulationsources type="classicmodulati
       <parameter type="percentageparameter" name="release" value="1.4"/>
     </envelopefollowermodulationsource>
   </envelopefollowermodulationsourcelist>
-  <envelopelist type="envelopelist" id="3c4d5e6f7a8b49c0d1e2f3a4b5c6d7e8"/>
+  <envelopelist type="envelopelist" id="3c4d5e6f7a8b49c0d1e2f3a4b5c6d7e8">
+    <flexibleenvelope type="flexibleenvelope" id="8b9c0d1e2f3a4eb5c6d7e8f9a0b1c2d3" name="EG 1" owned="0" length="4" sustianstart="1">
+      <flexibleenvelopesegment type="flexibleenvelopesegment" id="9c0d1e2f3a4b4fc6d7e8f9a0b1c2d3e4" minpos="0" maxpos="0" pos="0" value="1" fixed="1" curve="0.5" mode="0" name="">
+        <parameter name="time" value="1"/><parameter name="vol" value="1"/>
+      </flexibleenvelopesegment>
+      <flexibleenvelopesegment type="flexibleenvelopesegment" id="0d1e2f3a4b5c40d7e8f9a0b1c2d3e4f5" minpos="0" maxpos="1" pos="0.25" value="0.2" fixed="0" curve="0.3" mode="2" name="attack" volumeinmacro="1">
+        <parameter name="time" value="1.5"/><parameter name="vol" value="0.75"/>
+      </flexibleenvelopesegment>
+      <flexibleenvelopesegment type="flexibleenvelopesegment" id="1e2f3a4b5c6d41e8f9a0b1c2d3e4f5a6" minpos="0" maxpos="1" pos="0.75" value="1" fixed="0" curve="0.5" mode="3" name="end" release="1"/>
+    </flexibleenvelope>
+  </envelopelist>
   <lfolist type="lfolist" id="4d5e6f7a8b9c4ad1e2f3a4b5c6d7e8f9">
     <lfo type="lfo" id="5e6f7a8b9c0d4be2f3a4b5c6d7e8f9a0" name="LFO 1"><parameter name="freq" value="0.25"/><parameter name="tempo" value="0.5"/></lfo>
     <lfo type="lfo" id="6f7a8b9c0d1e4cf3a4b5c6d7e8f9a0b1" name="LFO 2"><parameter name="" value="0.75"/></lfo>
@@ -77,11 +87,12 @@ TEST (ModulationSources, TheSetIsStoredInTheProductsContentUnderItsOwnTag)
         EXPECT_EQ (element->getStringAttribute ("type"), "classicmodulationsources");
         EXPECT_EQ (element->getStringAttribute ("id"), i.sources().getIdText());
         // connections and host slots are not written here: only the (empty) source lists
-        ASSERT_EQ (element->getNumChildElements(), 2);
+        ASSERT_EQ (element->getNumChildElements(), 3);
         EXPECT_EQ (element->getChildElement (0)->getTagName(), "envelopefollowermodulationsourcelist");
-        EXPECT_EQ (element->getChildElement (1)->getTagName(), "lfolist");
-        EXPECT_EQ (element->getChildElement (0)->getNumChildElements(), 0);
-        EXPECT_EQ (element->getChildElement (1)->getNumChildElements(), 0);
+        EXPECT_EQ (element->getChildElement (1)->getTagName(), "envelopelist");
+        EXPECT_EQ (element->getChildElement (2)->getTagName(), "lfolist");
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ (element->getChildElement (k)->getNumChildElements(), 0);
     }
 
     // the set comes after the root's content, as the last child of the product's content
@@ -95,6 +106,21 @@ juce::String describe (ClassicModulationSources& set)
     d.add (set.getIdText());
     d.add (set.getLFOs().getIdText());
     d.add (set.getFollowers().getIdText());
+    d.add (set.getEnvelopes().getIdText());
+
+    for (int k = 0; k < set.getEnvelopes().getNumSources(); ++k)
+        if (auto* e = dynamic_cast<FlexibleEnvelope*> (set.getEnvelopes().getSource (k)))
+        {
+            d.add (e->getIdText() + " " + e->getName() + " " + juce::String (e->getLoop().getLength(), 17));
+            for (int n = 0; n < e->getNumSegments(); ++n)
+                if (auto* s = e->getSegment (n))
+                    d.add (s->getIdText() + " " + s->getName() + " " + juce::String (s->getPosition(), 17) + " "
+                           + juce::String (s->getValue(), 17) + " " + juce::String (s->getCurve(), 17) + " "
+                           + juce::String ((int) s->getMode()) + " " + juce::String (s->getTime().getValue(), 17) + " "
+                           + juce::String (s->getVol().getValue(), 17) + " " + juce::String ((int) s->isSustainStart())
+                           + juce::String ((int) s->isSustainEnd()) + juce::String ((int) s->isRelease())
+                           + juce::String ((int) s->isVolumeInMacro()) + juce::String ((int) s->isFixed()));
+        }
 
     for (int k = 0; k < set.getLFOs().getNumSources(); ++k)
         if (auto* lfo = dynamic_cast<LFO*> (set.getLFOs().getSource (k)))
@@ -131,9 +157,8 @@ TEST (ModulationSources, WhatAnEarlierBuildKeptReadsIntoRealSources)
     EXPECT_EQ (first->getFreq().getValue(), 0.25);
     EXPECT_EQ (first->getTempo().getValue(), 0.5);
     EXPECT_EQ (second->getPhaseMarker().getValue(), 0.75);
-    EXPECT_EQ (i.sources().getNumSources(), 2);
     EXPECT_EQ (i.sources().getSource (1), second);
-    EXPECT_EQ (i.sources().getSource (2), nullptr);
+    EXPECT_EQ (i.sources().getSource (3), nullptr);
     EXPECT_EQ (i.sources().findById ("6f7a8b9c0d1e4cf3a4b5c6d7e8f9a0b1"), second);
 
     auto& followers = i.sources().getFollowers();
@@ -145,7 +170,33 @@ TEST (ModulationSources, WhatAnEarlierBuildKeptReadsIntoRealSources)
     EXPECT_EQ (follower->getAttack().getValue(), 0.125);
     EXPECT_EQ (follower->getRelease().getValue(), 1.4);
 
-    // the lists this build does not read yet come back unchanged, in their places
+    auto& envelopes = i.sources().getEnvelopes();
+    EXPECT_EQ (envelopes.getIdText(), "3c4d5e6f7a8b49c0d1e2f3a4b5c6d7e8");
+    ASSERT_EQ (envelopes.getNumSources(), 1);
+    auto* envelope = dynamic_cast<FlexibleEnvelope*> (envelopes.getSource (0));
+    ASSERT_NE (envelope, nullptr);
+    EXPECT_EQ (envelope->getIdText(), "8b9c0d1e2f3a4eb5c6d7e8f9a0b1c2d3");
+    EXPECT_EQ (envelope->getName(), "EG 1");
+    EXPECT_EQ (envelope->getLoop().getLength(), 4.0);
+    ASSERT_EQ (envelope->getNumSegments(), 3);
+    auto* attack = envelope->getSegment (1);
+    EXPECT_EQ (attack->getIdText(), "0d1e2f3a4b5c40d7e8f9a0b1c2d3e4f5");
+    EXPECT_EQ (attack->getName(), "attack");
+    EXPECT_EQ (attack->getPosition(), 0.25);
+    EXPECT_EQ (attack->getValue(), (double) 0.2f) << "a node value is a float";
+    EXPECT_EQ (attack->getCurve(), 0.3);
+    EXPECT_EQ (attack->getMode(), NodeShape::flex);
+    EXPECT_EQ (attack->getTime().getValue(), 1.5);
+    EXPECT_EQ (attack->getVol().getValue(), 0.75);
+    EXPECT_TRUE (attack->isVolumeInMacro());
+    EXPECT_TRUE (attack->isSustainStart()) << "the older envelope-level flag";
+    EXPECT_TRUE (envelope->getSegment (2)->isRelease());
+    EXPECT_TRUE (envelope->getSegment (0)->isFixed());
+    EXPECT_EQ (i.sources().getNumSources(), 3);
+    EXPECT_EQ (i.sources().getSource (2), envelope);
+    EXPECT_EQ (i.sources().findById ("8b9c0d1e2f3a4eb5c6d7e8f9a0b1c2d3"), envelope);
+
+    // the list this build does not read yet comes back unchanged, in its place
     juce::XmlElement written ("content");
     i.sources().writeXml (written, readmode::hostState);
     auto* set = setElementOf (written);
@@ -154,7 +205,6 @@ TEST (ModulationSources, WhatAnEarlierBuildKeptReadsIntoRealSources)
     for (auto* child : set->getChildIterator())
         order.add (child->getTagName());
     EXPECT_EQ (order.joinIntoString (","), "envelopefollowermodulationsourcelist,envelopelist,lfolist,midiremotehub");
-    EXPECT_TRUE (set->getChildElement (1)->isEquivalentTo (stored->getChildElement (1), false));
     EXPECT_TRUE (set->getChildElement (3)->isEquivalentTo (stored->getChildElement (3), false));
 }
 
@@ -174,6 +224,9 @@ TEST (ModulationSources, TheWholeSetRoundTripsThroughTheHostState)
         lfo->getShape().getDrawnMap().setValue (100, 0.1234567890123);
         lfo->getShape().refresh();
     }
+
+    if (auto* e = dynamic_cast<FlexibleEnvelope*> (i.sources().getEnvelopes().getSource (0)))
+        e->getSegment (1)->getVol().setValue (2.0 / 3.0);
 
     const auto before = describe (i.sources());
     auto state = i.state();
@@ -223,6 +276,7 @@ TEST (ModulationSources, HostileSourceListsAreSafe)
     const char* const documents[] = {
         R"(<content><classicmodulationsources><lfolist><lfo><velomap x="nan" mode="77"/><parameter name="freq" value="1e400"/><parameter name="tempo" value="-5"/></lfo><notanlfo/></lfolist></classicmodulationsources></content>)",
         R"(<content><classicmodulationsources><envelopefollowermodulationsourcelist><envelopefollowermodulationsource><parameter name="gain" value="inf"/><parameter name="attack" value="-1"/><parameter name="release" value="nan"/></envelopefollowermodulationsource><lfo/></envelopefollowermodulationsourcelist></classicmodulationsources></content>)",
+        R"(<content><classicmodulationsources><envelopelist><flexibleenvelope length="-3" release="-1"><flexibleenvelopesegment pos="nan" value="inf"><parameter name="time" value="-9"/></flexibleenvelopesegment><flexibleenvelopesegment pos="0.5" mode="-7"/></flexibleenvelope><lfo/></envelopelist></classicmodulationsources></content>)",
         R"(<content><classicmodulationsources><lfolist><lfolist><lfo/></lfolist></lfolist></classicmodulationsources></content>)",
     };
 
@@ -242,6 +296,17 @@ TEST (ModulationSources, HostileSourceListsAreSafe)
                 lfo->getRenderer().render (64, 0, p);
                 for (int s = 0; s < 64; ++s)
                     ASSERT_TRUE (std::isfinite (lfo->getVoiceBuffer().data[s]));
+            }
+
+        for (int k = 0; k < i.sources().getEnvelopes().getNumSources(); ++k)
+            if (auto* e = dynamic_cast<FlexibleEnvelope*> (i.sources().getEnvelopes().getSource (k)))
+            {
+                EXPECT_GT (e->getLoop().getLength(), 0.0);
+                e->getRenderer().reset();
+                juce::AudioPlayHead::CurrentPositionInfo p;
+                e->getRenderer().render (64, 0, p);
+                for (int s = 0; s < e->getVoiceBuffer().size; ++s)
+                    ASSERT_TRUE (std::isfinite (e->getVoiceBuffer().data[s]));
             }
 
         for (int k = 0; k < i.sources().getFollowers().getNumSources(); ++k)
@@ -267,7 +332,8 @@ TEST (ModulationSources, AStateWithoutTheSetLeavesItAlone)
     const juce::XmlElement without ("content");
     i.sources().readXml (without, readmode::hostState, nullptr);
     EXPECT_EQ (i.sources().getIdText(), "0f3c2a9e5b7d4e1f8a6b9c0d1e2f3a4b");
-    EXPECT_EQ (i.sources().getKeptChildren().size(), 2);
+    EXPECT_EQ (i.sources().getKeptChildren().size(), 1);
+    EXPECT_EQ (i.sources().getEnvelopes().getNumSources(), 1);
     EXPECT_EQ (i.sources().getLFOs().getNumSources(), 2);
 
     // a damaged id is not adopted; the content is read all the same

@@ -1,0 +1,18 @@
+#include "eqeditor/EQEditorsInstall.h"
+
+#include "eq/EQEditors.h"
+#include "eq/EQScene.h"
+#include "eq/EQScenesChildren.h"
+#include "eq/EQScenes.h"
+#include "eqeditor/EQScenesGUI.h"
+#include "eqeditor/ReferenceGUI.h"
+
+namespace pallvenor
+{
+void installEQEditors()
+{
+    EQEditors::setScreenMaker ([] (EQScenes& e) -> juce::Component* { return new EQScenesGUI (e); });
+    EQEditors::setReferenceRowMaker ([] (EQScenesInstanceReference& r) -> juce::Component* { return new ReferenceGUI (r); });
+    EQEditors::setSceneRowMaker ([] (EQScene& s) -> juce::Component* { return new EQSceneComp (s); });
+}
+} // namespace pallvenor
