@@ -68,7 +68,7 @@ AudioItemCompLight::AudioItemCompLight (ListItem& itemToShow)
       nameLabel (std::make_unique<NamableObjectLabel> (itemToShow)),
       deleteButton (std::make_unique<IconButton> ("delete"))
 {
-    itemToShow.addChangeListener (this);
+    itemToShow.addChangeListener (&watcher);
     setWantsKeyboardFocus (true);
 
     nameLabel->setJustificationType (juce::Justification::centred);
@@ -78,7 +78,7 @@ AudioItemCompLight::AudioItemCompLight (ListItem& itemToShow)
     nameLabel->addMouseListener (this, true);
 
     addAndMakeVisible (*deleteButton);
-    deleteButton->addListener (this);
+    deleteButton->addListener (&watcher);
 
     listenToSelections();
 }
@@ -88,10 +88,10 @@ AudioItemCompLight::~AudioItemCompLight()
     stopListeningToSelections();
 
     if (auto* i = item.get())
-        i->removeChangeListener (this);
+        i->removeChangeListener (&watcher);
 
     nameLabel->removeMouseListener (this);
-    deleteButton->removeListener (this);
+    deleteButton->removeListener (&watcher);
 }
 
 ListItem* AudioItemCompLight::getListItem() const { return item.get(); }
@@ -102,13 +102,13 @@ void AudioItemCompLight::listenToSelections()
     if (auto* l = itemList.get())
     {
         itemListSelection = &l->getSelection();
-        itemListSelection->addChangeListener (this);
+        itemListSelection->addChangeListener (&watcher);
     }
 
     if (auto* v = listView.get())
     {
         listViewSelection = &v->getSelection();
-        listViewSelection->addChangeListener (this);
+        listViewSelection->addChangeListener (&watcher);
     }
 }
 
@@ -117,10 +117,10 @@ void AudioItemCompLight::stopListeningToSelections()
     // a selection whose list has gone went with it; a reader that answers another selection
     // now (its source went) no longer has the one the row listened to
     if (auto* l = itemList.get(); l != nullptr && itemListSelection == &l->getSelection())
-        itemListSelection->removeChangeListener (this);
+        itemListSelection->removeChangeListener (&watcher);
 
     if (auto* v = listView.get(); v != nullptr && listViewSelection == &v->getSelection())
-        listViewSelection->removeChangeListener (this);
+        listViewSelection->removeChangeListener (&watcher);
 
     itemListSelection = listViewSelection = nullptr;
 }
@@ -134,7 +134,7 @@ void AudioItemCompLight::setListView (ListReadInterface* view)
     stopListeningToSelections();
     listView = view;
     listenToSelections();
-    changeListenerCallback (nullptr);
+    itemOrSelectionChanged (nullptr);
 }
 
 juce::SelectedItemSet<ListItem*>& AudioItemCompLight::getSelection() const
@@ -322,7 +322,7 @@ bool AudioItemCompLight::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void AudioItemCompLight::changeListenerCallback (juce::ChangeBroadcaster* source)
+void AudioItemCompLight::itemOrSelectionChanged (juce::ChangeBroadcaster* source)
 {
     auto* i = item.get();
     const bool fromSelection = source != nullptr && (source == itemListSelection || source == listViewSelection);
@@ -350,7 +350,7 @@ void AudioItemCompLight::removeItem (const juce::String& transactionName)
     }
 }
 
-void AudioItemCompLight::buttonClicked (juce::Button* button)
+void AudioItemCompLight::rowButtonClicked (juce::Button* button)
 {
     if (button == deleteButton.get())
         removeItem ("remove " + getName());
@@ -370,8 +370,8 @@ AudioItemComp::AudioItemComp (AudioItem& itemToShow)
 
     addAndMakeVisible (*muteButton);
     addAndMakeVisible (*soloButton);
-    muteButton->addListener (this);
-    soloButton->addListener (this);
+    watchButton (*muteButton);
+    watchButton (*soloButton);
 
     zones.add (dropBeforeZone.get());
     zones.add (dropAfterZone.get());
@@ -379,8 +379,8 @@ AudioItemComp::AudioItemComp (AudioItem& itemToShow)
 
 AudioItemComp::~AudioItemComp()
 {
-    muteButton->removeListener (this);
-    soloButton->removeListener (this);
+    unwatchButton (*muteButton);
+    unwatchButton (*soloButton);
     zones.clear();
 }
 
@@ -434,7 +434,7 @@ void AudioItemComp::mouseDrag (const juce::MouseEvent& e)
         dragStarted = AudioDragAndDropContainer::startDraggingObjects (this, { i }, e.mods);
 }
 
-void AudioItemComp::buttonClicked (juce::Button* button)
+void AudioItemComp::rowButtonClicked (juce::Button* button)
 {
     auto* i = audioItem.get();
 

@@ -20,9 +20,7 @@ class ListReadInterface;
     The item, its list and the list view are held weakly; a row whose item has gone paints nothing
     and ignores the user. The selection is the list view's while there is one, else the owner
     list's, else that of the list the item was in when the row was made. */
-class AudioItemCompLight : public juce::Component,
-                           public juce::ChangeListener,
-                           public juce::Button::Listener
+class AudioItemCompLight : public juce::Component
 {
 public:
     explicit AudioItemCompLight (ListItem& item);
@@ -53,12 +51,22 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void buttonClicked (juce::Button* button) override;
+
+    /** A change of the item, of its list's selection or of the list view's selection (null: a
+        refresh asked for): the current row takes the keys, and the row repaints. Rows listen
+        through a member, so derived rows may be change and button listeners themselves. */
+    virtual void itemOrSelectionChanged (juce::ChangeBroadcaster* source);
+
+    /** A click on one of the row's own buttons. */
+    virtual void rowButtonClicked (juce::Button* button);
 
 protected:
     /** Whether the press came from a slider inside the row: such presses only select on release. */
     bool isOnSlider (const juce::MouseEvent& e) const;
+
+    /** Clicks on the button reach rowButtonClicked. */
+    void watchButton (juce::Button& button) { button.addListener (&watcher); }
+    void unwatchButton (juce::Button& button) { button.removeListener (&watcher); }
 
     /** Removes the item into the history's trash, under the lock and in a transaction of that name. */
     void removeItem (const juce::String& transactionName);
@@ -66,9 +74,18 @@ protected:
     bool mouseDownSelected = false;
 
 private:
+    struct Watcher : juce::ChangeListener, juce::Button::Listener
+    {
+        explicit Watcher (AudioItemCompLight& o) : owner (o) {}
+        void changeListenerCallback (juce::ChangeBroadcaster* source) override { owner.itemOrSelectionChanged (source); }
+        void buttonClicked (juce::Button* button) override { owner.rowButtonClicked (button); }
+        AudioItemCompLight& owner;
+    };
+
     void listenToSelections();
     void stopListeningToSelections();
 
+    Watcher watcher { *this };
     juce::WeakReference<ListItem> item;
     juce::WeakReference<ListReadInterface> itemList;
     juce::WeakReference<ListReadInterface> listView;
@@ -114,7 +131,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void buttonClicked (juce::Button* button) override;
+    void rowButtonClicked (juce::Button* button) override;
 
     bool isInterestedInState (DrovankTreeItemDragAndDropComponent& state) override;
     void objectsDropped (int x, int y, DrovankTreeItemDragAndDropComponent& state) override;

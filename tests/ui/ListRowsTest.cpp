@@ -416,7 +416,7 @@ TEST (ListRows, ARowOutlivesItsItemAndItsList)
     EXPECT_EQ (row->getItem(), nullptr);
     (void) paintedImage (*row);
     row->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    row->buttonClicked (&row->getDeleteButton());
+    row->rowButtonClicked (&row->getDeleteButton());
     row->handleItemMenuResult (4);
     row.reset();
 }
