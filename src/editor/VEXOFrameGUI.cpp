@@ -113,7 +113,7 @@ struct VEXOFrameGUI::OpenGLRendering
 };
 #endif
 
-VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), frame (&f)
+VEXOFrameGUI::VEXOFrameGUI (VEXOFrame& f) : juce::AudioProcessorEditor (f), LayoutSlotProvider (&f, *this), frame (&f)
 {
     setComponentID ("UI");
 
@@ -373,6 +373,9 @@ VEXOFrameGUI::~VEXOFrameGUI()
     openGL.reset();
     setConstrainer (nullptr);
 
+    // a panel open over the product editor may lean on what goes below
+    closeModal();
+
     if (auto* f = frame.get())
     {
         f->getCommandManager().setFirstCommandTarget (nullptr);
@@ -444,7 +447,10 @@ void VEXOFrameGUI::changeListenerCallback (juce::ChangeBroadcaster*)
         }
 
         if (productEditor != nullptr)
+        {
             addAndMakeVisible (*productEditor);
+            addSlot ("product", productEditor.get());
+        }
     }
 
     if (getParentComponent() != nullptr)

@@ -8,6 +8,7 @@
 #include "object/UIStateSource.h"
 #include "services/HelpSource.h"
 #include "ui/AudioDragAndDropContainer.h"
+#include "ui/LayoutSlotProvider.h"
 
 #include <functional>
 
@@ -27,9 +28,11 @@ public:
     sizes itself from the product editor, the skin or the stored size, and dims everything
     while the power is off. Its children find the frame's history, lock, UI state and context
     editors among their parents, and it is the outermost drag container of everything inside it.
+    The product editor's area is the layout slot "product", over which panels open modally.
     It answers the application commands; quit only in the standalone program, where stopping the
     message loop ends the program rather than the host. Message thread only. */
 class VEXOFrameGUI : public juce::AudioProcessorEditor,
+                     public LayoutSlotProvider,
                      public juce::ChangeListener,
                      public VEXOCommandTarget,
                      public HistorySource,

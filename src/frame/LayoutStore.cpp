@@ -18,12 +18,12 @@ void LayoutStore::storeComponent (const juce::String& slotName, juce::Component*
     slots.set (slotName, juce::WeakReference<juce::Component> (component));
 }
 
-OverLayComponent* LayoutStore::findOverLayComponent (const juce::String& slotName) const
+OverLayComponentBase* LayoutStore::findOverLayComponent (const juce::String& slotName) const
 {
     if (! slots.contains (slotName))
         return nullptr;
 
-    return dynamic_cast<OverLayComponent*> (slots[slotName].get());
+    return dynamic_cast<OverLayComponentBase*> (slots[slotName].get());
 }
 
 void LayoutStore::setMainComponent (juce::Component* component)
@@ -42,7 +42,7 @@ void LayoutStore::setMainComponent (juce::Component* component)
             mainComponent->addComponentListener (provider);
 }
 
-void LayoutStore::addLayoutSlotProvider (LayoutSlotProvider* provider)
+void LayoutStore::addLayoutSlotProvider (LayoutSlotProviderBase* provider)
 {
     if (provider == nullptr || providers.contains (provider))
         return;
@@ -53,7 +53,7 @@ void LayoutStore::addLayoutSlotProvider (LayoutSlotProvider* provider)
         mainComponent->addComponentListener (provider);
 }
 
-void LayoutStore::removeLayoutSlotProvider (LayoutSlotProvider* provider)
+void LayoutStore::removeLayoutSlotProvider (LayoutSlotProviderBase* provider)
 {
     if (! providers.contains (provider))
         return;
@@ -64,7 +64,7 @@ void LayoutStore::removeLayoutSlotProvider (LayoutSlotProvider* provider)
         mainComponent->removeComponentListener (provider);
 }
 
-void LayoutStore::applyLayoutTo (LayoutSlotProvider& provider)
+void LayoutStore::applyLayoutTo (LayoutSlotProviderBase& provider)
 {
     // copied first: placing a panel may change what is stored
     juce::Array<std::pair<juce::String, juce::WeakReference<juce::Component>>> remembered;
@@ -73,11 +73,11 @@ void LayoutStore::applyLayoutTo (LayoutSlotProvider& provider)
         remembered.add ({ i.getKey(), i.getValue() });
 
     for (auto& [slotName, component] : remembered)
-        if (auto* panel = dynamic_cast<OverLayComponent*> (component.get()))
+        if (auto* panel = dynamic_cast<OverLayComponentBase*> (component.get()))
             if (provider.hasLayoutSlot (slotName))
                 provider.placeInSlot (slotName, *panel);
 
     if (mainComponent != nullptr)
-        provider.layoutMainComponent (*mainComponent, juce::BorderSize<int> (0));
+        provider.layoutMainComponent (*mainComponent, modal.insets);
 }
 } // namespace pallvenor

@@ -158,6 +158,7 @@ void ModulationConnection::bind()
     else
     {
         t->blockConnections.addIfNotAlreadyThere (this);
+        t->blockConnectionsChanged();
 
         if (readsOwn)
             input = &ownBuffer;
@@ -178,6 +179,7 @@ void ModulationConnection::unregister()
             const juce::ScopedLock sl (t->getNodeLock());
             t->voiceConstantConnections.removeAllInstancesOf (this);
             t->blockConnections.removeAllInstancesOf (this);
+            t->blockConnectionsChanged();
             readBuffer = nullptr;
             inputBuffer = nullptr;
         }

@@ -125,6 +125,10 @@ public:
     /** As above, starting from the float value combined with the neutral offset. */
     bool processModulation (int numSamples) noexcept;
 
+    /** Whether a block connection is bound; read without the lock, so that a fold with nothing
+        to fold costs no lock. A connection bound meanwhile is folded from the next block on. */
+    bool hasBlockConnections() const noexcept { return boundBlockConnections.load (std::memory_order_acquire) > 0; }
+
     /** The fold once, for one voice: value combined with every voice-constant connection. */
     double applyVoiceConstantConnections (double value) const;
 
@@ -153,6 +157,9 @@ protected:
 
     void setFloatValue (float v) noexcept { floatValue.store (v, std::memory_order_relaxed); }
 
+    /** Under the lock, after every change of blockConnections. */
+    void blockConnectionsChanged() noexcept { boundBlockConnections.store (blockConnections.size(), std::memory_order_release); }
+
     /** Tells every watcher that the base value changed, last registered first. */
     void notifyValueWatchers();
 
@@ -175,6 +182,7 @@ private:
     static void fold (const ModulationBuffer& in, double* out, int numSamples, float depth, bool add, float range) noexcept;
 
     std::atomic<float> floatValue { 0.0f };
+    std::atomic<int> boundBlockConnections { 0 };
     juce::Array<ModulationValueWatcher*> valueWatchers;
     bool foldedLastBlock = false;
     double filledValue = 0.0;

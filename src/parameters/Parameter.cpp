@@ -216,12 +216,16 @@ void Parameter::setValueFromAudioThread (double x)
 
 bool Parameter::foldModulatedValue() noexcept
 {
+    double next = std::numeric_limits<double>::quiet_NaN();
+
+    // Nothing bound: the plain value, without the lock or the buffer.
+    if (! hasBlockConnections())
+        return ! std::isnan (modulatedValue.exchange (next, std::memory_order_relaxed));
+
     // The folded frame is read under the lock the fold takes, so no preparation can move it.
     const juce::ScopedTryLock sl (getNodeLock());
     if (! sl.isLocked())
         return false; // the graph is being changed right now: the last modulated value stays
-
-    double next = std::numeric_limits<double>::quiet_NaN();
 
     if (processModulation (1, getValue()))
     {

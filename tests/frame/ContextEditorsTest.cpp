@@ -158,9 +158,9 @@ TEST (ContextEditorsTest, ManagerOutlivingItsComponentIsHarmless)
 //==============================================================================
 namespace
 {
-struct Overlay : public OverLayComponent {};
+struct Overlay : public OverLayComponentBase {};
 
-struct Provider : public LayoutSlotProvider
+struct Provider : public LayoutSlotProviderBase
 {
     juce::StringArray known, placed;
     juce::Component* laidOut = nullptr;
@@ -168,7 +168,7 @@ struct Provider : public LayoutSlotProvider
     int moves = 0;
 
     bool hasLayoutSlot (const juce::String& slotName) override { return known.contains (slotName); }
-    void placeInSlot (const juce::String& slotName, OverLayComponent&) override { placed.add (slotName); }
+    void placeInSlot (const juce::String& slotName, OverLayComponentBase&) override { placed.add (slotName); }
     void layoutMainComponent (juce::Component& main, juce::BorderSize<int> m) override { laidOut = &main; margins = m; }
     void componentMovedOrResized (juce::Component&, bool, bool) override { ++moves; }
 };

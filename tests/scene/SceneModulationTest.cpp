@@ -180,6 +180,31 @@ TEST (SceneBandModulation, WithoutContributingModulationTheOutputIsUnchanged)
     EXPECT_EQ (removed.band->getSettings().gainDb, plain.band->getSettings().gainDb);
 }
 
+// A band that has been playing unmodulated hears a connection made meanwhile from the next
+// block on, and a connection removed no longer from the next block on.
+TEST (SceneBandModulation, AConnectionMadeWhilePlayingIsFoldedFromTheNextBlock)
+{
+    ModulatedScene scene;
+    auto& gain = scene.band->getGainParameter();
+    gain.setValue (0.4);
+    scene.run (noise (4096));
+    EXPECT_FALSE (gain.isModulated());
+
+    SSE2Buffer pairs (block);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        ASSERT_NE (scene.connect (gain, 0.5, 1.0), nullptr);
+        scene.scene.process (pairs);
+        EXPECT_TRUE (gain.isModulated());
+        EXPECT_NEAR (gain.getModulatedValue(), 0.2, 1e-12);
+
+        gain.removeAllConnections (nullptr);
+        scene.scene.process (pairs);
+        EXPECT_FALSE (gain.isModulated());
+        EXPECT_EQ (gain.getModulatedValue(), 0.4);
+    }
+}
+
 // What is shown and stored is the band's own setting: a modulated band writes the same state
 // and answers the same values as the band without its connections.
 TEST (SceneBandModulation, TheModulatedValueIsHeardButNeitherShownNorStored)
