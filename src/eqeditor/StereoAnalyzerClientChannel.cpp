@@ -245,8 +245,13 @@ void StereoAnalyzerClientChannel::paint (juce::Graphics& g, int w, int h, juce::
     g.setColour (colour.withMultipliedAlpha (0.6f));
     g.strokePath (peak, juce::PathStrokeType (0.5f));
 
-    g.setTiledImageFill (tile, 0, 0, 0.5f);
-    g.fillPath (fill);
+    // The hatch tiled from the origin, drawn through the area as a clip: a ready image of the
+    // hatch costs a fraction of a tiled fill.
+    g.saveState();
+    g.reduceClipRegion (fill);
+    g.setOpacity (0.5f);
+    g.drawImageAt (EQBandFill::createHatchImage (getType(), getColour(), w, h), 0, 0);
+    g.restoreState();
 }
 
 void StereoAnalyzerClientChannel::install()

@@ -126,3 +126,47 @@ TEST_F (AnalyserViewTest, APictureLoadsWhenItsPathChangesAndABadOneKeepsIt)
     file.dispatchPendingMessages();
     EXPECT_TRUE (closeTo (paintedImage (picture).getPixelAt (3, 12), juce::Colours::blue));
 }
+
+TEST_F (AnalyserViewTest, TheMastersAddButtonInAWindowAddsAnotherInstancesSpectrum)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    GraphPlugin a, b;
+    EditorHost host;
+    host.setSize (800, 400);
+    polyviewUI view (a.eq().getPost());
+    host.addAndMakeVisible (view);
+    view.setBounds (host.getLocalBounds());
+    host.setTopLeftPosition ({ 20, 20 });
+    host.addToDesktop (0);
+    host.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&host] { return host.getPeer() != nullptr && host.isShowing(); }));
+    PeerMouse mouse (host);
+
+    auto* master = dynamic_cast<StereoAnalyzerReference::UI*> (view.getReferencePanel().getRow (0));
+    ASSERT_NE (master, nullptr);
+    const auto at = host.getLocalPoint (&master->getAddButton(), master->getAddButton().getLocalBounds().getCentre()).toFloat();
+    const int idOfB = a.eq().getPost().getReferences().getGroup()->getAnalysers().indexOf (&b.eq().getPost().getAnalyser()) + 1;
+
+    {
+        ScriptedMenus menus ({ idOfB });
+        mouse.move (at);
+        mouse.click (at);
+        ASSERT_TRUE (pumpUntil ([&menus] { return ! menus.shown.empty(); }));
+    }
+    auto& list = a.eq().getPost().getReferences();
+    auto* toB = dynamic_cast<StereoAnalyzerReference*> (list.findReferenceFor (&b.eq().getPost().getAnalyser()));
+    ASSERT_NE (toB, nullptr);
+    EXPECT_EQ (host.history.getUndoDescription(), "add reference");
+
+    // two references: the panel takes its width from the graph
+    ASSERT_TRUE (pumpUntil ([&view] { return view.getGrid().getWidth() == 800 - 96; }));
+    ASSERT_TRUE (pumpUntil ([&view] { return view.getReferencePanel().getNumRows() == 2; }));
+    EXPECT_EQ (view.getReferencePanel().getHeight(), 72);
+
+    ASSERT_TRUE (host.history.undo());
+    EXPECT_EQ (list.findReferenceFor (&b.eq().getPost().getAnalyser()), nullptr);
+    ASSERT_TRUE (pumpUntil ([&view] { return view.getGrid().getWidth() == 800; }));
+    host.removeFromDesktop();
+}

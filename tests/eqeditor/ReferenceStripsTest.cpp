@@ -489,3 +489,45 @@ TEST (TwoInstances, EachShowsTheOthersStripCurveAndMeterAndEditsItsSound)
     host.removeChildComponent (&view);
 }
 } // namespace pallvenor::test
+
+#include "eqeditor/AnalyzerReferencesGUI.h"
+
+namespace pallvenor::test
+{
+TEST (EQAnalyserLayer, AReferenceShowsItsSpectraAndItsMenuSwitchesThem)
+{
+    installAnalyserDisplays();
+    TwoInstances two;
+    auto& a = two.a.eq();
+    auto& own = two.refTo (a, a);
+    auto& other = two.refTo (a, two.b.eq());
+    ASSERT_EQ (own.getGraphClients().size(), 8);
+    EXPECT_EQ (own.getGraphClients()[4]->getEnabledParameter().getName(), "enabledmidpre");
+    EXPECT_EQ (own.getGraphClients()[5]->getEnabledParameter().getName(), "enabledmidpost");
+    EXPECT_TRUE (own.getGraphClients()[5]->isEnabled()) << "the output's mid view shows at first";
+
+    EQMasterGUI view (a);
+    view.setSize (400, 200);
+    ASSERT_EQ (view.getAnalysers().getNumLayers(), 1);
+    EXPECT_EQ (view.getAnalysers().getLayer (0)->getReference(), &own);
+    EXPECT_EQ (view.getAnalysers().getLayer (0)->getNumClients(), 8);
+    (void) paintedImage (view);
+
+    // a click on the analyser layer asks every display to drop its held peaks
+    const auto resets = a.getAnalyserSettings().getSettings().getPeakHoldResets();
+    view.getAnalysers().mouseUp (mouseOn (view.getAnalysers(), { 5, 5 }));
+    EXPECT_EQ (a.getAnalyserSettings().getSettings().getPeakHoldResets(), resets + 1);
+
+    MenuCatcher menus;
+    GraphButton ownButton (own), otherButton (other);
+    ownButton.setBounds (0, 0, 24, 24);
+    otherButton.setBounds (0, 0, 24, 24);
+    ownButton.mouseUp (mouseOn (ownButton, { 5, 5 }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (menus.texts().contains ("input analyser"));
+    EXPECT_TRUE (menus.texts().contains ("output analyser"));
+    EXPECT_TRUE (menus.texts().contains ("analyser settings"));
+    otherButton.mouseUp (mouseOn (otherButton, { 5, 5 }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (menus.texts().contains ("output analyser"));
+    EXPECT_FALSE (menus.texts().contains ("analyser settings")) << "only on the reference to the own instance";
+}
+} // namespace pallvenor::test
