@@ -57,8 +57,10 @@ public:
     // the product has none.
     /** The product's main editor. */
     virtual juce::Component* createEditor() { return nullptr; }
-    /** The editor's toolbar. */
-    virtual juce::Component* createToolbar() { return nullptr; }
+    /** The editor's toolbar, from the maker the editor floor installs; null without one. */
+    virtual juce::Component* createToolbar();
+    using ToolbarMaker = juce::Component* (*) (Product&);
+    static void setToolbarMaker (ToolbarMaker maker) noexcept;
     /** The help bar under the editor, from the maker the UI floor installs; null without one. */
     virtual juce::Component* createStatusBar();
     using StatusBarMaker = juce::Component* (*)();
@@ -160,6 +162,10 @@ public:
     ~MultiFxProduct() override;
 
     MultiFXChainElement& getRoot() noexcept { return *root; }
+
+    /** The live product whose root is the element, or null. Message thread: an element's own
+        toolbar finds the product it serves through this. */
+    static MultiFxProduct* findProductOf (const MultiFXChainElement& element);
     MultiFXChainElementFactory& getFactory() noexcept { return *factory; }
 
     void prepareToPlay (double sampleRate, int blockSize) override;
@@ -170,7 +176,7 @@ public:
 
     /** The skin view while the skin has a file, else the root's main editor. */
     juce::Component* createEditor() override;
-    /** The root's toolbar. */
+    /** The root's toolbar; the product's own when the root has none. */
     juce::Component* createToolbar() override;
 
     /** Tells the frame the root's latency. */
@@ -239,6 +245,9 @@ public:
     HostModulationSources& getHostSources() noexcept { return sources->getHostSources(); }
 
     void releaseResources() override;
+    /** The LFOs and envelope followers render the block (from the host's position and the
+        block's input) before the root, whose parameters read them, processes it. */
+    void processBlock (juce::AudioBuffer<float>& block) override;
     /** The sources run at the root's oversampled rate: they are prepared for it before the new
         latency is told. */
     void sampleRateChanged (double) override;
