@@ -4,6 +4,7 @@
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 #include "object/Translate.h"
+#include "ui/LayoutSlotProvider.h"
 #include "ui/ParameterSlider.h"
 #include "ui/TarvilLook.h"
 #include "ui/ToolbarSlider.h"
@@ -61,7 +62,7 @@ FrameToolbar::~FrameToolbar()
     if (frame != nullptr)
         frame->removeChangeListener (this);
 
-    closeSettings();
+    // an open settings page belongs to the window's layout slot and stays
     powerToggle.reset();
     helpToggle.reset();
     presetBar.reset();
@@ -150,7 +151,7 @@ void FrameToolbar::buttonClicked (juce::Button* button)
     if (button != &gear)
         return;
 
-    // a page closed some other way leaves the gear off
+    // a page closed some other way, or replaced by another, leaves the gear off
     syncGear();
     gear.setToggleState (! gear.getToggleState(), juce::dontSendNotification);
     gear.buttonStateChanged();
@@ -166,9 +167,18 @@ void FrameToolbar::parentHierarchyChanged()
     syncGear();
 }
 
+bool FrameToolbar::isShowingSettings()
+{
+    auto* provider = LayoutSlotProvider::findLayoutSlotProvider (this);
+    auto* product = frame != nullptr ? frame->getProduct() : nullptr;
+
+    return provider != nullptr && product != nullptr && provider->isShowingModal()
+        && provider->getModalOwnerKey() == static_cast<const void*> (product);
+}
+
 void FrameToolbar::syncGear()
 {
-    const bool shown = settingsPanel != nullptr && settingsPanel->isShowing();
+    const bool shown = isShowingSettings();
 
     if (gear.getToggleState() != shown)
     {
@@ -180,24 +190,20 @@ void FrameToolbar::syncGear()
 void FrameToolbar::openSettings()
 {
     auto* product = frame != nullptr ? frame->getProduct() : nullptr;
-    auto* window = findParentComponentOfClass<VEXOFrameGUI>();
+    auto* provider = LayoutSlotProvider::findLayoutSlotProvider (this);
 
-    if (product == nullptr || window == nullptr)
+    if (product == nullptr || provider == nullptr || ! provider->hasSlot ("product") || isShowingSettings())
     {
-        gear.setToggleState (false, juce::dontSendNotification);
-        gear.buttonStateChanged();
+        syncGear();
         return;
     }
 
-    closeSettings();
-
-    auto* panel = new juce::PropertyPanel();
-    settingsPanel = panel;
+    auto panel = std::make_unique<juce::PropertyPanel>();
     panel->setComponentID ("AdvancedSettings");
     product->addPropertiesTo (*panel);
     panel->setBufferedToImage (true);
 
-    // made see-through before it is shown, never after handing it over
+    // made see-through before it is handed over: the slot owns it from then on
     auto* look = TarvilLook::getInstance();
     const auto text = look != nullptr ? look->textColour : juce::Colours::white;
     panel->setOpaque (false);
@@ -208,23 +214,19 @@ void FrameToolbar::openSettings()
         child->setColour (juce::PropertyComponent::labelTextColourId, text);
     }
 
-    auto area = window->getLocalBounds();
-
-    if (auto* editor = window->getProductEditor())
-        area = editor->getBounds();
-
-    panel->setBounds (area.reduced (10));
-    window->addAndMakeVisible (panel);
+    settingsPanel = panel.get();
+    provider->showModalInSlot ("product", static_cast<const void*> (product), panel.release(), juce::BorderSize<int> (10));
+    syncGear();
 }
 
 void FrameToolbar::closeSettings()
 {
-    // the page is built afresh on every opening, so it always shows current values
-    if (auto* panel = settingsPanel.getComponent())
-    {
-        settingsPanel = nullptr;
-        delete panel;
-    }
+    // only the page this gear opened: a panel another control put there stays
+    if (auto* provider = LayoutSlotProvider::findLayoutSlotProvider (this); provider != nullptr && isShowingSettings())
+        provider->closeModal();
+
+    settingsPanel = nullptr;
+    syncGear();
 }
 
 //==============================================================================

@@ -47,7 +47,7 @@ public:
     IconButton& getGear() noexcept { return gear; }
     ToolbarSlider* getPowerToggle() const noexcept { return powerToggle.get(); }
     ToolbarSlider* getHelpToggle() const noexcept { return helpToggle.get(); }
-    /** The settings page the gear opened, while it is shown. */
+    /** The settings page the gear opened, while the window shows it. */
     juce::PropertyPanel* getSettingsPanel() const noexcept { return settingsPanel.getComponent(); }
 
     /** Makes products build their toolbars from these classes. */
@@ -69,6 +69,8 @@ private:
     void openSettings();
     void closeSettings();
     void syncGear();
+    /** Whether the window shows this product's settings page now. */
+    bool isShowingSettings();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrameToolbar)
 };

@@ -25,7 +25,6 @@ int lineHeight()
 
     return 24;
 }
-
 juce::String tooltipFor (const juce::String& key)
 {
     if (auto* table = Translate::getInstance())
@@ -47,7 +46,7 @@ std::unique_ptr<juce::Drawable> menuIcon (const juce::String& name)
 } // namespace
 
 //==============================================================================
-SnapshotListGUI::SnapshotListGUI (PresetListBase& l) : list (&l)
+SnapshotListGUI::SnapshotListGUI (PresetListBase& l) : ContentSizedComponent (1), list (&l)
 {
     l.addChangeListener (this);
     rebuild();
@@ -64,10 +63,20 @@ void SnapshotListGUI::changeListenerCallback (juce::ChangeBroadcaster*)
     rebuild();
 }
 
+juce::Array<juce::TextButton*> SnapshotListGUI::getButtons() const
+{
+    juce::Array<juce::TextButton*> buttons;
+
+    for (auto* row : rows)
+        buttons.add (dynamic_cast<juce::TextButton*> (row));
+
+    return buttons;
+}
+
 void SnapshotListGUI::rebuild()
 {
     // the list's change messages are asynchronous, so no button is ever deleted inside its own click
-    buttons.clear();
+    rows.clear();
 
     if (auto* l = list.get())
     {
@@ -75,53 +84,26 @@ void SnapshotListGUI::rebuild()
 
         for (int i = 1; i <= l->getNumSnapshots(); ++i)
         {
-            auto* button = buttons.add (new juce::TextButton (juce::String (i)));
+            auto* button = new juce::TextButton (juce::String (i));
             auto* snapshot = l->getSnapshot (i - 1);
             button->setTooltip (snapshot != nullptr ? snapshot->getStringAttribute ("time") : juce::String());
             button->setComponentID ("SnapShotLoadButton");
             button->setBounds (0, 0, h, h);
             button->addMouseListener (this, true);
-            addAndMakeVisible (button);
+            addChild (button);
         }
     }
 
     updateSize();
 }
 
-void SnapshotListGUI::updateSize()
-{
-    const int lh = lineHeight(), h = getHeight();
-    int x = 0;
-
-    for (int i = buttons.size(); --i >= 0;)
-    {
-        auto* button = buttons.getUnchecked (i);
-        const int w = juce::jmax (button->getWidth(), lh);
-        button->setBounds (x, 0, w, h);
-        x += w;
-    }
-
-    setSize (x, h);
-}
-
-void SnapshotListGUI::resized()
-{
-    int x = 0;
-
-    for (int i = buttons.size(); --i >= 0;)
-    {
-        auto* button = buttons.getUnchecked (i);
-        button->setBounds (x, 0, button->getWidth(), getHeight());
-        x += button->getWidth();
-    }
-}
-
 void SnapshotListGUI::mouseUp (const juce::MouseEvent& e)
 {
     auto* l = list.get();
-    const int index = buttons.indexOf (dynamic_cast<juce::TextButton*> (e.eventComponent));
+    const int index = indexOfChild (e.eventComponent);
 
-    if (l == nullptr || index < 0 || ! e.eventComponent->getLocalBounds().contains (e.getPosition()))
+    if (l == nullptr || index < 0 || ! e.eventComponent->getLocalBounds().contains (e.getPosition())
+        || ! juce::isPositiveAndBelow (index, l->getNumSnapshots()))
         return;
 
     if (e.mods.isAltDown())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "ui/ContentSizedComponent.h"
 #include "ui/DrovankDragAndDropTarget.h"
 
 #include <memory>
@@ -14,7 +15,7 @@ class VEXOHistory;
 
 /** One numbered button per snapshot of a preset list, the newest on the left: a click loads that
     snapshot as one undo step, an Alt-click deletes it. The strip is as wide as its buttons. */
-class SnapshotListGUI : public juce::Component,
+class SnapshotListGUI : public ContentSizedComponent,
                         public juce::ChangeListener
 {
 public:
@@ -23,19 +24,15 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void resized() override;
 
-    /** The buttons in snapshot order (button i loads snapshot i). */
-    const juce::OwnedArray<juce::TextButton>& getButtons() const noexcept { return buttons; }
-
-    /** Lays the buttons out from the last to the first and takes their summed width. */
-    void updateSize();
+    /** The buttons in snapshot order (button i loads snapshot i); every change of the list
+        makes new ones. */
+    juce::Array<juce::TextButton*> getButtons() const;
 
 private:
     void rebuild();
 
     juce::WeakReference<PresetListBase> list;
-    juce::OwnedArray<juce::TextButton> buttons;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapshotListGUI)
 };

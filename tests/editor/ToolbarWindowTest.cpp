@@ -11,6 +11,7 @@
 #include "object/VEXOHistory.h"
 #include "services/DialogSeam.h"
 #include "services/MenuSeam.h"
+#include "ui/LayoutSlotProvider.h"
 #include "ui/ParameterSlider.h"
 #include "ui/ToolbarSlider.h"
 
@@ -363,8 +364,8 @@ TEST_F (ToolbarWindow, SnapshotsAreTakenLoadedAsOneUndoStepAndCleared)
     ASSERT_TRUE (pumpUntil ([&] { return bar().getSnapshotStrip().getButtons().size() == 3; }));
     EXPECT_FALSE (history().canUndo()) << "taking a snapshot records nothing";
 
-    // newest on the left: 3 2 1
-    auto& buttons = bar().getSnapshotStrip().getButtons();
+    // newest on the left: 3 2 1; every change of the list makes new buttons
+    auto buttons = bar().getSnapshotStrip().getButtons();
     EXPECT_EQ (buttons[2]->getButtonText(), "3");
     EXPECT_LT (buttons[2]->getX(), buttons[1]->getX());
     EXPECT_LT (buttons[1]->getX(), buttons[0]->getX());
@@ -374,6 +375,8 @@ TEST_F (ToolbarWindow, SnapshotsAreTakenLoadedAsOneUndoStepAndCleared)
 
     setLevel (1.0);
     history().clearUndoHistory();
+    pumpMessages (50);
+    buttons = bar().getSnapshotStrip().getButtons();
     click (*buttons[0]);
     EXPECT_NEAR (level(), 0.2, 1e-6);
     EXPECT_NEAR (renderLevel() / full, 0.2f, 0.01f);
@@ -399,6 +402,9 @@ TEST_F (ToolbarWindow, SnapshotsAreTakenLoadedAsOneUndoStepAndCleared)
     // Alt deletes: no undo entry
     const auto undoName = history().getUndoDescription();
     const int steps = history().getNumActionsInCurrentTransaction();
+    pumpMessages (50);
+    buttons = bar().getSnapshotStrip().getButtons();
+    ASSERT_EQ (buttons.size(), 3);
     click (*buttons[2], juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::altModifier);
     ASSERT_TRUE (pumpUntil ([&] { return bar().getSnapshotStrip().getButtons().size() == 2; }));
     EXPECT_EQ (presets().getNumSnapshots(), 2);
@@ -499,25 +505,49 @@ TEST_F (ToolbarWindow, TheToolbarFoldsIntoTwoRowsBelowItsWidthAndBack)
 
 TEST_F (ToolbarWindow, TheGearOpensAFreshSettingsPageAndClosesIt)
 {
+    auto* provider = LayoutSlotProvider::findLayoutSlotProvider (toolbar);
+    ASSERT_NE (provider, nullptr);
+
     click (toolbar->getGear());
     auto* first = toolbar->getSettingsPanel();
     ASSERT_NE (first, nullptr);
     juce::Component::SafePointer<juce::Component> firstPage (first);
     EXPECT_EQ (first->getComponentID(), "AdvancedSettings");
+    EXPECT_EQ (provider->getModalComponent(), first);
     EXPECT_TRUE (first->isShowing());
     EXPECT_TRUE (toolbar->getGear().getToggleState());
-    EXPECT_EQ (first->getBounds(), window->getProductEditor()->getBounds().reduced (10));
     EXPECT_FALSE (first->isOpaque());
+    const auto area = window->getLocalArea (first, first->getLocalBounds());
+    EXPECT_TRUE (window->getProductEditor()->getBounds().reduced (10).contains (area)) << area.toString();
+    EXPECT_FALSE (first->getChildren().isEmpty());
 
     click (toolbar->getGear());
     EXPECT_EQ (firstPage.getComponent(), nullptr);
     EXPECT_EQ (toolbar->getSettingsPanel(), nullptr);
     EXPECT_FALSE (toolbar->getGear().getToggleState());
 
-    wet().setValue (0.7);
+    // the third click builds a new page
     click (toolbar->getGear());
     ASSERT_NE (toolbar->getSettingsPanel(), nullptr);
     EXPECT_TRUE (toolbar->getSettingsPanel()->isShowing());
+    EXPECT_TRUE (toolbar->getGear().getToggleState());
+
+    // a panel another control opened in its place is not closed by the gear: it opens its page again
+    auto* foreign = new juce::Label ("foreign", "foreign");
+    foreign->setSize (100, 30);
+    juce::Component::SafePointer<juce::Component> foreignPanel (foreign);
+    provider->showModalInSlot ("product", static_cast<const void*> (this), foreign, {});
+    ASSERT_EQ (provider->getModalComponent(), foreign);
+    click (toolbar->getGear());
+    EXPECT_NE (toolbar->getSettingsPanel(), nullptr);
+    EXPECT_TRUE (toolbar->getGear().getToggleState());
+    EXPECT_EQ (provider->getModalComponent(), toolbar->getSettingsPanel());
+    EXPECT_EQ (foreignPanel.getComponent(), nullptr) << "the slot shows one panel at a time";
+
+    // closed some other way (Escape), the gear follows at the next click
+    provider->closeModal();
+    click (toolbar->getGear());
+    EXPECT_NE (toolbar->getSettingsPanel(), nullptr);
     EXPECT_TRUE (toolbar->getGear().getToggleState());
 }
 } // namespace
