@@ -5,6 +5,7 @@
 namespace pallvenor
 {
 class EQScene;
+class EQSceneBand;
 class EQScenes;
 class EQScenesInstanceReference;
 
@@ -17,16 +18,21 @@ struct EQEditors
     using ToolbarMaker = juce::Component* (*) (EQScenes&, juce::Component* productSide);
     using ReferenceRowMaker = juce::Component* (*) (EQScenesInstanceReference&);
     using SceneRowMaker = juce::Component* (*) (EQScene&);
+    using BandMaker = juce::Component* (*) (EQSceneBand&);
 
     static void setScreenMaker (ScreenMaker maker) noexcept;
     static void setToolbarMaker (ToolbarMaker maker) noexcept;
     static void setReferenceRowMaker (ReferenceRowMaker maker) noexcept;
     static void setSceneRowMaker (SceneRowMaker maker) noexcept;
+    static void setBandMakers (BandMaker rowMaker, BandMaker editorMaker) noexcept;
 
     /** Each a new component owned by the caller, or null. Message thread. */
     static juce::Component* createScreen (EQScenes& element);
     static juce::Component* createToolbar (EQScenes& element, juce::Component* productSide);
     static juce::Component* createReferenceRow (EQScenesInstanceReference& reference);
     static juce::Component* createSceneRow (EQScene& scene);
+    /** A band's row in the band list, and its one-row editor. */
+    static juce::Component* createBandRow (EQSceneBand& band);
+    static juce::Component* createBandEditor (EQSceneBand& band);
 };
 } // namespace pallvenor

@@ -1,5 +1,7 @@
 #include "eq/EQSceneBand.h"
 
+#include "eq/EQEditors.h"
+
 #include "eq/ChannelSwitches.h"
 #include "eq/EQInstanceList.h"
 #include "eq/EQScene.h"
@@ -201,6 +203,9 @@ void EQSceneBand::setSideChainSource (const juce::String& name)
     }
     sendChangeMessage();
 }
+
+juce::Component* EQSceneBand::createItemComponent() { return EQEditors::createBandRow (*this); }
+juce::Component* EQSceneBand::createBandEditor() { return EQEditors::createBandEditor (*this); }
 
 void EQSceneBand::updateDetectorBand (bool on)
 {

@@ -123,8 +123,10 @@ public:
         thread, while the band is in no list. */
     void resetForReuse();
 
-    /** The band's editor and list row are not built yet. */
-    juce::Component* createItemComponent() override { return nullptr; }
+    /** The band's row in the band list, owned by the caller; null before the editors are installed. */
+    juce::Component* createItemComponent() override;
+    /** The band's one-row editor, owned by the caller; null before the editors are installed. */
+    juce::Component* createBandEditor();
 
     /** True for the band itself and for the instance its side chain is taken from. */
     bool dependsOn (Dependency* object) override;

@@ -1,5 +1,6 @@
 #include "eq/EQScenesChildren.h"
 
+#include "analysis/AnalyserDisplays.h"
 #include "eq/EQEditors.h"
 #include "eq/EQScenes.h"
 #include "eq/Polyview.h"
@@ -179,6 +180,22 @@ void EQScenesInstanceReference::readXmlContent (const juce::XmlElement& element,
 
     setAnalyserVisible (readMode ("analyser", analyserMode));
     setCurveVisible (readMode ("curve", curveMode));
+}
+
+const juce::OwnedArray<AnalyzerClient>& EQScenesInstanceReference::getGraphClients()
+{
+    if (graphClients.isEmpty() && preRenderer != nullptr && postRenderer != nullptr)
+    {
+        for (int type = 0; type < 4; ++type)
+            for (auto* renderer : { preRenderer.get(), postRenderer.get() })
+                if (auto* client = AnalyserDisplays::createStereoClient (type, *renderer, renderer == preRenderer.get() ? "pre" : "post"))
+                    graphClients.add (client);
+
+        if (graphClients.size() == 8)
+            graphClients[5]->getEnabledParameter().setValue (1.0);
+    }
+
+    return graphClients;
 }
 
 juce::Component* EQScenesInstanceReference::createItemComponent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "analysis/AnalyzerClient.h"
 #include "analysis/StereoAnalyzer.h"
 #include "eq/EQInstanceList.h"
 #include "object/PresetList.h"
@@ -45,6 +46,11 @@ public:
     StereoAnalyzerRenderer* getPreRenderer() const noexcept { return preRenderer.get(); }
     StereoAnalyzerRenderer* getPostRenderer() const noexcept { return postRenderer.get(); }
 
+    /** The reference's eight spectrum displays, made on first use through the installed maker
+        (none without one): per channel view left, right, mid, side the "pre" display, then the
+        "post" one. The output's mid view starts switched on. */
+    const juce::OwnedArray<AnalyzerClient>& getGraphClients();
+
     /** The instance followed since the last update resolved to it; null once it stops resolving. */
     EQInstance* getCachedTarget() const { return target.get(); }
     EQInstance* getOwner() const { return owner.get(); }
@@ -80,6 +86,8 @@ private:
     juce::WeakReference<EQInstance> owner;
     juce::WeakReference<EQInstance> target;
     std::unique_ptr<StereoAnalyzerRenderer> preRenderer, postRenderer;
+    // declared after the renderers they read, so they go first
+    juce::OwnedArray<AnalyzerClient> graphClients;
     juce::Colour ownColour { 0xff808080 };
     int curveMode = 1;
     int analyserMode = 1;

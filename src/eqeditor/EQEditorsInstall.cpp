@@ -4,6 +4,7 @@
 #include "eq/EQScene.h"
 #include "eq/EQScenesChildren.h"
 #include "eq/EQScenes.h"
+#include "eqeditor/EQBandListGUI.h"
 #include "eqeditor/EQScenesGUI.h"
 #include "eqeditor/ReferenceGUI.h"
 
@@ -14,5 +15,7 @@ void installEQEditors()
     EQEditors::setScreenMaker ([] (EQScenes& e) -> juce::Component* { return new EQScenesGUI (e); });
     EQEditors::setReferenceRowMaker ([] (EQScenesInstanceReference& r) -> juce::Component* { return new ReferenceGUI (r); });
     EQEditors::setSceneRowMaker ([] (EQScene& s) -> juce::Component* { return new EQSceneComp (s); });
+    EQEditors::setBandMakers ([] (EQSceneBand& b) -> juce::Component* { return new EQBandListGUI (b); },
+                              [] (EQSceneBand& b) -> juce::Component* { return new EQBandEditorGUI (b); });
 }
 } // namespace pallvenor

@@ -169,7 +169,7 @@ void EQAnalysers::resized()
 void EQAnalysers::mouseUp (const juce::MouseEvent&)
 {
     if (auto* e = element.get())
-        e->getAnalyserSettings().getSettings().sendChangeMessage();
+        e->getAnalyserSettings().getSettings().resetPeakHold();
 }
 
 //==============================================================================

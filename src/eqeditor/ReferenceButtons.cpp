@@ -240,6 +240,15 @@ void CurveButton::showMenu()
 }
 
 //==============================================================================
+namespace
+{
+/** The switches of one side's spectrum displays in a menu row. */
+struct SwitchRow : public juce::Component
+{
+    juce::OwnedArray<ToolbarSlider> sliders;
+};
+} // namespace
+
 GraphButton::GraphButton (EQScenesInstanceReference& r) : ReferenceModeButton (r, Kind::graph)
 {
 }
@@ -262,7 +271,7 @@ void GraphButton::showMenu()
 
     auto addRow = [&] (const char* header, int id, bool input)
     {
-        auto row = std::make_shared<juce::Component>();
+        auto row = std::make_shared<SwitchRow>();
         int x = 0;
 
         // mid, right, left, side: the order of the display's clients is left, right, mid, side
@@ -273,7 +282,7 @@ void GraphButton::showMenu()
             if (p == nullptr)
                 continue;
 
-            auto* slider = new ToolbarSlider (p);
+            auto* slider = row->sliders.add (new ToolbarSlider (p));
             slider->setBounds (x, 0, a, a);
             x += a;
             row->addAndMakeVisible (slider);
@@ -307,10 +316,6 @@ void GraphButton::showMenu()
     MenuSeam::show (menu, juce::PopupMenu::Options().withTargetComponent (this),
                     [self, kept] (int chosen)
                     {
-                        for (auto& row : kept)
-                            if (row != nullptr)
-                                row->deleteAllChildren();
-
                         if (self != nullptr && (chosen == 1 || chosen == 2))
                             self->toggleMode();
                     });

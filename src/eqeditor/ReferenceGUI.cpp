@@ -1,6 +1,7 @@
 #include "eqeditor/ReferenceGUI.h"
 
 #include "analysis/AnalyserSettings.h"
+#include "analysis/AnalyzerClient.h"
 #include "eq/EQInstanceList.h"
 #include "eq/EQScene.h"
 #include "eq/EQScenes.h"
@@ -782,6 +783,12 @@ EQScenesInstanceReference* EQSceneReferenceGUI::getReference() const
     return reference.get();
 }
 
+int EQSceneReferenceGUI::getNumClients() const
+{
+    const juce::ScopedLock sl (lock);
+    return clients.size();
+}
+
 void EQSceneReferenceGUI::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     const juce::ScopedLock sl (lock);
@@ -790,20 +797,44 @@ void EQSceneReferenceGUI::changeListenerCallback (juce::ChangeBroadcaster* sourc
     {
         interval = refreshIntervalOf (settings.get());
         startTimer (interval);
+        return;
     }
+
+    clients.clear();
+    auto* r = reference.get();
+
+    if (r == nullptr || settings.get() == nullptr)
+        return;
+
+    for (auto* client : r->getGraphClients())
+    {
+        client->setColour (r->getColour());
+        clients.add (client);
+    }
+
+    resized();
 }
 
-void EQSceneReferenceGUI::paint (juce::Graphics&)
+void EQSceneReferenceGUI::paint (juce::Graphics& g)
 {
     const juce::ScopedLock sl (lock);
 
-    if (settings.get() == nullptr || reference.get() == nullptr)
+    if (settings.get() == nullptr)
         return;
+
+    for (auto& c : clients)
+        if (auto* client = c.get())
+            client->paint (g, getWidth(), getHeight(), client->getColour());
 }
 
 void EQSceneReferenceGUI::resized()
 {
     const juce::ScopedLock sl (lock);
+
+    for (int i = clients.size(); --i >= 0;)
+        if (auto* client = clients.getReference (i).get())
+            if (client->getSettings() != settings.get())
+                client->setSettings (settings.get());
 }
 
 void EQSceneReferenceGUI::timerCallback()

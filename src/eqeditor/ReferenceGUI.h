@@ -8,6 +8,7 @@
 namespace pallvenor
 {
 class AnalyserSettings;
+class AnalyzerClient;
 class ColoredObject;
 class ColorPickerButton;
 class CurveButton;
@@ -190,6 +191,7 @@ public:
 
     EQScenesInstanceReference* getReference() const;
     int getRepaintInterval() const noexcept { return interval; }
+    int getNumClients() const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -200,6 +202,7 @@ private:
     juce::WeakReference<EQScenesInstanceReference> reference;
     juce::WeakReference<AnalyserSettings> settings;
     juce::CriticalSection lock;
+    juce::Array<juce::WeakReference<AnalyzerClient>> clients;
     int interval = 50;
 
     JUCE_DECLARE_NON_COPYABLE (EQSceneReferenceGUI)

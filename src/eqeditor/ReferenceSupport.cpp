@@ -2,6 +2,7 @@
 
 #include "eq/EQScenes.h"
 #include "eq/EQScenesChildren.h"
+#include "eqeditor/AnalyserSetupGUI.h"
 
 namespace pallvenor
 {
@@ -14,13 +15,19 @@ bool sitsInReferenceList (const juce::Component& c)
     return false;
 }
 
-std::array<Parameter*, 8> getAnalyserSwitches (EQScenesInstanceReference&)
+std::array<Parameter*, 8> getAnalyserSwitches (EQScenesInstanceReference& reference)
 {
-    return {};
+    std::array<Parameter*, 8> switches {};
+    const auto& clients = reference.getGraphClients();
+
+    for (int i = 0; i < juce::jmin (8, clients.size()); ++i)
+        switches[(size_t) i] = &clients[i]->getEnabledParameter();
+
+    return switches;
 }
 
-juce::Component* createAnalyserSettingsBar (EQScenes&)
+juce::Component* createAnalyserSettingsBar (EQScenes& element)
 {
-    return nullptr;
+    return new AnalyserSetupGUI (element.getAnalyserSettings().getSettings());
 }
 } // namespace pallvenor

@@ -265,12 +265,42 @@ void Product::presetChosen (PresetListBase*, const juce::XmlElement& element, ju
 }
 
 //==============================================================================
+namespace
+{
+juce::Array<MultiFxProduct*>& liveProducts()
+{
+    static juce::Array<MultiFxProduct*> products;
+    return products;
+}
+
+juce::CriticalSection& liveProductsLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+} // namespace
+
+MultiFxProduct* MultiFxProduct::findProductOf (const MultiFXChainElement& element)
+{
+    const juce::ScopedLock sl (liveProductsLock());
+
+    for (auto* p : liveProducts())
+        if (p->root.get() == &element)
+            return p;
+
+    return nullptr;
+}
+
 MultiFxProduct::MultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory* factoryToUse)
     : SimpleProduct<Preset> (owner, factoryToUse->getName()),
       multiFxFrame (&owner),
       factory (factoryToUse)
 {
     owner.setMultiFxProduct (this);
+    {
+        const juce::ScopedLock sl (liveProductsLock());
+        liveProducts().add (this);
+    }
     root.reset (dynamic_cast<MultiFXChainElement*> (factory->create (nullptr)));
     jassert (root != nullptr);
 
@@ -295,6 +325,11 @@ MultiFxProduct::MultiFxProduct (MultiFxFrame& owner, MultiFXChainElementFactory*
 
 MultiFxProduct::~MultiFxProduct()
 {
+    {
+        const juce::ScopedLock sl (liveProductsLock());
+        liveProducts().removeFirstMatchingValue (this);
+    }
+
     if (skinChoice != nullptr)
         skinChoice->removeParameterListener (this);
 
@@ -589,6 +624,19 @@ void ModulatableMultiFxProduct::releaseResources()
 {
     sources->releaseResources();
     MultiFxProduct::releaseResources();
+}
+
+void ModulatableMultiFxProduct::processBlock (juce::AudioBuffer<float>& block)
+{
+    if (sources != nullptr)
+    {
+        auto* host = multiFxFrame.get();
+        sources->renderBlock (block.getArrayOfReadPointers(), block.getNumChannels(), block.getNumSamples(),
+                              (int) getRoot().getActiveOversampler().getFactor(),
+                              host != nullptr ? host->getPlayHead() : nullptr);
+    }
+
+    MultiFxProduct::processBlock (block);
 }
 
 void ModulatableMultiFxProduct::sampleRateChanged (double)

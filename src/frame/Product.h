@@ -160,6 +160,10 @@ public:
     ~MultiFxProduct() override;
 
     MultiFXChainElement& getRoot() noexcept { return *root; }
+
+    /** The live product whose root is the element, or null. Message thread: an element's own
+        toolbar finds the product it serves through this. */
+    static MultiFxProduct* findProductOf (const MultiFXChainElement& element);
     MultiFXChainElementFactory& getFactory() noexcept { return *factory; }
 
     void prepareToPlay (double sampleRate, int blockSize) override;
@@ -239,6 +243,9 @@ public:
     HostModulationSources& getHostSources() noexcept { return sources->getHostSources(); }
 
     void releaseResources() override;
+    /** The LFOs and envelope followers render the block (from the host's position and the
+        block's input) before the root, whose parameters read them, processes it. */
+    void processBlock (juce::AudioBuffer<float>& block) override;
     /** The sources run at the root's oversampled rate: they are prepared for it before the new
         latency is told. */
     void sampleRateChanged (double) override;

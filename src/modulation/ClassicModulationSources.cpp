@@ -27,6 +27,9 @@ ClassicModulationSources::ClassicModulationSources (HostParameterTable& hostTabl
     connections->addStoredSourceList (lfos.get());
     connections->addStoredSourceList (envelopes.get());
     connections->addStoredSourceList (followers.get());
+
+    lfos->addListListener (this);
+    followers->addListListener (this);
 }
 
 ModulationSource* ClassicModulationSources::getSource (int index) const
@@ -44,6 +47,14 @@ ModulationSource* ClassicModulationSources::getSource (int index) const
 
 ClassicModulationSources::~ClassicModulationSources()
 {
+    lfos->removeListListener (this);
+    followers->removeListListener (this);
+
+    {
+        const juce::ScopedLock sl (renderLock);
+        numRunningLFOs = numRunningFollowers = 0;
+    }
+
     connections->removeStoredSourceList (lfos.get());
     connections->removeStoredSourceList (envelopes.get());
     connections->removeStoredSourceList (followers.get());
@@ -58,8 +69,99 @@ ClassicModulationSources::~ClassicModulationSources()
     envelopes.reset();
 }
 
+void ClassicModulationSources::updateRunningSources()
+{
+    const juce::ScopedLock sl (renderLock);
+
+    numRunningLFOs = 0;
+    for (int k = 0; k < lfos->getNumSources() && numRunningLFOs < maxRunningSources; ++k)
+        if (auto* lfo = dynamic_cast<LFO*> (lfos->getSource (k)))
+            runningLFOs[(size_t) numRunningLFOs++] = lfo;
+
+    numRunningFollowers = 0;
+    for (int k = 0; k < followers->getNumSources() && numRunningFollowers < maxRunningSources; ++k)
+        if (auto* f = dynamic_cast<EnvelopeFollowerModulationSource*> (followers->getSource (k)))
+            runningFollowers[(size_t) numRunningFollowers++] = f;
+}
+
+void ClassicModulationSources::renderBlock (const float* const* channels, int numChannels, int numSamples, int factor,
+                                            const juce::AudioPlayHead* playHead) noexcept
+{
+    const juce::ScopedTryLock sl (renderLock);
+
+    if (! sl.isLocked() || numSamples <= 0)
+        return;
+
+    factor = juce::jmax (1, factor);
+
+    juce::AudioPlayHead::CurrentPositionInfo position;
+    position.bpm = 120.0;
+    bool hostBeats = false;
+
+    if (playHead != nullptr)
+    {
+        if (const auto host = playHead->getPosition())
+        {
+            if (const auto bpm = host->getBpm(); bpm && std::isfinite (*bpm) && *bpm > 0.0)
+                position.bpm = *bpm;
+
+            if (const auto ppq = host->getPpqPosition(); ppq && std::isfinite (*ppq))
+            {
+                position.ppqPosition = *ppq;
+                hostBeats = true;
+            }
+        }
+    }
+
+    // without the host's beats the LFOs run on by themselves at its tempo
+    if (! hostBeats)
+        position.ppqPosition = freeBeats;
+
+    const double hostRate = sampleRate / (double) factor;
+
+    if (hostRate > 0.0)
+        freeBeats = std::fmod (position.ppqPosition + (double) numSamples * position.bpm / (60.0 * hostRate), 1.0e9);
+
+    for (int k = 0; k < numRunningLFOs; ++k)
+    {
+        auto* lfo = runningLFOs[(size_t) k];
+        auto& voice = lfo->getVoiceBuffer();
+        auto& mono = lfo->getBuffer();
+        const int n = juce::jmin (numSamples * factor, voice.capacity, mono.capacity);
+
+        if (n <= 0)
+            continue;
+
+        lfo->getRenderer().render (n, 0, position);
+        mono.resize (n);
+
+        for (int i = 0; i < n; ++i)
+            mono.data[i] = voice.data[i];
+    }
+
+    for (int k = 0; k < numRunningFollowers; ++k)
+    {
+        auto* follower = runningFollowers[(size_t) k];
+        const int room = follower->getBuffer().capacity / factor;
+
+        // a block longer than the room is followed in pieces; the last piece stays in the buffer
+        for (int start = 0; start < numSamples && room > 0; start += room)
+        {
+            const int n = juce::jmin (room, numSamples - start);
+            const float* piece[8] = {};
+            const int used = juce::jmin (numChannels, 8);
+
+            for (int c = 0; c < used; ++c)
+                piece[c] = channels[c] != nullptr ? channels[c] + start : nullptr;
+
+            follower->process (piece, used, n, factor);
+        }
+    }
+}
+
 void ClassicModulationSources::prepareToPlay (double newSampleRate)
 {
+    const juce::ScopedLock sl (renderLock);
     sampleRate = newSampleRate;
     hostSources->prepareToPlay (sampleRate, 0);
     connections->prepareToPlay (sampleRate, 0);

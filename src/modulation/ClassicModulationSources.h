@@ -8,6 +8,7 @@
 #include "modulation/ModulationList.h"
 #include "object/XmlAble.h"
 
+#include <array>
 #include <memory>
 
 namespace pallvenor
@@ -26,7 +27,8 @@ namespace pallvenor
     not named is at 0). Whatever else the
     element holds is kept as it was read and written back unchanged. */
 class ClassicModulationSources : public ModulationSourceList,
-                                 public XmlAble
+                                 public XmlAble,
+                                 private ListListener
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("ClassicModulationSources")
@@ -50,6 +52,19 @@ public:
     /** Every source list and the connection list take the rate (the oversampled rate of the
         product's root). */
     void prepareToPlay (double sampleRate);
+
+    /** The most LFOs, and the most followers, that run per block; any beyond are left silent. */
+    static constexpr int maxRunningSources = 64;
+
+    /** Audio thread, before the product processes a block: every LFO renders the block from the
+        host's beat position (running on by itself at the host's tempo, or 120 bpm, where the
+        host gives none) into the buffers its connections read, and every envelope follower
+        follows the block's input. factor: samples the sources run per input sample (the root's
+        oversampling). Runs without allocating or waiting; while the message thread changes the
+        source lists at this very moment, the sources keep the previous block's values. Only the
+        room the sources were prepared with is rendered. */
+    void renderBlock (const float* const* channels, int numChannels, int numSamples, int factor,
+                      const juce::AudioPlayHead* playHead) noexcept;
     double getSampleRate() const noexcept { return sampleRate; }
     void releaseResources();
 
@@ -64,6 +79,11 @@ public:
     const juce::OwnedArray<juce::XmlElement>& getKeptChildren() const noexcept { return keptChildren; }
 
 private:
+    void itemAdded (List*, ListItem*) override { updateRunningSources(); }
+    void itemRemoved (List*, ListItem*) override { updateRunningSources(); }
+    /** Takes the lists' sources into the arrays the audio thread walks, under the render lock. */
+    void updateRunningSources();
+
     void writeSlotValues (juce::XmlElement& element) const;
     void readSlotValues (const juce::XmlElement* slots);
 
@@ -76,6 +96,12 @@ private:
     juce::WeakReference<HostParameterTable> table;
     juce::OwnedArray<juce::XmlElement> keptChildren;
     double sampleRate = 0.0;
+
+    juce::CriticalSection renderLock;
+    std::array<LFO*, (size_t) maxRunningSources> runningLFOs {};
+    std::array<EnvelopeFollowerModulationSource*, (size_t) maxRunningSources> runningFollowers {};
+    int numRunningLFOs = 0, numRunningFollowers = 0;
+    double freeBeats = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (ClassicModulationSources)
 };

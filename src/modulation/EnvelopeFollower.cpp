@@ -55,10 +55,11 @@ void EnvelopeFollowerModulationSource::prepareToPlay (double newSampleRate, int 
     }
 }
 
-void EnvelopeFollowerModulationSource::process (const float* const* channels, int numChannels, int numSamples) noexcept
+void EnvelopeFollowerModulationSource::process (const float* const* channels, int numChannels, int numSamples, int repeat) noexcept
 {
     numSamples = juce::jmax (0, numSamples);
-    buffer.resize (numSamples);
+    repeat = juce::jmax (1, repeat);
+    buffer.resize (numSamples * repeat);
 
     const double up = getAttackCoefficient(), down = getReleaseCoefficient();
     const double g = gain.getLinearGain();
@@ -76,8 +77,11 @@ void EnvelopeFollowerModulationSource::process (const float* const* channels, in
         if (! std::isfinite (x))
             x = 0.0;
 
-        level += (x > level ? up : down) * (x - level);
-        buffer.data[i] = level;
+        for (int r = 0; r < repeat; ++r)
+        {
+            level += (x > level ? up : down) * (x - level);
+            buffer.data[i * repeat + r] = level;
+        }
     }
 }
 

@@ -32,8 +32,10 @@ public:
 
     /** Follows the loudest channel of a block into the source's block buffer: the level rises
         with the attack coefficient and falls with the release coefficient, times the gain.
-        Allocates only when a block is longer than the prepared one. Audio thread. */
-    void process (const float* const* channels, int numChannels, int numSamples) noexcept;
+        repeat: output samples per input sample, for a follower that runs at a multiple of the
+        signal's rate (each input sample is held for that many). Allocates only when the output
+        is longer than the prepared room. Audio thread. */
+    void process (const float* const* channels, int numChannels, int numSamples, int repeat = 1) noexcept;
     double getLevel() const noexcept { return level; }
     void resetLevel() noexcept { level = 0.0; }
 

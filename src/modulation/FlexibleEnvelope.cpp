@@ -95,7 +95,7 @@ FlexibleEnvelope* FlexibleEnvelopeSegment::getEnvelope() const
     return envelope.get();
 }
 
-bool& FlexibleEnvelopeSegment::flagRef (Flag flag) noexcept
+std::atomic<bool>& FlexibleEnvelopeSegment::flagRef (Flag flag) noexcept
 {
     switch (flag)
     {
@@ -205,9 +205,9 @@ void FlexibleEnvelopeSegment::writeXmlContent (juce::XmlElement& element, int st
 
     element.setAttribute ("timeinmacro", timeInMacro ? 1 : 0);
     element.setAttribute ("volumeinmacro", volumeInMacro ? 1 : 0);
-    element.setAttribute ("release", releaseFlag ? 1 : 0);
-    element.setAttribute ("sustainStart", sustainStart ? 1 : 0);
-    element.setAttribute ("sustainEnd", sustainEnd ? 1 : 0);
+    element.setAttribute ("release", releaseFlag.load() ? 1 : 0);
+    element.setAttribute ("sustainStart", sustainStart.load() ? 1 : 0);
+    element.setAttribute ("sustainEnd", sustainEnd.load() ? 1 : 0);
 }
 
 void FlexibleEnvelopeSegment::readXmlContent (const juce::XmlElement& element, int storeMode, juce::UndoManager* history)
@@ -231,8 +231,22 @@ FlexibleEnvelopePolyClient::FlexibleEnvelopePolyClient (FlexibleEnvelope& owner)
 {
 }
 
-void FlexibleEnvelopePolyClient::takeSnapshot()
+bool FlexibleEnvelopePolyClient::takeSnapshot (bool mayWait)
 {
+    // the list is reordered under its own lock (a sort after a drag)
+    auto& listLock = envelope.getLoop().getLock();
+
+    if (mayWait)
+        listLock.enter();
+    else if (! listLock.tryEnter())
+        return false;
+
+    struct Leave
+    {
+        ~Leave() { held.exit(); }
+        juce::CriticalSection& held;
+    } leave { listLock };
+
     controlStep = juce::jmax (1, envelope.getControlStep());
 
     const int n = juce::jmin (envelope.getNumSegments(), maxRecords);
@@ -290,6 +304,8 @@ void FlexibleEnvelopePolyClient::takeSnapshot()
             enter();
         }
     }
+
+    return true;
 }
 
 void FlexibleEnvelopePolyClient::reset()
@@ -298,14 +314,13 @@ void FlexibleEnvelopePolyClient::reset()
     const juce::ScopedTryLock sl (envelope.getEnvelopeLock());
 
     // the snapshot is being rebuilt this moment: the voice starts with the next block
-    if (! sl.isLocked())
+    if (! sl.isLocked() || ! takeSnapshot (false))
     {
         resetPending = true;
         return;
     }
 
     resetPending = false;
-    takeSnapshot();
     start();
 }
 
@@ -471,10 +486,9 @@ void FlexibleEnvelopePolyClient::render (int numSamples, int startSample, const 
         return;
     }
 
-    if (resetPending)
+    if (resetPending && takeSnapshot (false))
     {
         resetPending = false;
-        takeSnapshot();
         start();
     }
 

@@ -96,7 +96,7 @@ private:
 
     enum class Flag { release, sustainStart, sustainEnd };
     void setFlag (Flag flag, bool on);
-    bool& flagRef (Flag flag) noexcept;
+    std::atomic<bool>& flagRef (Flag flag) noexcept;
 
     SegmentControl<ExponentialParameter> time;
     SegmentControl<SimpleParameter> vol;
@@ -104,7 +104,8 @@ private:
     int baseSamples = lastSegmentSamples;
     float baseSeconds = 0.0f;
     bool volumeInMacro = false, timeInMacro = false;
-    bool releaseFlag = false, sustainStart = false, sustainEnd = false;
+    // read by renderers taking their snapshot on the audio thread
+    std::atomic<bool> releaseFlag { false }, sustainStart { false }, sustainEnd { false };
     juce::WeakReference<FlexibleEnvelope> envelope;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FlexibleEnvelopeSegment)
@@ -151,8 +152,10 @@ public:
         connections, 1.0 while it is muted. */
     void render (int numSamples, int startSample, const juce::AudioPlayHead::CurrentPositionInfo& position) override;
 
-    /** Takes the envelope's segments into the records; the caller holds the envelope's lock. */
-    void takeSnapshot();
+    /** Takes the envelope's segments into the records; the caller holds the envelope's lock.
+        Without waiting, nothing is taken (and false answered) while the node list is being
+        reordered at this moment. */
+    bool takeSnapshot (bool mayWait = true);
 
     int getIndex() const noexcept { return index; }
     int getLastIndex() const noexcept { return lastIndex; }

@@ -146,12 +146,13 @@ void LFO::prepareToPlay (double newSampleRate, int blockSize)
 
     // The set prepares with no block size; room for the blocks hosts use keeps the first render
     // off the allocator.
-    if (auto& voice = getVoiceBuffer(); voice.capacity < reservedBlock)
-    {
-        voice.resize (reservedBlock);
-        voice.resize (juce::jmax (0, blockSize));
-        voice.fill (0.0);
-    }
+    for (auto* b : { &getVoiceBuffer(), &buffer })
+        if (b->capacity < reservedBlock)
+        {
+            b->resize (reservedBlock);
+            b->resize (juce::jmax (0, blockSize));
+            b->fill (0.0);
+        }
     // Below 1 kHz (or before a rate is known) a step is one sample rather than none.
     controlStep = juce::jmax (1, (int) (sampleRate / 1000.0));
     recalculate (&freq);

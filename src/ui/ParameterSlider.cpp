@@ -161,6 +161,13 @@ void ParameterSlider::attachParameter (Parameter* p)
         parameters.add (p);
 }
 
+void ParameterSlider::detachExtraParameters()
+{
+    parameters.clear();
+    if (auto* p = parameter.get())
+        parameters.add (p);
+}
+
 Parameter* ParameterSlider::getParameter() const
 {
     if (auto* p = parameter.get())

@@ -34,6 +34,8 @@ public:
     void setParameter (Parameter* parameter);
     /** A further parameter driven by the slider's gestures (the slider does not follow it). */
     void attachParameter (Parameter* parameter);
+    /** Lets go of every attached parameter; the main one stays. */
+    void detachExtraParameters();
     /** The main parameter while it lives, else the first remaining one; null when none is left. */
     Parameter* getParameter() const;
     juce::Array<juce::WeakReference<Parameter>> getParameters() const { return parameters; }

@@ -145,5 +145,8 @@ TEST (EQScreen, TheElementMakesTheScreenOnceTheEditorsAreInstalled)
     ASSERT_NE (dynamic_cast<EQScenesGUI*> (editor.get()), nullptr);
     std::unique_ptr<juce::Component> row (p.eq().getReferences().getOrCreateReference (&p.eq())->createItemComponent());
     EXPECT_NE (dynamic_cast<ReferenceGUI*> (row.get()), nullptr);
+    EXPECT_EQ (MultiFxProduct::findProductOf (p.eq()), p.plugin.product) << "the element finds the product it serves";
+    EQScenes alone;
+    EXPECT_EQ (MultiFxProduct::findProductOf (alone), nullptr);
 }
 } // namespace pallvenor::test

@@ -12,6 +12,7 @@
 #include "services/MenuSeam.h"
 #include "ui/TarvilLook.h"
 #include "ui/ParameterSlider.h"
+#include "ui/ToolbarSlider.h"
 #include "ui/UiTestSupport.h"
 
 #include <atomic>
@@ -487,5 +488,152 @@ TEST (TwoInstances, EachShowsTheOthersStripCurveAndMeterAndEditsItsSound)
     EXPECT_GT (sineLevelDb (*b.plugin.frame, hz), before + 3.0) << "B's sound changed";
     EXPECT_NEAR (sineLevelDb (*a.plugin.frame, hz), untouched, 0.01) << "A's did not";
     host.removeChildComponent (&view);
+}
+} // namespace pallvenor::test
+
+#include "eqeditor/AnalyzerReferencesGUI.h"
+
+namespace pallvenor::test
+{
+TEST (EQAnalyserLayer, AReferenceShowsItsSpectraAndItsMenuSwitchesThem)
+{
+    installAnalyserDisplays();
+    TwoInstances two;
+    auto& a = two.a.eq();
+    auto& own = two.refTo (a, a);
+    auto& other = two.refTo (a, two.b.eq());
+    ASSERT_EQ (own.getGraphClients().size(), 8);
+    EXPECT_EQ (own.getGraphClients()[4]->getEnabledParameter().getName(), "enabledmidpre");
+    EXPECT_EQ (own.getGraphClients()[5]->getEnabledParameter().getName(), "enabledmidpost");
+    EXPECT_TRUE (own.getGraphClients()[5]->isEnabled()) << "the output's mid view shows at first";
+
+    EQMasterGUI view (a);
+    view.setSize (400, 200);
+    ASSERT_EQ (view.getAnalysers().getNumLayers(), 1);
+    EXPECT_EQ (view.getAnalysers().getLayer (0)->getReference(), &own);
+    EXPECT_EQ (view.getAnalysers().getLayer (0)->getNumClients(), 8);
+    (void) paintedImage (view);
+
+    // a click on the analyser layer asks every display to drop its held peaks
+    const auto resets = a.getAnalyserSettings().getSettings().getPeakHoldResets();
+    view.getAnalysers().mouseUp (mouseOn (view.getAnalysers(), { 5, 5 }));
+    EXPECT_EQ (a.getAnalyserSettings().getSettings().getPeakHoldResets(), resets + 1);
+
+    MenuCatcher menus;
+    GraphButton ownButton (own), otherButton (other);
+    ownButton.setBounds (0, 0, 24, 24);
+    otherButton.setBounds (0, 0, 24, 24);
+    ownButton.mouseUp (mouseOn (ownButton, { 5, 5 }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (menus.texts().contains ("input analyser"));
+    EXPECT_TRUE (menus.texts().contains ("output analyser"));
+    EXPECT_TRUE (menus.texts().contains ("analyser settings"));
+    otherButton.mouseUp (mouseOn (otherButton, { 5, 5 }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (menus.texts().contains ("output analyser"));
+    EXPECT_FALSE (menus.texts().contains ("analyser settings")) << "only on the reference to the own instance";
+}
+} // namespace pallvenor::test
+
+namespace pallvenor::test
+{
+TEST (ReferenceStrip, TheSaturationMenuChangesItsOwnInstanceOrWithAltEverySelectedOne)
+{
+    GraphPlugin a, b, c;
+    for (auto* p : { &a, &b, &c })
+        p->plugin.frame->prepareToPlay (48000.0, 512);
+    auto& list = a.eq().getReferences();
+    list.reconcile();
+    auto* toB = list.findReference (&b.eq());
+    auto* toC = list.findReference (&c.eq());
+    auto* toA = list.findReference (&a.eq());
+    ASSERT_TRUE (toA != nullptr && toB != nullptr && toC != nullptr);
+
+    EditorHost host;
+    auto strip = std::make_unique<ReferenceGUI> (*toB);
+    host.addAndMakeVisible (*strip);
+    strip->setBounds (0, 0, 900, 38);
+    MenuCatcher menus;
+    menus.reply = ReferenceGUI::saturationOptionOffset + 1 + 2; // the third option, "Full"
+    auto& input = strip->getInputSaturation();
+    auto typeOf = [] (GraphPlugin& p) { return p.scene().getInputStage().getTypeParameter().getValue(); };
+    const double before = typeOf (a);
+
+    strip->mouseUp (mouseOn (input, { 5, 5 }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (menus.count, 1);
+    EXPECT_NE (typeOf (b), before) << "the strip's own instance changes";
+    EXPECT_EQ (typeOf (a), before);
+    EXPECT_EQ (typeOf (c), before);
+    EXPECT_EQ (host.history.getUndoDescription(), "change saturation");
+    host.history.undo();
+    EXPECT_EQ (typeOf (b), before);
+
+    for (auto* r : { toA, toB, toC })
+        list.getSelection().addToSelection (r);
+    strip->mouseUp (mouseOn (input, { 5, 5 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::altModifier)));
+    for (auto* p : { &a, &b, &c })
+        EXPECT_NE (typeOf (*p), before);
+    host.history.undo();
+    for (auto* p : { &a, &b, &c })
+        EXPECT_EQ (typeOf (*p), before) << "one undo step for all three";
+
+    // a plain right click on the name opens no saturation menu and starts no step
+    const int shown = menus.count;
+    strip->mouseUp (mouseOn (*strip, { 60, 5 }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (menus.count, shown);
+    host.removeChildComponent (strip.get());
+}
+
+TEST (ReferenceStrip, TheStripLaysOutItsControlsAndFramesItselfInTheInstanceColour)
+{
+    GraphPlugin p;
+    auto& own = *p.eq().getReferences().getOrCreateReference (&p.eq());
+    ReferenceGUI strip (own);
+    strip.setBounds (0, 0, 900, 48);
+    EXPECT_EQ (strip.getComponentID(), "ReferenceGUI");
+    EXPECT_EQ (strip.getMeterDisplay()->getBounds(), juce::Rectangle<int> (11 * 48 + 2 * 48, 0, 900 - 14 * 48, 48));
+    EXPECT_EQ (strip.getGraphButton().getBounds(), juce::Rectangle<int> (5 * 48, 0, 48, 48));
+    EXPECT_EQ (strip.getCurveButton().getComponentID(), "EQCurveSettins");
+    p.eq().setColour (juce::Colours::red);
+    const auto image = paintedImage (strip);
+    EXPECT_GT (image.getPixelAt (1, 24).getRed(), image.getPixelAt (1, 24).getGreen() + 10);
+}
+
+TEST (ParentChooser, OffersTheOtherInstancesButNeverACycle)
+{
+    GraphPlugin a, b, c;
+    a.eq().setName ("A", true);
+    b.eq().setName ("B", true);
+    c.eq().setName ("C", true);
+    b.eq().EQInstance::setParent (&a.eq()); // B descends from A
+    ParentChooser chooser (a.eq());
+    EXPECT_EQ (chooser.getText(), "-");
+
+    const auto menu = chooser.createMenu();
+    juce::StringArray names;
+    bool bEnabled = true, noneTicked = false;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        names.add (item.text);
+        if (item.text == "B")
+            bEnabled = item.isEnabled;
+        if (item.text == "none")
+            noneTicked = item.isTicked;
+    }
+    EXPECT_FALSE (names.contains ("A")) << "never the element itself";
+    EXPECT_TRUE (names.contains ("C"));
+    EXPECT_FALSE (bEnabled) << "B descends from A: choosing it would close a cycle";
+    EXPECT_TRUE (noneTicked);
+
+    int cId = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == "C")
+            cId = it.getItem().itemID;
+    chooser.applyMenuResult (cId);
+    EXPECT_EQ (a.eq().getParentScenes(), &c.eq());
+    EXPECT_EQ (chooser.getText(), "C");
+    chooser.applyMenuResult (ParentChooser::noneItem);
+    EXPECT_EQ (a.eq().getParentScenes(), nullptr);
 }
 } // namespace pallvenor::test
