@@ -67,6 +67,10 @@ public:
     virtual bool isStereoOutput() const;
     virtual void setChannelCounts (int inputs, int outputs);
     virtual juce::Component* createToolbar (juce::Component* /*owner*/) { return nullptr; }
+    /** Parameters that the product's toolbar shows as sliders of their own, after dry and wet. */
+    virtual juce::Array<Parameter*> getToolbarParameters() { return {}; }
+    /** A component of the element's own for the product's toolbar (owned by the caller), or null. */
+    virtual juce::Component* createToolbarComponent() { return nullptr; }
     /** Re-sizes for the new layout (pair counts depend on it). */
     virtual void channelLayoutChanged();
     virtual juce::Array<MultiFXChain*> getSubChains() { return {}; }

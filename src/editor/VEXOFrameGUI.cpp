@@ -1,5 +1,6 @@
 #include "editor/VEXOFrameGUI.h"
 
+#include "editor/FrameToolbar.h"
 #include "editor/OpenGLSupport.h"
 
 #include "frame/PluginFrame.h"
@@ -364,6 +365,7 @@ void VEXOFrameGUI::save()
 
 void VEXOFrameGUI::install()
 {
+    FrameToolbar::install();
     VEXOFrame::setEditorMaker ([] (VEXOFrame& f) -> juce::AudioProcessorEditor* { return new VEXOFrameGUI (f); });
 }
 

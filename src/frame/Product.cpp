@@ -20,6 +20,20 @@ namespace pallvenor
 namespace
 {
 std::atomic<Product::StatusBarMaker> statusBarMaker { nullptr };
+std::atomic<Product::ToolbarMaker> toolbarMaker { nullptr };
+}
+
+void Product::setToolbarMaker (ToolbarMaker maker) noexcept
+{
+    toolbarMaker.store (maker);
+}
+
+juce::Component* Product::createToolbar()
+{
+    if (auto maker = toolbarMaker.load())
+        return maker (*this);
+
+    return nullptr;
 }
 
 void Product::setStatusBarMaker (StatusBarMaker maker) noexcept
@@ -356,7 +370,10 @@ void MultiFxProduct::releaseResources()
 
 juce::Component* MultiFxProduct::createToolbar()
 {
-    return root->createToolbar (nullptr);
+    if (auto* own = root->createToolbar (nullptr))
+        return own;
+
+    return Product::createToolbar();
 }
 
 void MultiFxProduct::processBlock (juce::AudioBuffer<float>& block)

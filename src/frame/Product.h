@@ -57,8 +57,10 @@ public:
     // the product has none.
     /** The product's main editor. */
     virtual juce::Component* createEditor() { return nullptr; }
-    /** The editor's toolbar. */
-    virtual juce::Component* createToolbar() { return nullptr; }
+    /** The editor's toolbar, from the maker the editor floor installs; null without one. */
+    virtual juce::Component* createToolbar();
+    using ToolbarMaker = juce::Component* (*) (Product&);
+    static void setToolbarMaker (ToolbarMaker maker) noexcept;
     /** The help bar under the editor, from the maker the UI floor installs; null without one. */
     virtual juce::Component* createStatusBar();
     using StatusBarMaker = juce::Component* (*)();
@@ -174,7 +176,7 @@ public:
 
     /** The skin view while the skin has a file, else the root's main editor. */
     juce::Component* createEditor() override;
-    /** The root's toolbar. */
+    /** The root's toolbar; the product's own when the root has none. */
     juce::Component* createToolbar() override;
 
     /** Tells the frame the root's latency. */

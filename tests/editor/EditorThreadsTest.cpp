@@ -79,6 +79,7 @@ TEST (EditorThreads, OpeningAndClosingTheEditorAHundredTimesWhileTheHostAutomate
     pumpMessages (100);
     frame.releaseResources();
     VEXOFrame::setEditorMaker (nullptr);
+    Product::setToolbarMaker (nullptr);
 }
 } // namespace
 } // namespace pallvenor

@@ -290,6 +290,7 @@ TEST (ProductWindow, TheFramesEditorIsTheProductsWindowAndOpensAndClosesWhileAud
     audio.join();
     frame.releaseResources();
     VEXOFrame::setEditorMaker (nullptr);
+    Product::setToolbarMaker (nullptr);
 }
 } // namespace
 } // namespace pallvenor

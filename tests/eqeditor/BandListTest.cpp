@@ -288,3 +288,16 @@ TEST_F (BandListTest, KeySourceIsEnabledOnlyForADynamicBandAtTheNextChange)
     pumpMessages (30);
     EXPECT_FALSE (row.getChooser().isEnabled());
 }
+
+TEST_F (BandListTest, RowOutlineIsStrokedFiveWideInTheElementsColour)
+{
+    plugin.eq().setColour (juce::Colours::red);
+    EQBandListGUI row (*bands[0]);
+    row.setSize (240, 144);
+    const auto image = paintedImage (row);
+    // half the stroke lies inside the edge: two pixels at the top, nothing red five rows further in
+    const auto edge = image.getPixelAt (120, 1);
+    EXPECT_GT (edge.getRed(), edge.getGreen() + 10) << edge.toDisplayString (true);
+    const auto inside = image.getPixelAt (120, 6);
+    EXPECT_FALSE (inside.getRed() > inside.getGreen() + 10 && inside.getAlpha() > 0) << inside.toDisplayString (true);
+}
