@@ -86,13 +86,11 @@ TEST_F (BandListView, ClicksSelectBandsAndTheTrashStepUndoes)
     show();
     auto& selection = plugin.scene().getSelection();
 
-    auto* name = row (1)->getNameLabel();
-    ASSERT_NE (name, nullptr);
-    clickOn (*name);
+    clickOn (row (1)->getNameLabel());
     EXPECT_EQ (selection.getItemArray().getLast(), bands[1]);
     EXPECT_EQ (selection.getNumSelected(), 1);
 
-    clickOn (*row (0)->getNameLabel(), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    clickOn (row (0)->getNameLabel(), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
     EXPECT_EQ (selection.getNumSelected(), 2) << "Ctrl adds";
     EXPECT_EQ (selection.getItemArray().getLast(), bands[0]);
 
