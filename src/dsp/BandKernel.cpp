@@ -23,6 +23,51 @@ void BandKernel::reset (const BandSettings& target) noexcept
     glideQ = target.width;
 }
 
+namespace
+{
+// Frames a glide steps at a time before filtering them: their designs are then made two by two
+// in pairs, so the divisions of two frames share one instruction.
+constexpr int glideChunk = 32;
+
+struct GlideFrames
+{
+    // one frame more than a chunk, for an odd count, and every array a whole number of pairs
+    alignas (16) double sinW0[glideChunk + 2];
+    alignas (16) double cosW0[glideChunk + 2];
+    alignas (16) double a[glideChunk + 2];
+    alignas (16) double q[glideChunk + 2];
+};
+
+/** Frames x[0 .. n-1] through the biquad, each with its own design from f (n may be odd: the
+    frame past the end is designed as a copy of the last and not used). The designs of two
+    frames are made together, and run while the biquad works through the previous two. */
+void filterFrames (int type, const GlideFrames& f, BiquadState& s, pair* x, int n) noexcept
+{
+    for (int j = 0; j < n; j += 2)
+    {
+        const auto t = biquad::designTerms (type, _mm_load_pd (f.sinW0 + j), _mm_load_pd (f.cosW0 + j),
+                                            _mm_load_pd (f.a + j), _mm_load_pd (f.q + j), [] (double v) { return splat (v); });
+        BiquadPairCoefficients c;
+        c.b0 = _mm_unpacklo_pd (t.b0, t.b0);
+        c.b1 = _mm_unpacklo_pd (t.b1, t.b1);
+        c.b2 = _mm_unpacklo_pd (t.b2, t.b2);
+        c.a1 = _mm_unpacklo_pd (t.a1, t.a1);
+        c.a2 = _mm_unpacklo_pd (t.a2, t.a2);
+        x[j] = s.step (c, pairs::finiteOrZero (x[j]));
+
+        if (j + 1 < n)
+        {
+            c.b0 = _mm_unpackhi_pd (t.b0, t.b0);
+            c.b1 = _mm_unpackhi_pd (t.b1, t.b1);
+            c.b2 = _mm_unpackhi_pd (t.b2, t.b2);
+            c.a1 = _mm_unpackhi_pd (t.a1, t.a1);
+            c.a2 = _mm_unpackhi_pd (t.a2, t.a2);
+            x[j + 1] = s.step (c, pairs::finiteOrZero (x[j + 1]));
+        }
+    }
+}
+} // namespace
+
 void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
 {
     BiquadState s = state;
@@ -36,20 +81,49 @@ void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
         // The glided frequency comes to rest within a few dozen frames of a gain or width
         // glide; its sine and cosine are kept while it stands still.
         double sinW0 = 0.0, cosW0 = 1.0, trigW0 = std::nan ("");
-        for (; i < n && isGliding (target); ++i)
+        GlideFrames f;
+        // in locals for the block: the target might share memory with the band, as far as the
+        // compiler knows, and would be read again every frame
+        const double tW0 = target.w0, tA = target.a, tQ = target.width;
+        double w0 = glideW0, a = glideA, q = glideQ;
+        auto gliding = [&] { return std::abs (w0 - tW0) > 1.0e-8 || std::abs (a - tA) > 1.0e-8 || std::abs (q - tQ) > 1.0e-8; };
+
+        while (i < n && gliding())
         {
-            glideW0 = target.w0 * k + glideW0 * oneMinusK;
-            glideA = target.a * k + glideA * oneMinusK;
-            glideQ = target.width * k + glideQ * oneMinusK;
-            if (! (glideW0 == trigW0))
+            // the steps of a stretch of frames, ending where the glide arrives
+            int m = 0;
+            for (; m < glideChunk && i + m < n && gliding(); ++m)
             {
-                trigW0 = glideW0;
-                sinW0 = std::sin (glideW0);
-                cosW0 = std::cos (glideW0);
+                w0 = tW0 * k + w0 * oneMinusK;
+                a = tA * k + a * oneMinusK;
+                q = tQ * k + q * oneMinusK;
+                if (! (w0 == trigW0))
+                {
+                    trigW0 = w0;
+                    sinW0 = std::sin (w0);
+                    cosW0 = std::cos (w0);
+                }
+                f.sinW0[m] = sinW0;
+                f.cosW0[m] = cosW0;
+                f.a[m] = a;
+                f.q[m] = q;
             }
-            const BiquadPairCoefficients c (biquad::designFromSinCos (type, sinW0, cosW0, glideA, glideQ));
-            data[i] = s.step (c, pairs::finiteOrZero (data[i]));
+
+            if (m % 2 != 0)
+            {
+                f.sinW0[m] = sinW0;
+                f.cosW0[m] = cosW0;
+                f.a[m] = a;
+                f.q[m] = q;
+            }
+            filterFrames (type, f, s, data + i, m);
+
+            i += m;
         }
+
+        glideW0 = w0;
+        glideA = a;
+        glideQ = q;
     }
 
     if (i < n)
@@ -98,13 +172,34 @@ double BandKernel::blend (const BandSettings& settings, pair* io, const pair* fi
     const double r = settings.ratio;
     const float g = settings.reachDb();
     const pair rangeGain = splat (std::pow (10.0, settings.rangeDb / 20.0));
-
-    for (int i = 0; i < n; ++i)
-    {
-        h = LevelDetector::dynamicGain (envelope[i][0], r, g);
-        const pair hp = splat (h);
+    auto mix = [&] (int i, pair hp) noexcept {
         const pair y = r > 0 ? hp * filtered[i] + (pairs::one - hp) * io[i] : hp * io[i] + (pairs::one - hp) * filtered[i];
         io[i] = y * rangeGain;
+    };
+
+    int i = 0;
+    const double reach = std::abs ((double) g);
+
+    // The gains of two frames at once, as dynamicGain gives them one by one: lane 0 the first.
+    if (std::isfinite (r) && std::isfinite (reach) && reach != 0 && r != 0)
+    {
+        const pair slope = splat (std::abs (r)), top = splat (reach), zero = _mm_setzero_pd();
+        for (; i + 1 < n; i += 2)
+        {
+            const pair e = _mm_unpacklo_pd (envelope[i], envelope[i + 1]);
+            const pair d = e - e;
+            const pair gains = _mm_div_pd (_mm_max_pd (_mm_min_pd (top, e * slope), zero), top);
+            const pair hs = _mm_and_pd (gains, _mm_cmpord_pd (d, d)); // a non-finite envelope gives 0
+            mix (i, _mm_unpacklo_pd (hs, hs));
+            mix (i + 1, _mm_unpackhi_pd (hs, hs));
+            h = hs[1];
+        }
+    }
+
+    for (; i < n; ++i)
+    {
+        h = LevelDetector::dynamicGain (envelope[i][0], r, g);
+        mix (i, splat (h));
     }
     return h;
 }

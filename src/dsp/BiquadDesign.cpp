@@ -49,105 +49,14 @@ BiquadCoefficients design (int type, double w0, double a, double width) noexcept
 
 BiquadCoefficients designFromSinCos (int type, double sn, double c, double a, double width) noexcept
 {
+    const auto t = designTerms (type, sn, c, a, width, [] (double v) { return v; });
     BiquadCoefficients r;
-    double a0 = 1.0;
-
-    switch (type)
-    {
-        case bandtype::peak:
-        {
-            const double alpha = sn / (2.0 * width);
-            const double alphaOverA = sn / (2.0 * a * width);
-            a0 = 1.0 + alphaOverA;
-            r.b0 = 1.0 + alpha * a;
-            r.b1 = -2.0 * c;
-            r.b2 = 1.0 - alpha * a;
-            r.a1 = -2.0 * c;
-            r.a2 = 1.0 - alphaOverA;
-            break;
-        }
-        case bandtype::lowShelf:
-        {
-            const double s = sn * width;
-            a0 = (a + 1.0) + (a - 1.0) * c + s;
-            r.b0 = a * ((a + 1.0) - (a - 1.0) * c + s);
-            r.b1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * c);
-            r.b2 = a * ((a + 1.0) - (a - 1.0) * c - s);
-            r.a1 = -2.0 * ((a - 1.0) + (a + 1.0) * c);
-            r.a2 = (a + 1.0) + (a - 1.0) * c - s;
-            break;
-        }
-        case bandtype::highShelf:
-        {
-            const double s = sn * width;
-            a0 = (a + 1.0) - (a - 1.0) * c + s;
-            r.b0 = a * ((a + 1.0) + (a - 1.0) * c + s);
-            r.b1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * c);
-            r.b2 = a * ((a + 1.0) + (a - 1.0) * c - s);
-            r.a1 = 2.0 * ((a - 1.0) - (a + 1.0) * c);
-            r.a2 = (a + 1.0) - (a - 1.0) * c - s;
-            break;
-        }
-        case bandtype::bandPass:
-        {
-            const double alpha = sn / (2.0 * width);
-            a0 = 1.0 + alpha;
-            r.b0 = alpha;
-            r.b1 = 0.0;
-            r.b2 = -alpha;
-            r.a1 = -2.0 * c;
-            r.a2 = 1.0 - alpha;
-            break;
-        }
-        case bandtype::lowPass:
-        {
-            const double alpha = sn / (2.0 * width);
-            a0 = 1.0 + alpha;
-            r.b0 = (1.0 - c) / 2.0;
-            r.b1 = 1.0 - c;
-            r.b2 = (1.0 - c) / 2.0;
-            r.a1 = -2.0 * c;
-            r.a2 = 1.0 - alpha;
-            break;
-        }
-        case bandtype::highPass:
-        {
-            const double alpha = sn / (2.0 * width);
-            a0 = 1.0 + alpha;
-            r.b0 = (1.0 + c) / 2.0;
-            r.b1 = -(1.0 + c);
-            r.b2 = (1.0 + c) / 2.0;
-            r.a1 = -2.0 * c;
-            r.a2 = 1.0 - alpha;
-            break;
-        }
-        case bandtype::notch:
-        {
-            const double alpha = sn / (2.0 * width);
-            a0 = 1.0 + alpha;
-            r.b0 = 1.0;
-            r.b1 = -2.0 * c;
-            r.b2 = 1.0;
-            r.a1 = -2.0 * c;
-            r.a2 = 1.0 - alpha;
-            break;
-        }
-        case bandtype::gain:
-            r.b0 = a;
-            r.inverseA0 = 0.0;
-            return r;
-
-        default:
-            return r;
-    }
-
-    const double inv = 1.0 / a0;
-    r.inverseA0 = inv;
-    r.b0 *= inv;
-    r.b1 *= inv;
-    r.b2 *= inv;
-    r.a1 *= inv;
-    r.a2 *= inv;
+    r.b0 = t.b0;
+    r.b1 = t.b1;
+    r.b2 = t.b2;
+    r.a1 = t.a1;
+    r.a2 = t.a2;
+    r.inverseA0 = t.inverseA0;
     return r;
 }
 

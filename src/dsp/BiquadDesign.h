@@ -68,6 +68,123 @@ BiquadCoefficients design (int type, double w0, double a, double width) noexcept
 /** The same design from sin w0 and cos w0, for a caller that keeps them while w0 stands still. */
 BiquadCoefficients designFromSinCos (int type, double sinW0, double cosW0, double a, double width) noexcept;
 
+/** The five coefficients and 1/a0 in any number type that has the four operations: double,
+    or two designs side by side in one SSE2 pair. */
+template <typename T>
+struct DesignTerms
+{
+    T b0, b1, b2, a1, a2, inverseA0;
+};
+
+/** The design itself, written once for every number type: a design of two frames at once in a
+    pair gives each frame exactly the numbers the scalar design does. constant makes a T of a
+    double. */
+template <typename T, typename Constant>
+inline DesignTerms<T> designTerms (int type, T sn, T c, T a, T width, Constant constant) noexcept
+{
+    const T one = constant (1.0), two = constant (2.0), zero = constant (0.0);
+    DesignTerms<T> r { one, zero, zero, zero, zero, one };
+    T a0 = one;
+
+    switch (type)
+    {
+        case bandtype::peak:
+        {
+            const T alpha = sn / (two * width);
+            const T alphaOverA = sn / (two * a * width);
+            a0 = one + alphaOverA;
+            r.b0 = one + alpha * a;
+            r.b1 = -two * c;
+            r.b2 = one - alpha * a;
+            r.a1 = -two * c;
+            r.a2 = one - alphaOverA;
+            break;
+        }
+        case bandtype::lowShelf:
+        {
+            const T s = sn * width;
+            a0 = (a + one) + (a - one) * c + s;
+            r.b0 = a * ((a + one) - (a - one) * c + s);
+            r.b1 = two * a * ((a - one) - (a + one) * c);
+            r.b2 = a * ((a + one) - (a - one) * c - s);
+            r.a1 = -two * ((a - one) + (a + one) * c);
+            r.a2 = (a + one) + (a - one) * c - s;
+            break;
+        }
+        case bandtype::highShelf:
+        {
+            const T s = sn * width;
+            a0 = (a + one) - (a - one) * c + s;
+            r.b0 = a * ((a + one) + (a - one) * c + s);
+            r.b1 = -two * a * ((a - one) + (a + one) * c);
+            r.b2 = a * ((a + one) + (a - one) * c - s);
+            r.a1 = two * ((a - one) - (a + one) * c);
+            r.a2 = (a + one) - (a - one) * c - s;
+            break;
+        }
+        case bandtype::bandPass:
+        {
+            const T alpha = sn / (two * width);
+            a0 = one + alpha;
+            r.b0 = alpha;
+            r.b1 = zero;
+            r.b2 = -alpha;
+            r.a1 = -two * c;
+            r.a2 = one - alpha;
+            break;
+        }
+        case bandtype::lowPass:
+        {
+            const T alpha = sn / (two * width);
+            a0 = one + alpha;
+            r.b0 = (one - c) / two;
+            r.b1 = one - c;
+            r.b2 = (one - c) / two;
+            r.a1 = -two * c;
+            r.a2 = one - alpha;
+            break;
+        }
+        case bandtype::highPass:
+        {
+            const T alpha = sn / (two * width);
+            a0 = one + alpha;
+            r.b0 = (one + c) / two;
+            r.b1 = -(one + c);
+            r.b2 = (one + c) / two;
+            r.a1 = -two * c;
+            r.a2 = one - alpha;
+            break;
+        }
+        case bandtype::notch:
+        {
+            const T alpha = sn / (two * width);
+            a0 = one + alpha;
+            r.b0 = one;
+            r.b1 = -two * c;
+            r.b2 = one;
+            r.a1 = -two * c;
+            r.a2 = one - alpha;
+            break;
+        }
+        case bandtype::gain:
+            r.b0 = a;
+            r.inverseA0 = zero;
+            return r;
+
+        default:
+            return r;
+    }
+
+    const T inv = one / a0;
+    r.inverseA0 = inv;
+    r.b0 = r.b0 * inv;
+    r.b1 = r.b1 * inv;
+    r.b2 = r.b2 * inv;
+    r.a1 = r.a1 * inv;
+    r.a2 = r.a2 * inv;
+    return r;
+}
+
 /** |H(e^jw)| of the stored coefficients at w = 2 pi f / rate. */
 double magnitude (const BiquadCoefficients& c, double w) noexcept;
 } // namespace biquad

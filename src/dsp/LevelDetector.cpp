@@ -75,10 +75,23 @@ void LevelDetector::process (const pair* sideChain, pair* envelopeOut, int numFr
         const double p = std::max (finiteMagnitude (leftOf (x)), finiteMagnitude (rightOf (x))) / thresholdGain;
         return std::min (std::max (p, 1e-200), DBL_MAX);
     };
-    auto follow = [&e, ka, kr] (double log10Peak) noexcept {
+    // the same peaks for two frames at once: lane 0 the first frame, lane 1 the second
+    const pair gain = splat (thresholdGain), floor = splat (1e-200), top = splat (DBL_MAX);
+    const pair magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    auto peaksOf = [=] (pair x0, pair x1) noexcept {
+        auto finite = [=] (pair v) noexcept {
+            const pair m = _mm_and_pd (v, magnitude);
+            return _mm_and_pd (m, _mm_cmple_pd (m, top));
+        };
+        const pair p = _mm_div_pd (_mm_max_pd (finite (_mm_unpacklo_pd (x0, x1)), finite (_mm_unpackhi_pd (x0, x1))), gain);
+        return _mm_min_pd (top, _mm_max_pd (floor, p));
+    };
+    // 1 - k of each side once, not per frame: the smoothing's serial path is shorter by it
+    const double ta = 1.0 - ka, tr = 1.0 - kr;
+    auto follow = [&e, ka, kr, ta, tr] (double log10Peak) noexcept {
         const double over = std::max (0.0, 20.0 * log10Peak);
-        const double k = over > e ? ka : kr;
-        e = (1.0 - k) * over + k * e;
+        const double attacking = ta * over + ka * e, releasing = tr * over + kr * e;
+        e = over > e ? attacking : releasing;
         return splat (e);
     };
 
@@ -87,8 +100,8 @@ void LevelDetector::process (const pair* sideChain, pair* envelopeOut, int numFr
     int i = 0;
     for (; i + 1 < numFrames; i += 2)
     {
-        const double p0 = peakOf (sideChain[i]), p1 = peakOf (sideChain[i + 1]);
-        const pair logs = p0 <= 1.0 && p1 <= 1.0 ? _mm_setzero_pd() : vmath::log10 (_mm_set_pd (p1, p0));
+        const pair peaks = peaksOf (sideChain[i], sideChain[i + 1]);
+        const pair logs = _mm_movemask_pd (_mm_cmple_pd (peaks, pairs::one)) == 3 ? _mm_setzero_pd() : vmath::log10 (peaks);
         envelopeOut[i] = follow (logs[0]);
         envelopeOut[i + 1] = follow (logs[1]);
     }

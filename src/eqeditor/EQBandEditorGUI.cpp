@@ -361,17 +361,6 @@ void EQBandControls::strokeOutline (juce::Graphics& g, juce::Component& owner, f
 //==============================================================================
 EQBandEditorGUI::EQBandEditorGUI (EQSceneBand& b) : AudioItemComp (b), EQBandControls (b)
 {
-    for (auto* child : getChildren())
-        if (auto* label = dynamic_cast<NamableObjectLabel*> (child))
-            nameLabel = label;
-
-    muteButton = std::make_unique<MuteButton> (b);
-    soloButton = std::make_unique<SoloButton> (b);
-    deleteButton = std::make_unique<IconButton> ("delete");
-    for (juce::Component* c : { (juce::Component*) muteButton.get(), (juce::Component*) soloButton.get(),
-                                (juce::Component*) deleteButton.get() })
-        addAndMakeVisible (c);
-
     frequency = std::make_unique<ToolbarSlider> (&b.getFrequencyParameter(), juce::String(), true);
     gain = std::make_unique<ToolbarSlider> (&b.getGainParameter(), juce::String(), true);
     width = std::make_unique<ToolbarSlider> (&b.getWidthParameter(), juce::String(), true);
@@ -405,19 +394,16 @@ EQBandEditorGUI::EQBandEditorGUI (EQSceneBand& b) : AudioItemComp (b), EQBandCon
     for (auto* s : { frequency.get(), width.get(), gain.get() })
         s->addMouseListener (this, true);
 
-    muteButton->addListener (this);
-    deleteButton->addListener (this);
     startListening (*this);
 
     setComponentID ("SelectBandEditor");
-    if (nameLabel != nullptr)
-        nameLabel->setComponentID ("BandName");
-    soloButton->setComponentID ("BandSolo");
-    soloButton->setTooltip (bandTip (7));
-    muteButton->setComponentID ("EQBandMuteButton");
-    muteButton->setTooltip (bandTip (6));
-    deleteButton->setComponentID ("EQBandClearButton");
-    deleteButton->setTooltip (bandTip (4));
+    getNameLabel().setComponentID ("BandName");
+    getSoloButton().setComponentID ("BandSolo");
+    getSoloButton().setTooltip (bandTip (7));
+    getMuteButton().setComponentID ("EQBandMuteButton");
+    getMuteButton().setTooltip (bandTip (6));
+    getDeleteButton().setComponentID ("EQBandClearButton");
+    getDeleteButton().setTooltip (bandTip (4));
 
     frequency->setComponentID ("BandFrequency");
     gain->setComponentID ("BandGain");
@@ -447,8 +433,6 @@ EQBandEditorGUI::~EQBandEditorGUI()
     for (auto* s : { frequency.get(), width.get(), gain.get() })
         s->removeMouseListener (this);
 
-    muteButton->removeListener (this);
-    deleteButton->removeListener (this);
     overlay.reset();
     chooser.reset();
 }
@@ -463,12 +447,14 @@ void EQBandEditorGUI::changeListenerCallback (juce::ChangeBroadcaster*)
     repaint();
 }
 
-void EQBandEditorGUI::buttonClicked (juce::Button* button)
+void EQBandEditorGUI::rowButtonClicked (juce::Button* button)
 {
-    if (button == deleteButton.get())
+    if (button == &getDeleteButton())
         deleteSelected();
-    else if (button == muteButton.get())
+    else if (button == &getMuteButton())
         muteSelected();
+    else
+        AudioItemComp::rowButtonClicked (button);
 }
 
 void EQBandEditorGUI::deleteSelected()
@@ -508,7 +494,7 @@ void EQBandEditorGUI::muteSelected()
     // the button has toggled the band already, recording its old state in the same transaction,
     // so undo brings back each band's own former state
     const bool muted = b->isMuted();
-    auto* history = VEXOHistory::findFor (muteButton.get());
+    auto* history = VEXOHistory::findFor (&getMuteButton());
     const juce::ScopedLock sl (getComponentLock (this));
 
     for (int i = selected.size(); --i >= 0;)
@@ -550,12 +536,14 @@ void EQBandEditorGUI::listen (bool on)
 
 void EQBandEditorGUI::mouseDown (const juce::MouseEvent& e)
 {
-    AudioItemComp::mouseDown (e);
-
     const bool fromValue = e.eventComponent == frequency.get() || e.eventComponent == gain.get()
                            || e.eventComponent == width.get();
     if (fromValue && e.mods.isMiddleButtonDown() && ! listening)
         listen (true);
+
+    // the row's press arms its drag; on the editor it selects nothing
+    if (! fromValue && ! isOnSlider (e))
+        AudioItemComp::mouseDown (e);
 }
 
 void EQBandEditorGUI::mouseUp (const juce::MouseEvent& e)
@@ -566,25 +554,18 @@ void EQBandEditorGUI::mouseUp (const juce::MouseEvent& e)
         listen (false);
 }
 
-void EQBandEditorGUI::mouseDrag (const juce::MouseEvent& e)
-{
-    for (auto* c = e.eventComponent; c != nullptr && c != this; c = c->getParentComponent())
-        if (dynamic_cast<ParameterSlider*> (c) != nullptr)
-            return;
-    AudioItemComp::mouseDrag (e);
-}
-
 void EQBandEditorGUI::resized()
 {
+    AudioItemComp::resized(); // the drop zones
+
     const int w = getWidth(), h = getHeight();
     const int c = juce::jmax (0, (w - 2 * h) / 16);
 
-    muteButton->setBounds (0, 0, h, h);
-    soloButton->setBounds (h, 0, h, h);
+    getMuteButton().setBounds (0, 0, h, h);
+    getSoloButton().setBounds (h, 0, h, h);
 
     const int labelWidth = juce::jmax (0, w - 4 * h - 12 * c);
-    if (nameLabel != nullptr)
-        nameLabel->setBounds (2 * h, 0, labelWidth, h);
+    getNameLabel().setBounds (2 * h, 0, labelWidth, h);
 
     int x = 2 * h + labelWidth;
     for (juce::Component* cell : { (juce::Component*) frequency.get(), (juce::Component*) gain.get(),
@@ -599,12 +580,13 @@ void EQBandEditorGUI::resized()
     }
 
     linearPhase->setBounds (x, 0, h, h);
-    deleteButton->setBounds (x + h, 0, h, h);
+    getDeleteButton().setBounds (x + h, 0, h, h);
     overlay->setBounds (getLocalBounds());
 }
 
 void EQBandEditorGUI::paintOverChildren (juce::Graphics& g)
 {
+    AudioItemComp::paintOverChildren (g);
     strokeOutline (g, *this, 10.0f);
 }
 } // namespace pallvenor

@@ -117,19 +117,18 @@ protected:
     as one undo step. Message thread. */
 class EQBandEditorGUI : public AudioItemComp,
                         public EQBandControls,
-                        public juce::ChangeListener,
-                        public juce::Button::Listener
+                        public juce::ChangeListener
 {
 public:
     explicit EQBandEditorGUI (EQSceneBand& band);
     ~EQBandEditorGUI() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void buttonClicked (juce::Button* button) override;
+    /** Delete takes the selection, mute carries the band's state to it; solo is the row's. */
+    void rowButtonClicked (juce::Button* button) override;
+    /** The listen gesture; a press or release does not change the selection here. */
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    /** A drag on a value control changes the value; it does not drag the band. */
-    void mouseDrag (const juce::MouseEvent& e) override;
     void resized() override;
     void paintOverChildren (juce::Graphics& g) override;
 
@@ -139,9 +138,6 @@ public:
     DynamicBandThresholdSlider& getThresholdControl() noexcept { return *threshold; }
     DynamicBandRatioSlider& getRatioControl() noexcept { return *ratio; }
     SideChainSourceChooser& getChooser() noexcept { return *chooser; }
-    MuteButton& getMuteButton() noexcept          { return *muteButton; }
-    IconButton& getDeleteButton() noexcept        { return *deleteButton; }
-    juce::Label& getNameLabel() noexcept          { return *nameLabel; }
 
 private:
     void deleteSelected();
@@ -151,11 +147,7 @@ private:
     std::unique_ptr<ToolbarSlider> frequency, gain, width, linearPhase, channel, type, bypass, attack, release, range;
     std::unique_ptr<DynamicBandThresholdSlider> threshold;
     std::unique_ptr<DynamicBandRatioSlider> ratio;
-    std::unique_ptr<MuteButton> muteButton;
-    std::unique_ptr<SoloButton> soloButton;
-    std::unique_ptr<IconButton> deleteButton;
     std::unique_ptr<BevelOverlayComp> overlay;
-    juce::Label* nameLabel = nullptr;
     bool listening = false;
 
     JUCE_DECLARE_NON_COPYABLE (EQBandEditorGUI)

@@ -37,17 +37,6 @@ std::unique_ptr<ToolbarSlider> plainSlider (Parameter& p)
 
 EQBandListGUI::EQBandListGUI (EQSceneBand& b) : AudioItemComp (b), EQBandControls (b)
 {
-    for (auto* child : getChildren())
-        if (auto* label = dynamic_cast<NamableObjectLabel*> (child))
-            nameLabel = label;
-
-    muteButton = std::make_unique<MuteButton> (b);
-    soloButton = std::make_unique<SoloButton> (b);
-    deleteButton = std::make_unique<IconButton> ("delete");
-    for (juce::Component* c : { (juce::Component*) muteButton.get(), (juce::Component*) soloButton.get(),
-                                (juce::Component*) deleteButton.get() })
-        addAndMakeVisible (c);
-
     frequency = plainSlider (b.getFrequencyParameter());
     gain = plainSlider (b.getGainParameter());
     width = plainSlider (b.getWidthParameter());
@@ -79,17 +68,15 @@ EQBandListGUI::EQBandListGUI (EQSceneBand& b) : AudioItemComp (b), EQBandControl
 
     moveNext->addListener (this);
     movePrevious->addListener (this);
-    deleteButton->addListener (this);
 
     setComponentID ("SelectBandEditor");
-    if (nameLabel != nullptr)
-        nameLabel->setComponentID ("BandName");
-    soloButton->setComponentID ("BandSolo");
-    soloButton->setTooltip (bandTip (7));
-    muteButton->setComponentID ("EQBandMuteButton");
-    muteButton->setTooltip (bandTip (6));
-    deleteButton->setComponentID ("EQBandClearButton");
-    deleteButton->setTooltip (bandTip (4));
+    getNameLabel().setComponentID ("BandName");
+    getSoloButton().setComponentID ("BandSolo");
+    getSoloButton().setTooltip (bandTip (7));
+    getMuteButton().setComponentID ("EQBandMuteButton");
+    getMuteButton().setTooltip (bandTip (6));
+    getDeleteButton().setComponentID ("EQBandClearButton");
+    getDeleteButton().setTooltip (bandTip (4));
     frequency->setComponentID ("BandFrequency");
     gain->setComponentID ("BandGain");
     width->setComponentID ("BandWidth");
@@ -115,7 +102,6 @@ EQBandListGUI::~EQBandListGUI()
     stopListening (*this);
     moveNext->removeListener (this);
     movePrevious->removeListener (this);
-    deleteButton->removeListener (this);
     chooser.reset();
     movePrevious.reset();
     moveNext.reset();
@@ -133,27 +119,30 @@ void EQBandListGUI::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void EQBandListGUI::buttonClicked (juce::Button* button)
 {
+    if (button == moveNext.get())
+        move (true);
+    else if (button == movePrevious.get())
+        move (false);
+}
+
+void EQBandListGUI::rowButtonClicked (juce::Button* button)
+{
     auto* b = band.get();
     if (b == nullptr)
         return;
 
-    if (button == deleteButton.get())
+    if (button != &getDeleteButton())
     {
-        // this band only, whatever else is selected
-        if (auto* history = VEXOHistory::findFor (this))
-        {
-            history->beginNewTransaction (bandedit::deleteBand);
-            const juce::ScopedLock sl (getComponentLock (this));
-            b->moveToTrash (history);
-        }
+        AudioItemComp::rowButtonClicked (button);
+        return;
     }
-    else if (button == moveNext.get())
+
+    // this band only, whatever else is selected
+    if (auto* history = VEXOHistory::findFor (this))
     {
-        move (true);
-    }
-    else if (button == movePrevious.get())
-    {
-        move (false);
+        history->beginNewTransaction (bandedit::deleteBand);
+        const juce::ScopedLock sl (getComponentLock (this));
+        b->moveToTrash (history);
     }
 }
 
@@ -176,16 +165,10 @@ void EQBandListGUI::move (bool later)
     b->moveTo (target, history);
 }
 
-void EQBandListGUI::mouseDrag (const juce::MouseEvent& e)
-{
-    for (auto* c = e.eventComponent; c != nullptr && c != this; c = c->getParentComponent())
-        if (dynamic_cast<ParameterSlider*> (c) != nullptr)
-            return;
-    AudioItemComp::mouseDrag (e);
-}
-
 void EQBandListGUI::resized()
 {
+    AudioItemComp::resized(); // the drop zones
+
     const int w = getWidth();
     const int r = getHeight() / 6;
 
@@ -193,9 +176,8 @@ void EQBandListGUI::resized()
     movePrevious->setBounds (0, 0, r / 2, r);
     moveNext->setBounds (r / 2, 0, r - r / 2, r);
     const int labelWidth = juce::jmax (0, w - 2 * r);
-    if (nameLabel != nullptr)
-        nameLabel->setBounds (r, 0, labelWidth, r);
-    deleteButton->setBounds (r + labelWidth, 0, r, r);
+    getNameLabel().setBounds (r, 0, labelWidth, r);
+    getDeleteButton().setBounds (r + labelWidth, 0, r, r);
 
     auto line = [r] (int y, std::initializer_list<juce::Component*> cells, std::initializer_list<int> widths) {
         int x = 0;
@@ -208,7 +190,7 @@ void EQBandListGUI::resized()
     };
 
     const int fifth = w / 5, third = w / 3, half = w / 2, quarter = w / 4;
-    line (r, { muteButton.get(), soloButton.get(), type.get(), channel.get(), linearPhase.get() },
+    line (r, { &getMuteButton(), &getSoloButton(), type.get(), channel.get(), linearPhase.get() },
           { fifth, fifth, fifth, fifth, w - 4 * fifth });
     line (2 * r, { frequency.get(), gain.get(), width.get() }, { third, third, w - 2 * third });
     line (3 * r, { gainQ.get(), boostRatio.get() }, { half, w - half });
@@ -220,6 +202,7 @@ void EQBandListGUI::resized()
 
 void EQBandListGUI::paintOverChildren (juce::Graphics& g)
 {
+    AudioItemComp::paintOverChildren (g);
     strokeOutline (g, *this, 5.0f);
 }
 } // namespace pallvenor

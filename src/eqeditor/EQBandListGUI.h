@@ -18,28 +18,24 @@ public:
     ~EQBandListGUI() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** The move buttons. */
     void buttonClicked (juce::Button* button) override;
-    /** A drag on a value control changes the value; elsewhere it drags the band. */
-    void mouseDrag (const juce::MouseEvent& e) override;
+    /** Delete takes this band only; mute and solo are the row's. */
+    void rowButtonClicked (juce::Button* button) override;
     void resized() override;
     void paintOverChildren (juce::Graphics& g) override;
 
     IconButton& getMovePreviousButton() noexcept { return *movePrevious; }
     IconButton& getMoveNextButton() noexcept     { return *moveNext; }
-    IconButton& getDeleteButton() noexcept       { return *deleteButton; }
     SideChainSourceChooser& getChooser() noexcept { return *chooser; }
-    juce::Label* getNameLabel() noexcept         { return nameLabel; }
 
 private:
     void move (bool later);
 
     std::unique_ptr<ToolbarSlider> frequency, gain, width, type, linearPhase, gainQ, boostRatio, channel, threshold,
         ratio, attack, release, bypass, range;
-    std::unique_ptr<IconButton> movePrevious, moveNext, deleteButton;
-    std::unique_ptr<MuteButton> muteButton;
-    std::unique_ptr<SoloButton> soloButton;
+    std::unique_ptr<IconButton> movePrevious, moveNext;
     std::unique_ptr<BevelOverlayComp> overlay;
-    juce::Label* nameLabel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (EQBandListGUI)
 };

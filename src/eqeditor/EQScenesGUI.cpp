@@ -300,6 +300,8 @@ bool EQScenesGUI::keyStateChanged (bool, juce::Component*)
 
 void EQScenesGUI::modifierKeysChanged (const juce::ModifierKeys& modifiers)
 {
+    // on Linux a lone Alt reaches components only as a modifier change, never as a key state
     altStateChanged (modifiers.isAltDown());
+    SimpleStrecher::modifierKeysChanged (modifiers);
 }
 } // namespace pallvenor

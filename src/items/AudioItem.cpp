@@ -183,6 +183,8 @@ bool AudioItem::canBeDeleted() { return ! isLocked(); }
 
 juce::Component* AudioItem::createItemComponent() { return AudioItemEditors::createComponent (*this); }
 
+juce::Component* AudioItem::getItemEditor (juce::Component*) { return AudioItemEditors::createComponent (*this); }
+
 void AudioItem::aboutToChangeList (List* newOwner, juce::UndoManager*)
 {
     if (dynamic_cast<TrashList*> (newOwner) != nullptr && ! inTrash)

@@ -56,6 +56,10 @@ public:
         Null when there is no list or the list made nothing. */
     virtual AudioItem* duplicateInto (AudioItemList* target, juce::UndoManager* history);
 
+    /** The editor to show for the item, given the one shown now (or null); the caller owns the
+        answer, which may be current itself. By default a new one from the installed maker. */
+    virtual juce::Component* getItemEditor (juce::Component* current);
+
     /** An inactive item is left out of its list's processing array. */
     virtual bool isActive() const { return active; }
 

@@ -75,6 +75,10 @@ class ListItemFilter : public juce::ChangeBroadcaster
 public:
     ~ListItemFilter() override = default;
     virtual bool matches (ListItem* item) = 0;
+
+private:
+    // list editors hold filters they do not own; one that goes simply stops filtering
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ListItemFilter)
 };
 
 /** What a text filter compares against: items that can be filtered by text give it. */

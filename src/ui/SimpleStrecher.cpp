@@ -125,6 +125,8 @@ void SimpleStrecher::rebuild()
             }
 
             ++index;
+            // a fitted strecher has room for its bars too, or the layout would squeeze the rows
+            total += barSize;
         }
 
         row->layoutIndex = index;

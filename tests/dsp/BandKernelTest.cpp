@@ -2,9 +2,12 @@
 #include "dsp/BandKernel.h"
 #include "dsp/BiquadDesign.h"
 #include "dsp/SSE2Buffer.h"
+#include "dsp/VectorMath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -193,4 +196,216 @@ TEST (BandKernel, TheSettingsTravelAsWholeWords)
     EXPECT_TRUE (s.isDynamic());
     s.dynamicsBypassed = 1;
     EXPECT_FALSE (s.isDynamic());
+}
+
+namespace
+{
+/** The glide written out one frame at a time: a step of every setting towards the target, a
+    design from the stepped settings, one biquad step; the plain biquad from where it arrives. */
+std::vector<double> glideWrittenOut (const BandSettings& from, const BandSettings& to, double rate, const std::vector<double>& x)
+{
+    const double k = (44100.0 / rate) * 0.001;
+    double w0 = from.w0, a = from.a, q = from.width;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    std::vector<double> y (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        BiquadCoefficients c = to.coefficients;
+        if (std::abs (w0 - to.w0) > 1.0e-8 || std::abs (a - to.a) > 1.0e-8 || std::abs (q - to.width) > 1.0e-8)
+        {
+            w0 = to.w0 * k + w0 * (1.0 - k);
+            a = to.a * k + a * (1.0 - k);
+            q = to.width * k + q * (1.0 - k);
+            c = biquad::designFromSinCos ((int) to.type, std::sin (w0), std::cos (w0), a, q);
+        }
+        else
+        {
+            w0 = to.w0;
+            a = to.a;
+            q = to.width;
+        }
+        y[i] = c.b0 * x[i] + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+        x2 = x1; x1 = x[i]; y2 = y1; y1 = y[i];
+    }
+    return y;
+}
+
+BandSettings ofType (int type, double hz, double gainDb, double width, double rate)
+{
+    BandSettings s = peakAt (hz, gainDb, width, rate);
+    s.type = type;
+    s.coefficients = biquad::design (type, s.w0, s.a, s.width);
+    return s;
+}
+} // namespace
+
+// Every frame of a glide, whatever the block lengths, is the frame the glide written out one
+// frame at a time gives, to the last bit: for every biquad type, moving frequency, gain and
+// width alone or together, and a glide that arrives in the middle of a block.
+TEST (BandKernel, AGlideIsTheGlideWrittenOutFrameByFrame)
+{
+    const double rate = 48000.0;
+    struct Glide { double fromHz, toHz, fromDb, toDb, fromWidth, toWidth; int frames; };
+    const Glide glides[] = {
+        { 1000.0, 1000.0, 6.0, -6.0, 1.0, 1.0, 3000 },   // gain
+        { 200.0, 4000.0, 4.0, 4.0, 1.0, 1.0, 3000 },     // frequency
+        { 1000.0, 1000.0, 4.0, 4.0, 0.5, 3.0, 3000 },    // width
+        { 300.0, 600.0, -9.0, 3.0, 2.0, 0.7, 3000 },     // all of them
+        { 1000.0, 1000.0, 3.0, 3.00001, 1.0, 1.0, 6000 }  // arrives within the blocks
+    };
+    const int blocks[] = { 1, 37, 64, 257, 3 };
+
+    for (int type : { (int) bandtype::peak, (int) bandtype::lowShelf, (int) bandtype::highShelf, (int) bandtype::bandPass,
+                      (int) bandtype::lowPass, (int) bandtype::highPass, (int) bandtype::notch, (int) bandtype::gain })
+        for (const auto& g : glides)
+        {
+            const BandSettings from = ofType (type, g.fromHz, g.fromDb, g.fromWidth, rate);
+            const BandSettings to = ofType (type, g.toHz, g.toDb, g.toWidth, rate);
+            const auto x = noise (g.frames, 99u + (unsigned) type);
+            const auto expected = glideWrittenOut (from, to, rate, x);
+
+            BandKernel kernel;
+            kernel.prepare (rate);
+            kernel.reset (from);
+            SSE2Buffer io (g.frames);
+            for (int i = 0; i < g.frames; ++i)
+                io[i] = splat (x[(size_t) i]);
+            for (int start = 0, b = 0; start < g.frames; ++b)
+            {
+                const int n = std::min (blocks[b % 5], g.frames - start);
+                kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, n);
+                start += n;
+            }
+
+            int differing = 0;
+            for (int i = 0; i < g.frames; ++i)
+                differing += io[i][0] != expected[(size_t) i] || io[i][1] != expected[(size_t) i];
+            EXPECT_EQ (differing, 0) << "type " << type << ", from " << g.fromHz << " Hz " << g.fromDb << " dB";
+        }
+}
+
+// Two designs made side by side in a pair are, lane by lane, the designs made one at a time.
+TEST (BandKernel, DesignsInAPairAreTheDesignsMadeOneAtATime)
+{
+    const auto r = noise (4 * 200, 7u);
+    for (int type = bandtype::first; type <= bandtype::gain; ++type)
+        for (size_t i = 0; i + 8 <= r.size(); i += 8)
+        {
+            double sn[2], cs[2], a[2], w[2];
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const double w0 = 0.001 + 1.5 * std::abs (r[i + (size_t) lane]);
+                sn[lane] = std::sin (w0);
+                cs[lane] = std::cos (w0);
+                a[lane] = std::pow (10.0, 0.5 * r[i + 2 + (size_t) lane]);
+                w[lane] = 0.1 + 4.0 * std::abs (r[i + 4 + (size_t) lane]);
+            }
+            const auto t = biquad::designTerms (type, _mm_set_pd (sn[1], sn[0]), _mm_set_pd (cs[1], cs[0]), _mm_set_pd (a[1], a[0]),
+                                                _mm_set_pd (w[1], w[0]), [] (double v) { return splat (v); });
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const auto c = biquad::designFromSinCos (type, sn[lane], cs[lane], a[lane], w[lane]);
+                EXPECT_EQ (t.b0[lane], c.b0);
+                EXPECT_EQ (t.b1[lane], c.b1);
+                EXPECT_EQ (t.b2[lane], c.b2);
+                EXPECT_EQ (t.a1[lane], c.a1);
+                EXPECT_EQ (t.a2[lane], c.a2);
+                EXPECT_EQ (t.inverseA0[lane], c.inverseA0);
+            }
+        }
+}
+
+// The blend of every frame is the one its envelope gives through dynamicGain, to the last bit,
+// non-finite envelopes and odd lengths included.
+TEST (BandKernel, TheBlendOfEveryFrameIsItsOwnDynamicGain)
+{
+    const auto r = noise (301, 5u);
+    SSE2Buffer dry ((int) r.size()), filtered ((int) r.size()), envelope ((int) r.size()), io ((int) r.size());
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        dry[(int) i] = makePair (r[i], -0.5 * r[i]);
+        filtered[(int) i] = makePair (0.25 * r[i], r[(i + 7) % r.size()]);
+        envelope[(int) i] = splat (30.0 * std::abs (r[(i + 3) % r.size()]) - 3.0);
+    }
+    envelope[10] = splat (std::numeric_limits<double>::quiet_NaN());
+    envelope[11] = splat (std::numeric_limits<double>::infinity());
+    envelope[300] = splat (-std::numeric_limits<double>::infinity());
+
+    for (double ratio : { 1.0, 0.3, -0.6, -1.0 })
+        for (int n : { 301, 300, 1 })
+        {
+            BandSettings s;
+            s.ratio = ratio;
+            s.gainDb = -9.5;
+            s.rangeDb = -2.0;
+            std::copy (dry.getData(), dry.getData() + dry.getSize(), io.getData());
+            const double last = BandKernel::blend (s, io.getData(), filtered.getData(), envelope.getData(), n, 0.75);
+
+            const pair range = splat (std::pow (10.0, s.rangeDb / 20.0));
+            double h = 0.75;
+            for (int i = 0; i < n; ++i)
+            {
+                h = LevelDetector::dynamicGain (envelope[i][0], ratio, s.reachDb());
+                const pair hp = splat (h);
+                const pair y = ratio > 0 ? hp * filtered[i] + (pairs::one - hp) * dry[i]
+                                         : hp * dry[i] + (pairs::one - hp) * filtered[i];
+                const pair expected = y * range;
+                EXPECT_EQ (io[i][0], expected[0]) << ratio << " frame " << i;
+                EXPECT_EQ (io[i][1], expected[1]) << ratio << " frame " << i;
+            }
+            EXPECT_EQ (last, h);
+        }
+}
+
+// The detector's envelope, two frames' peaks at a time, is the envelope of the peaks taken one
+// frame at a time, to the last bit: silent, overloaded, non-finite and odd-length side chains.
+TEST (BandKernel, TheDetectorEnvelopeIsThePeaksTakenFrameByFrame)
+{
+    const double rate = 48000.0, thresholdDb = -20.0, attack = 0.2, release = 0.4;
+    const auto r = noise (1001, 11u);
+    SSE2Buffer side ((int) r.size());
+    for (size_t i = 0; i < r.size(); ++i)
+        side[(int) i] = makePair (r[i] * (i < 300 ? 0.01 : 1.0), -0.7 * r[(i + 5) % r.size()] * (i < 300 ? 0.01 : 1.0));
+    side[400] = makePair (std::numeric_limits<double>::quiet_NaN(), 0.5);
+    side[401] = makePair (0.25, std::numeric_limits<double>::infinity());
+    side[402] = makePair (1.0e300, -1.0e300);
+    side[403] = makePair (-0.0, 0.0);
+
+    const auto c = LevelDetector::computeCoefficients (attack, release, rate);
+    const double tg = std::pow (10.0, thresholdDb / 20.0);
+    auto magnitude = [] (double v) { const double m = std::abs (v); return m <= DBL_MAX ? m : 0.0; };
+    auto peakOf = [&] (pair x) { return std::min (std::max (std::max (magnitude (leftOf (x)), magnitude (rightOf (x))) / tg, 1e-200), DBL_MAX); };
+
+    for (int n : { 1001, 1000, 1 })
+    {
+        LevelDetector detector;
+        detector.setSampleRate (rate);
+        SSE2Buffer out (n);
+        detector.process (side.getData(), out.getData(), n, thresholdDb, attack, release);
+
+        double e = 0;
+        auto follow = [&] (double log10Peak) {
+            const double over = std::max (0.0, 20.0 * log10Peak);
+            const double k = over > e ? c.attackCoefficient : c.releaseCoefficient;
+            e = (1.0 - k) * over + k * e;
+            return e;
+        };
+        std::vector<double> expected ((size_t) n);
+        int i = 0;
+        for (; i + 1 < n; i += 2)
+        {
+            const double p0 = peakOf (side[i]), p1 = peakOf (side[i + 1]);
+            const pair logs = p0 <= 1.0 && p1 <= 1.0 ? _mm_setzero_pd() : vmath::log10 (_mm_set_pd (p1, p0));
+            expected[(size_t) i] = follow (logs[0]);
+            expected[(size_t) i + 1] = follow (logs[1]);
+        }
+        if (i < n)
+            expected[(size_t) i] = follow (std::log10 (peakOf (side[i])));
+
+        int differing = 0;
+        for (int j = 0; j < n; ++j)
+            differing += out[j][0] != expected[(size_t) j] || out[j][1] != expected[(size_t) j];
+        EXPECT_EQ (differing, 0) << n << " frames";
+        EXPECT_EQ (detector.getEnvelope(), expected.back());
+    }
 }

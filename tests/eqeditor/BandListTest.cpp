@@ -2,6 +2,8 @@
 #include "eqeditor/EQBandListGUI.h"
 #include "eqeditor/EQEditorsInstall.h"
 #include "ui/IconButton.h"
+#include "ui/ListComp.h"
+#include "ui/DragTestSupport.h"
 #include "ui/UiTestSupport.h"
 
 #include <algorithm>
@@ -130,7 +132,7 @@ TEST_F (BandListTest, LayoutFollowsTheSixLinesOfTheRow)
         using R = juce::Rectangle<int>;
         EXPECT_EQ (at ("EQBandMovePrev"), R (0, 0, 5, r));
         EXPECT_EQ (at ("EQBandMoveNext"), R (5, 0, 5, r));
-        EXPECT_EQ (row.getNameLabel()->getBounds(), R (r, 0, std::max (0, w - 2 * r), r));
+        EXPECT_EQ (row.getNameLabel().getBounds(), R (r, 0, std::max (0, w - 2 * r), r));
         EXPECT_EQ (at ("EQBandClearButton"), R (r + std::max (0, w - 2 * r), 0, r, r));
         EXPECT_EQ (at ("EQBandMuteButton"), R (0, r, w / 5, r));
         EXPECT_EQ (at ("BandSolo"), R (w / 5, r, w / 5, r));
@@ -300,4 +302,79 @@ TEST_F (BandListTest, RowOutlineIsStrokedFiveWideInTheElementsColour)
     EXPECT_GT (edge.getRed(), edge.getGreen() + 10) << edge.toDisplayString (true);
     const auto inside = image.getPixelAt (120, 6);
     EXPECT_FALSE (inside.getRed() > inside.getGreen() + 10 && inside.getAlpha() > 0) << inside.toDisplayString (true);
+}
+
+namespace
+{
+/** The band list as the EQ screen shows it: the scene's bands as rows from left to right in a
+    window that carries drags, with the editor's history and lock. */
+struct BandListWindow : juce::Component, AudioDragAndDropContainer, HistorySource, LockSource
+{
+    explicit BandListWindow (EQScene& scene)
+    {
+        list = std::make_unique<ListComp> (&scene, ListComp::horizontal);
+        list->setRowExtent (240);
+        addAndMakeVisible (*list);
+        list->setBounds (0, 0, list->getWidth(), 144);
+        setSize (juce::jmax (240, list->getWidth()), 144);
+    }
+    ~BandListWindow() override { list.reset(); }
+    VEXOHistory* getHistory() override { return &history; }
+    juce::CriticalSection& getLock() override { return lock; }
+
+    EQBandListGUI& row (int index)
+    {
+        auto* r = dynamic_cast<EQBandListGUI*> (list->getRow (index));
+        EXPECT_NE (r, nullptr) << "no row " << index;
+        return *r;
+    }
+
+    juce::CriticalSection lock;
+    VEXOHistory history { &lock };
+    std::unique_ptr<ListComp> list;
+};
+} // namespace
+
+TEST_F (BandListTest, DraggingARowReordersTheBandsAndTheirProcessingAsOneUndoStep)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+
+    // two stages whose order is heard, and a third band that stays where it is
+    auto& scene = plugin.scene();
+    auto* boost = bands[0];
+    auto* cut = bands[1];
+    boost->getGainParameter().setValue (0.8);
+    boost->getFrequencyParameter().setValue (0.5);
+    cut->getGainParameter().setValue (-0.8);
+    cut->getFrequencyParameter().setValue (0.5);
+    cut->updateDetectorBand (false);
+    cut->getRatioParameter().setValue (1.0);
+    cut->getDetector().getThresholdParameter().setValue (-6.0);
+    bands[2]->getGainParameter().setValue (0.0);
+
+    BandListWindow listWindow (scene);
+    DesktopContainer desk (listWindow, listWindow.getWidth(), listWindow.getHeight());
+    ASSERT_EQ (listWindow.list->getNumShownItems(), 3);
+
+    const double hz = boost->getFrequencyHz();
+    const double before = sineLevelDb (*plugin.plugin.frame, hz);
+
+    // the boost's row, by its name, onto the lower half of the last row: it goes after that band
+    auto& target = listWindow.row (2);
+    const auto to = listWindow.getLocalPoint (&target, target.getDropAfterZone().bounds.getCentre()).toFloat();
+    desk.pressAndMove (desk.centreOf (listWindow.row (0).getNameLabel()), to);
+    EXPECT_TRUE (target.isInterested());
+    desk.release (to);
+    EXPECT_TRUE (dragEnds (listWindow));
+
+    EXPECT_EQ (listOrder(), (juce::Array<EQSceneBand*> { cut, bands[2], boost }));
+    auto roadOrder = scene.getProcessOrder();
+    EXPECT_EQ (roadOrder, (juce::Array<EQSceneBand*> { boost, bands[2], cut })) << "the road runs the list from its end";
+    const double after = sineLevelDb (*plugin.plugin.frame, hz);
+    EXPECT_GT (std::abs (after - before), 3.0) << before << " " << after;
+
+    ASSERT_TRUE (listWindow.history.undo());
+    EXPECT_EQ (listOrder(), bands);
+    EXPECT_FALSE (listWindow.history.canUndo()) << "one step";
+    EXPECT_NEAR (sineLevelDb (*plugin.plugin.frame, hz), before, 0.3);
 }

@@ -150,3 +150,31 @@ TEST (EQScreen, TheElementMakesTheScreenOnceTheEditorsAreInstalled)
     EXPECT_EQ (MultiFxProduct::findProductOf (alone), nullptr);
 }
 } // namespace pallvenor::test
+
+namespace pallvenor::test
+{
+TEST (EQScreenWindow, AltThroughTheWindowListensToTheMonitorBand)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    GraphPlugin p;
+    EQScenesGUI screen (p.eq());
+    screen.setBounds (50, 50, 900, 500);
+    screen.addToDesktop (0);
+    screen.setVisible (true);
+    auto* peer = screen.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto& monitor = p.scene().getOutputBand();
+
+    const auto saved = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    peer->handleModifierKeysChange();
+    EXPECT_FALSE (monitor.isMuted()) << "Alt pressed alone listens";
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    peer->handleModifierKeysChange();
+    EXPECT_TRUE (monitor.isMuted()) << "letting go mutes again";
+    juce::ModifierKeys::currentModifiers = saved;
+    screen.removeFromDesktop();
+}
+} // namespace pallvenor::test

@@ -59,7 +59,6 @@ TEST (EQScreenWindow, RowSizesAndShownPanesSurviveReopeningTheEditorAndAStateRou
         bar->mouseDrag (mouseOn (*bar, { 10, -57 }, { 10, 3 }, juce::ModifierKeys::leftButtonModifier));
         bar->mouseUp (mouseOn (*bar, { 10, -57 }, { 10, 3 }, juce::ModifierKeys::leftButtonModifier));
         draggedHeight = pane->getHeight();
-        std::cerr << "before " << before << " after " << draggedHeight << " screen " << open.screen->getHeight() << " master " << open.screen->getMasterView()->getHeight() << " bar " << bar->getY() << "\n";
         EXPECT_GT (draggedHeight, before + 10) << "the drag made the references taller";
     }
 

@@ -594,7 +594,7 @@ TEST (ReferenceStrip, TheStripLaysOutItsControlsAndFramesItselfInTheInstanceColo
     EXPECT_EQ (strip.getCurveButton().getComponentID(), "EQCurveSettins");
     p.eq().setColour (juce::Colours::red);
     const auto image = paintedImage (strip);
-    EXPECT_GT (image.getPixelAt (1, 24).getRed(), image.getPixelAt (1, 24).getGreen() + 10);
+    EXPECT_GT (image.getPixelAt (450, 1).getRed(), image.getPixelAt (450, 1).getGreen() + 20) << "the frame over the meter";
 }
 
 TEST (ParentChooser, OffersTheOtherInstancesButNeverACycle)

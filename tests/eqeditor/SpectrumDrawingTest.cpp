@@ -306,6 +306,25 @@ TEST (SpectrumDrawing, NoOrderWidthRateOrSettingChangeReadsOutsideTheArrays)
     }
 }
 
+TEST (SpectrumDrawing, EveryNarrowWidthAndSmallOrderStaysInside)
+{
+    for (int order : { 1, 2, 3, 5, 8 })
+    {
+        SpectrumRig rig (44100.0, order);
+        auto client = rig.client (2);
+        const int n = rig.fftSize();
+        rig.push (binSine (1, n, 0.5, n));
+        for (int w = 1; w <= 48; ++w)
+            for (int h : { 1, 3 })
+            {
+                paintClient (*client, w, h);
+                ASSERT_EQ ((int) client->getColumnHeights().size(), w);
+                for (float y : client->getColumnHeights())
+                    ASSERT_TRUE (std::isfinite (y)) << order << " " << w;
+            }
+    }
+}
+
 TEST (SpectrumDrawing, NonFiniteAudioDrawsAtTheBottom)
 {
     SpectrumRig rig;

@@ -304,3 +304,23 @@ TEST (StrecherWindows, DraggingABarMovesItAndTheStateKeepsIt)
     EXPECT_DOUBLE_EQ (host.rowOf ("drag", 0)->getDoubleAttribute ("size"), 140.0);
     host.removeFromDesktop();
 }
+
+TEST (Strechers, AStrecherFittedToItsRowsMakesRoomForItsBars)
+{
+    SimpleStrecher s (true);
+    s.setFitToContent (true);
+    auto* a = box (10, 10);
+    auto* b = box (10, 10);
+    auto* c = box (10, 10);
+    s.addRow (a, 20, 500, 100);
+    s.addRow (b, 20, 500, 80);
+    s.addRow (c, 30, 30, 30);
+    s.setBounds (0, 0, 200, 50);
+
+    EXPECT_EQ (s.getHeight(), 100 + 6 + 80 + 6 + 30);
+    EXPECT_EQ (a->getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
+    EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (0, 106, 200, 80));
+    EXPECT_EQ (c->getBounds(), juce::Rectangle<int> (0, 192, 200, 30));
+    EXPECT_TRUE (s.getBar (0)->isEnabled());
+    EXPECT_FALSE (s.getBar (1)->isEnabled());
+}
