@@ -1,6 +1,8 @@
 // Per-block cost of the plug-in's processor with 8 bands whose frequency, gain and width (24
 // band parameters) are each moved by one of 8 LFOs synced to the host's beats, as a multiple of
-// the same 8 bands unmodulated, both measured in the same run.
+// the same 8 bands unmodulated, both measured in the same run; and, to tell the sources' share
+// from the bands' (which design their filters anew for every modulated block), the 8 LFOs
+// running without connections.
 
 #include "BenchSupport.h"
 #include "eq/EQScenes.h"
@@ -36,7 +38,7 @@ struct MovingPlayHead : public juce::AudioPlayHead
 
 struct Instance
 {
-    explicit Instance (bool modulated)
+    Instance (bool withLFOs, bool connected)
     {
         frame = std::make_unique<MultiFxFrame>();
         product = new ModulatableMultiFxProduct (*frame, new EQScenes::Factory());
@@ -48,7 +50,7 @@ struct Instance
             if (auto* b = eq.getScene().addBand ((i + 0.5) / bands, i % 2 == 0 ? 0.3 : -0.3, nullptr, bandtype::peak))
                 made.add (b);
 
-        if (modulated)
+        if (withLFOs)
         {
             auto& sources = product->getModulationSources();
             for (int k = 0; k < lfos; ++k)
@@ -57,7 +59,7 @@ struct Instance
                 lfo->moveToList (&sources.getLFOs(), -1, nullptr);
                 lfo->getFreq().setValue ((k - 3.5) / 4.0);
 
-                if (auto* b = made[k % made.size()])
+                if (auto* b = connected ? made[k % made.size()] : nullptr)
                     for (auto* p : { (Parameter*) &b->getFrequencyParameter(), (Parameter*) &b->getGainParameter(),
                                      (Parameter*) &b->getWidthParameter() })
                         if (auto* c = p->connectToSource (lfo, 0, nullptr))
@@ -96,9 +98,9 @@ struct Instance
     std::vector<float> input;
 };
 
-void run (benchmark::State& state, bool modulated)
+void run (benchmark::State& state, bool withLFOs, bool connected)
 {
-    Instance instance (modulated);
+    Instance instance (withLFOs, connected);
     for (int i = 0; i < 16; ++i)
         instance.block();
 
@@ -111,10 +113,12 @@ void run (benchmark::State& state, bool modulated)
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
 }
 
-void BM_Unmodulated (benchmark::State& state) { run (state, false); }
-void BM_EightLFOsOn24Parameters (benchmark::State& state) { run (state, true); }
+void BM_Unmodulated (benchmark::State& state) { run (state, false, false); }
+void BM_EightLFOsUnconnected (benchmark::State& state) { run (state, true, false); }
+void BM_EightLFOsOn24Parameters (benchmark::State& state) { run (state, true, true); }
 
 BENCHMARK (BM_Unmodulated);
+BENCHMARK (BM_EightLFOsUnconnected);
 BENCHMARK (BM_EightLFOsOn24Parameters);
 
 class ModulationRatios : public bench::PerIterationReporter
@@ -125,8 +129,11 @@ public:
         ConsoleReporter::Finalize();
         const double base = timeOf ("BM_Unmodulated");
         if (base > 0)
-            std::printf ("\n8 LFOs on 24 band parameters / the same 8 bands unmodulated, per %d-frame block: %.2f x\n",
-                         blockSize, ratio ("BM_EightLFOsOn24Parameters", base));
+        {
+            std::printf ("\nper %d-frame block, as a multiple of the same 8 bands unmodulated:\n", blockSize);
+            std::printf ("  8 LFOs on 24 band parameters: %.2f x\n", ratio ("BM_EightLFOsOn24Parameters", base));
+            std::printf ("  8 LFOs running, unconnected:  %.2f x\n", ratio ("BM_EightLFOsUnconnected", base));
+        }
     }
 };
 } // namespace

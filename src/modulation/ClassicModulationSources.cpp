@@ -49,6 +49,7 @@ ClassicModulationSources::~ClassicModulationSources()
 {
     lfos->removeListListener (this);
     followers->removeListListener (this);
+    cancelPendingUpdate();
 
     {
         const juce::ScopedLock sl (renderLock);
@@ -168,6 +169,7 @@ void ClassicModulationSources::prepareToPlay (double newSampleRate)
     envelopes->prepareToPlay (sampleRate, 0);
     lfos->prepareToPlay (sampleRate, 0);
     followers->prepareToPlay (sampleRate, 0);
+    updateRunningSources();
 }
 
 void ClassicModulationSources::releaseResources() {}

@@ -28,7 +28,8 @@ namespace pallvenor
     element holds is kept as it was read and written back unchanged. */
 class ClassicModulationSources : public ModulationSourceList,
                                  public XmlAble,
-                                 private ListListener
+                                 private ListListener,
+                                 private juce::AsyncUpdater
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("ClassicModulationSources")
@@ -79,8 +80,11 @@ public:
     const juce::OwnedArray<juce::XmlElement>& getKeptChildren() const noexcept { return keptChildren; }
 
 private:
-    void itemAdded (List*, ListItem*) override { updateRunningSources(); }
+    // A source leaves the running ones before it can go; a new one joins them once its list
+    // has prepared it, from the message loop (or at the next prepare).
+    void itemAdded (List*, ListItem*) override { triggerAsyncUpdate(); }
     void itemRemoved (List*, ListItem*) override { updateRunningSources(); }
+    void handleAsyncUpdate() override { updateRunningSources(); }
     /** Takes the lists' sources into the arrays the audio thread walks, under the render lock. */
     void updateRunningSources();
 

@@ -67,6 +67,7 @@ void ListComp::removeFilter (ListItemFilter* filter)
 void ListComp::setRowExtent (int extent)
 {
     extent = juce::jmax (1, extent);
+    rowExtentSet = true;
 
     if (extent == rowExtent)
         return;
@@ -244,6 +245,25 @@ void ListComp::updateLiveRows()
 
         if (auto* row = l->createItemComponent (listIndexOfShown[(size_t) i]))
         {
+            const int asked = isHorizontal() ? row->getWidth() : row->getHeight();
+
+            // rows of one list share one extent: the first row says what it needs
+            if (! rowExtentSet && asked > 0)
+            {
+                rowExtentSet = true;
+
+                if (asked != rowExtent)
+                {
+                    delete row;
+                    updatingRows = false;
+                    rowExtent = asked;
+                    rows.clear();
+                    updateSize();
+                    updateLiveRows();
+                    return;
+                }
+            }
+
             rows[i].reset (row);
             addAndMakeVisible (row);
             row->setBounds (rowBounds (i));

@@ -44,7 +44,8 @@ public:
 
     bool isHorizontal() const noexcept { return orientation == horizontal; }
 
-    /** The extent of every row along the orientation (the look's row height by default). */
+    /** The extent of every row along the orientation. Until it is set, the first row made gives
+        it (the size it took for itself), else the look's row height. */
     void setRowExtent (int extent);
     int getRowExtent() const noexcept { return rowExtent; }
 
@@ -100,6 +101,7 @@ private:
     int minimumExtent = 0;
     bool filtered = false;
     bool updatingRows = false;
+    bool rowExtentSet = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ListComp)
     JUCE_DECLARE_NON_COPYABLE (ListComp)

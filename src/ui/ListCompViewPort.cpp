@@ -2,14 +2,10 @@
 
 namespace pallvenor
 {
-ListCompViewPort::ListCompViewPort (ListReadInterface* listToShow, int orientation) : list (listToShow)
+ListCompViewPort::ListCompViewPort (ListReadInterface* listToShow, int orientationToUse)
+    : ViewPort (new ListComp (listToShow, orientationToUse), orientationToUse), list (listToShow)
 {
-    auto* comp = new ListComp (listToShow, orientation);
-    listComp = comp;
-    setViewedComponent (comp, true);
-
-    const bool horizontal = comp->isHorizontal();
-    setScrollBarsShown (! horizontal, horizontal);
+    listComp = dynamic_cast<ListComp*> (getContentComponent());
 
     if (listToShow != nullptr)
     {
@@ -24,37 +20,15 @@ ListCompViewPort::~ListCompViewPort()
         selection->removeChangeListener (this);
 }
 
-bool ListCompViewPort::isHorizontal() const
-{
-    auto* comp = listComp.get();
-    return comp != nullptr && comp->isHorizontal();
-}
-
 void ListCompViewPort::resized()
 {
-    ListViewportBase::resized();
+    ViewPort::resized();
 
+    // the list reaches to the end of the view, so clicks below its rows land on it
     if (auto* comp = listComp.get())
-    {
-        if (comp->isHorizontal())
-        {
-            comp->setMinimumExtent (getMaximumVisibleWidth());
-            comp->setSize (comp->getWidth(), getMaximumVisibleHeight());
-        }
-        else
-        {
-            comp->setMinimumExtent (getMaximumVisibleHeight());
-            comp->setSize (getMaximumVisibleWidth(), comp->getHeight());
-        }
-    }
+        comp->setMinimumExtent (getVisibleExtent());
 
     scrollToSelection();
-}
-
-void ListCompViewPort::visibleAreaChanged (const juce::Rectangle<int>&)
-{
-    if (auto* comp = listComp.get())
-        comp->updateLiveRows();
 }
 
 void ListCompViewPort::changeListenerCallback (juce::ChangeBroadcaster*) { scrollToSelection(); }
@@ -69,19 +43,19 @@ void ListCompViewPort::scrollToSelection()
 
     const juce::ScopedValueSetter<bool> running (busy, true);
     const bool horizontal = comp->isHorizontal();
-    const int content = horizontal ? comp->getWidth() : comp->getHeight();
-    const int view = horizontal ? getViewWidth() : getViewHeight();
-    const int range = content - view;
+    const int range = horizontal ? getScrollRangeX() : getScrollRangeY();
 
     // a content that fits the view has nowhere to scroll; a filtered list does not follow
     if (range <= 0 || l->getSelection().getNumSelected() == 0 || comp->isFiltered())
         return;
 
-    const int offset = horizontal ? getViewPositionX() : getViewPositionY();
+    const int contentExtent = horizontal ? comp->getWidth() : comp->getHeight();
+    const int view = contentExtent - range;
+    const int offset = horizontal ? getScrollOffsetX() : getScrollOffsetY();
     const auto extent = comp->getSelectionExtent();
     int wanted = offset;
 
-    const int below = (range - offset) - (content - extent.getEnd());
+    const int below = extent.getEnd() - offset - view;
 
     if (below > 0)
         wanted = offset + below;
@@ -95,9 +69,12 @@ void ListCompViewPort::scrollToSelection()
     if (wanted == offset)
         return;
 
+    // positions are fractions of the range: half a pixel more lands exactly on the wanted one
+    const double position = juce::jmin (1.0, ((double) wanted + 0.5) / (double) range);
+
     if (horizontal)
-        setViewPosition (wanted, getViewPositionY());
+        setScrollX (position);
     else
-        setViewPosition (getViewPositionX(), wanted);
+        setScrollY (position);
 }
 } // namespace pallvenor

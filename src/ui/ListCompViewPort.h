@@ -2,18 +2,16 @@
 
 #include "JuceHeader.h"
 #include "ui/ListComp.h"
+#include "ui/ViewPort.h"
 
 namespace pallvenor
 {
-/** The viewport a list scrolls in. */
-using ListViewportBase = juce::Viewport;
-
 /** A list component in a viewport that follows the selection: after each layout and on each
     selection change it scrolls just far enough to bring the selected rows into view (their start
     wins when they do not fit). The list component spans the view across the orientation and at
     least the view along it, so clicks below the rows reach the list. While a filter hides items
     the selection is not followed. */
-class ListCompViewPort : public ListViewportBase,
+class ListCompViewPort : public ViewPort,
                          public juce::ChangeListener
 {
 public:
@@ -25,12 +23,9 @@ public:
     void scrollToSelection();
 
     void resized() override;
-    void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
-    bool isHorizontal() const;
-
     juce::WeakReference<ListReadInterface> list;
     juce::WeakReference<ListComp> listComp;
     juce::SelectedItemSet<ListItem*>* selection = nullptr;

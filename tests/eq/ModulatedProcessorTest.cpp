@@ -139,7 +139,8 @@ TEST (ModulatedProcessor, AnLFOOnABandsGainMovesTheOutputAtItsRateAndDepthInTime
         for (auto* o : lfo->getTempo().getOptions())
             if (o->getName() == "1/2")
                 lfo->getTempo().setValue (o->value); // two beats: a second at 120 bpm
-        instance.sources().prepareToPlay (instance.sources().getSampleRate());
+        // a new source runs once the message loop has seen it (as after a user adds one)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
         auto* connection = instance.band->getGainParameter().connectToSource (lfo, 0, nullptr);
         ASSERT_NE (connection, nullptr);
@@ -200,6 +201,7 @@ TEST (ModulatedProcessor, AnEnvelopeFollowerOnABandsGainFollowsTheInputsEnvelope
         ASSERT_TRUE (follower->moveToList (&instance.sources().getFollowers(), -1, nullptr));
         follower->getAttack().setValue (c.attack);
         follower->getRelease().setValue (c.release);
+        instance.sources().prepareToPlay (instance.sources().getSampleRate());
         ASSERT_NE (instance.band->getGainParameter().connectToSource (follower, 0, nullptr), nullptr);
 
         // quiet, loud for most of a second, quiet again

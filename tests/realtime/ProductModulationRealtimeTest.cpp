@@ -149,7 +149,8 @@ TEST (ProductModulationRealtime, SourcesRunWithoutAllocatingWhileTheMessageThrea
         envelope->getSegment (1)->getTime().setValue ((round % 3) * 0.5);
         envelope->loopChanged();
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        // new sources join the running ones from the message loop
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
 
     running = false;

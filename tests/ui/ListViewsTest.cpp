@@ -50,6 +50,12 @@ CountingItemList& readNumbered (CountingItemList& list, int count)
     return list;
 }
 
+/** Scrolls the view so that the content's pixel y is at its top. */
+void scrollTo (ListCompViewPort& view, int y)
+{
+    view.setScrollY (juce::jmin (1.0, ((double) y + 0.5) / (double) view.getScrollRangeY()));
+}
+
 void setFilterText (ItemNameFilter& filter, const juce::String& text)
 {
     juce::TextEditor editor;
@@ -120,7 +126,7 @@ TEST (ListViews, ALongListHasRowsOnlyForTheViewWhileItScrollsAndFilters)
 
     for (int target : { 5000, 9990, 17, 2500 })
     {
-        view.setViewPosition (0, target * comp->getRowExtent());
+        scrollTo (view, target * comp->getRowExtent());
         EXPECT_LE (comp->getNumLiveRows(), rowsInView + 3) << target;
         auto* row = dynamic_cast<AudioItemComp*> (comp->getRow (target));
         ASSERT_NE (row, nullptr) << target;
@@ -169,14 +175,14 @@ TEST (ListViews, TheSelectionScrollsJustIntoView)
     {
         list.getSelection().selectOnly (list.getItem (c.selected));
         pumpMessages (20);
-        EXPECT_EQ (view.getViewPositionY(), c.viewY) << c.what;
+        EXPECT_EQ (view.getScrollOffsetY(), c.viewY) << c.what;
     }
 
     setFilterText (filter, "item 1");
-    view.setViewPosition (0, 0);
+    scrollTo (view, 0);
     list.getSelection().selectOnly (list.getItem (19));
     pumpMessages (20);
-    EXPECT_EQ (view.getViewPositionY(), 0) << "a filtered list does not follow the selection";
+    EXPECT_EQ (view.getScrollOffsetY(), 0) << "a filtered list does not follow the selection";
     EXPECT_EQ (comp->getSelectionExtent(), juce::Range<int> (0, 1));
 }
 
@@ -206,7 +212,7 @@ TEST (ListViews, ArrowKeysWalkALongListAndTheViewFollows)
     auto* row = comp->getRow (40);
     ASSERT_NE (row, nullptr) << "the current row is in view";
     EXPECT_TRUE (row->hasKeyboardFocus (true));
-    EXPECT_EQ (view.getViewPositionY(), 41 * comp->getRowExtent() - view.getViewHeight());
+    EXPECT_EQ (view.getScrollOffsetY(), 41 * comp->getRowExtent() - view.getVisibleExtent());
     EXPECT_LE (comp->getNumLiveRows(), 200 / comp->getRowExtent() + 3);
 
     host.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
