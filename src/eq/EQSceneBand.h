@@ -127,6 +127,8 @@ public:
     juce::Component* createItemComponent() override;
     /** The band's one-row editor, owned by the caller; null before the editors are installed. */
     juce::Component* createBandEditor();
+    /** The band's editor where a list shows its selected item's editor. */
+    juce::Component* getItemEditor (juce::Component*) override { return createBandEditor(); }
 
     /** True for the band itself and for the instance its side chain is taken from. */
     bool dependsOn (Dependency* object) override;

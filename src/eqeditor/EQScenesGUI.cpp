@@ -6,6 +6,7 @@
 #include "eqeditor/EQMasterGUI.h"
 #include "eqeditor/ReferenceGUI.h"
 #include "eqeditor/ScreenParts.h"
+#include "object/ListReaders.h"
 #include "object/LockSource.h"
 #include "object/VEXOHistory.h"
 #include "services/MenuSeam.h"
@@ -106,6 +107,10 @@ ReferencesPane::ReferencesPane (EQScenes& e) : element (&e)
     if (searchBox != nullptr)
         searchBox->setComponentID ("ReferencesFilterBox");
 
+    filter.reset (screenparts::createReferenceFilter());
+    if (filter != nullptr)
+        screenparts::connectSearch (searchBox.get(), this->list.get(), *filter);
+
     for (auto* c : { (juce::Component*) clearButton.get(), (juce::Component*) group.get(), this->list.get(),
                      mixPresets.get(), searchBox.get() })
         if (c != nullptr)
@@ -114,6 +119,9 @@ ReferencesPane::ReferencesPane (EQScenes& e) : element (&e)
 
 ReferencesPane::~ReferencesPane()
 {
+    if (filter != nullptr)
+        screenparts::disconnectSearch (searchBox.get(), list.get(), *filter);
+
     clearButton->removeListener (this);
 }
 

@@ -12,6 +12,7 @@ namespace pallvenor
 class EQMasterGUI;
 class EQScenes;
 class IconButton;
+class ListItemFilter;
 class ReferenceGUI;
 class ToolbarSlider;
 
@@ -74,6 +75,7 @@ private:
     juce::WeakReference<EQScenes> element;
     std::unique_ptr<IconButton> clearButton;
     std::unique_ptr<ToolbarSlider> group;
+    std::unique_ptr<ListItemFilter> filter;
     std::unique_ptr<juce::Component> list, mixPresets, searchBox;
 
     JUCE_DECLARE_NON_COPYABLE (ReferencesPane)

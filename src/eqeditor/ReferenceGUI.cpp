@@ -368,6 +368,7 @@ void ReferenceGUI::paint (juce::Graphics& g)
 
 void ReferenceGUI::paintOverChildren (juce::Graphics& g)
 {
+    AudioItemComp::paintOverChildren (g);
     auto* r = reference.get();
 
     if (r == nullptr)
@@ -717,6 +718,10 @@ void ReferenceGUI::mouseUp (const juce::MouseEvent& e)
         showListenSwitches();
         return;
     }
+
+    // the strip's own area in a list: the row's menu
+    if (c == this && sitsInReferenceList (*this))
+        AudioItemComp::mouseUp (e);
 }
 
 //==============================================================================

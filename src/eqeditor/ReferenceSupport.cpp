@@ -3,16 +3,13 @@
 #include "eq/EQScenes.h"
 #include "eq/EQScenesChildren.h"
 #include "eqeditor/AnalyserSetupGUI.h"
+#include "ui/ListComp.h"
 
 namespace pallvenor
 {
 bool sitsInReferenceList (const juce::Component& c)
 {
-    for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
-        if (dynamic_cast<const juce::Viewport*> (p) != nullptr)
-            return true;
-
-    return false;
+    return c.findParentComponentOfClass<ListComp>() != nullptr;
 }
 
 std::array<Parameter*, 8> getAnalyserSwitches (EQScenesInstanceReference& reference)

@@ -5,6 +5,7 @@
 namespace pallvenor
 {
 class EQScenesChildren;
+class ListItemFilter;
 class ListReadInterface;
 class PresetListBase;
 
@@ -22,5 +23,10 @@ juce::Component* createReferenceRows (EQScenesChildren& references);
 juce::Component* createPresetBar (PresetListBase& presets);
 /** A search box whose text the reference list's filter follows. */
 juce::Component* createSearchBox (EQScenesChildren& references);
+/** A filter of references by name, owned by the caller. */
+ListItemFilter* createReferenceFilter();
+/** The rows follow the filter, the filter the search box's text (and the other way round). */
+void connectSearch (juce::Component* searchBox, juce::Component* rows, ListItemFilter& filter);
+void disconnectSearch (juce::Component* searchBox, juce::Component* rows, ListItemFilter& filter);
 } // namespace screenparts
 } // namespace pallvenor

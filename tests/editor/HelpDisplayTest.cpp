@@ -132,6 +132,9 @@ struct HelpDisplay : public ::testing::Test
     {
         // a move to where the mouse already is would be no move: every other one lies a pixel aside
         const auto at = window->getLocalPoint (&c, c.getLocalBounds().getCentre().translated (moves++ % 2, 0)).toFloat();
+        // the pointer of the display goes there too: the framework re-reads it when windows and
+        // components change, and a pointer left elsewhere would take the mouse off c meanwhile
+        juce::Desktop::setMousePosition (window->localPointToGlobal (at).roundToInt());
         // the framework takes the keys held from its own record, the buttons from the event
         juce::ModifierKeys::currentModifiers = mods;
         peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,

@@ -178,3 +178,76 @@ TEST (EQScreenWindow, AltThroughTheWindowListensToTheMonitorBand)
     screen.removeFromDesktop();
 }
 } // namespace pallvenor::test
+
+#include "eqeditor/EQBandEditorGUI.h"
+#include "eqeditor/EQBandListGUI.h"
+#include "ui/AudioItemEditor.h"
+#include "ui/ListComp.h"
+#include "ui/ListCompViewPort.h"
+#include "ui/SearchBox.h"
+
+namespace pallvenor::test
+{
+TEST (EQScreen, ShowsTheBandListTheSelectedBandsEditorAndTheOtherInstancesStrips)
+{
+    installEQEditors();
+    GraphPlugin a, b;
+    a.eq().setName ("Drums", true);
+    b.eq().setName ("Bass", true);
+    auto* first = a.add (bandtype::peak, 0.3, 0.4);
+    a.add (bandtype::peak, 0.6, 0.2);
+    ScreenHost host;
+    host.setSize (900, 1200);
+    EQScenesGUI screen (a.eq());
+    host.addAndMakeVisible (screen);
+    screen.setSize (900, 700);
+    screen.getBandListRow()->setVisible (true);
+    screen.getReferencesRow()->setVisible (true);
+    screen.setSize (900, 900);
+    pumpMessages (50);
+
+    auto* rows = dynamic_cast<ListCompViewPort*> (screen.getBandListRow()->getChild());
+    ASSERT_NE (rows, nullptr) << "the band list row holds the bands from left to right";
+    ASSERT_NE (rows->getListComp(), nullptr);
+    EXPECT_TRUE (rows->getListComp()->isHorizontal());
+
+    auto* editor = dynamic_cast<AudioItemListEditorComp*> (screen.getSelectedBandRow()->getChild());
+    ASSERT_NE (editor, nullptr);
+    a.eq().getReferences().getBandReader().getSelection().selectOnly (first);
+    pumpMessages (50);
+    EXPECT_EQ (editor->getEditedItem(), first);
+    EXPECT_NE (dynamic_cast<EQBandEditorGUI*> (editor->getEditor()), nullptr) << "the selected band's editor";
+
+    // the references pane: one strip per instance, filtered by the search box
+    auto* pane = screen.getReferencesRow();
+    auto* strips = dynamic_cast<ListCompViewPort*> (pane->getList());
+    ASSERT_NE (strips, nullptr);
+    a.eq().getReferences().reconcile();
+    pumpMessages (50);
+    auto* comp = strips->getListComp();
+    ASSERT_NE (comp, nullptr);
+    int shown = 0;
+    bool bassShown = false;
+    for (int i = 0; comp->getRow (i) != nullptr; ++i, ++shown)
+        if (auto* strip = dynamic_cast<ReferenceGUI*> (comp->getRow (i)))
+            bassShown = bassShown || strip->getInstance() == &b.eq();
+    EXPECT_GE (shown, 2);
+    EXPECT_TRUE (bassShown) << "the other instance's strip";
+
+    auto* search = dynamic_cast<SearchBox*> (pane->findChildWithID ("ReferencesFilterBox"));
+    ASSERT_NE (search, nullptr);
+    search->getTextField().setText ("Bass", true);
+    pumpMessages (50);
+    int filtered = 0;
+    for (int i = 0; comp->getRow (i) != nullptr; ++i)
+        ++filtered;
+    EXPECT_EQ (filtered, 1);
+    search->getTextField().setText ({}, true);
+    pumpMessages (50);
+    int all = 0;
+    for (int i = 0; comp->getRow (i) != nullptr; ++i)
+        ++all;
+    EXPECT_EQ (all, shown);
+    host.removeChildComponent (&screen);
+}
+} // namespace pallvenor::test

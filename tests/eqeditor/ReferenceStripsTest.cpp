@@ -13,6 +13,7 @@
 #include "ui/TarvilLook.h"
 #include "ui/ParameterSlider.h"
 #include "ui/ToolbarSlider.h"
+#include "ui/ListComp.h"
 #include "ui/UiTestSupport.h"
 
 #include <atomic>
@@ -163,9 +164,7 @@ TEST (ReferenceButtons, ALeftClickInAListChoosesTheReferenceAnyOtherClickOpensTh
     auto& own = two.refTo (two.a.eq(), two.a.eq());
     MenuCatcher menus;
 
-    juce::Viewport listView;
-    juce::Component rows;
-    listView.setViewedComponent (&rows, false);
+    ListComp rows (&list);
     CurveButton inList (other);
     rows.addAndMakeVisible (inList);
     inList.setBounds (0, 0, 24, 24);
