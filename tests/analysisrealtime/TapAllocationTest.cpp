@@ -98,17 +98,23 @@ TEST (TapAllocation, PushingBlocksAllocatesNothingInSteadyState)
         mono.setSample (0, i, std::sin ((float) i * 0.03f));
     }
 
-    std::atomic<bool> done { false };
+    std::atomic<bool> done { false }, readerRunning { false };
+    std::atomic<int> reads { 0 };
     std::atomic<long> audioAllocations { -1 };
 
     // The audio thread pushes blocks of every size, longer ones than the tap converts at once
     // among them, while the message thread computes spectra from the same analysers.
     std::thread audio ([&] {
         const int sizes[] = { 1, 32, 64, 441, 512, 1024, 1500, 4096, 8192 };
+        // the two sides must overlap however the machine schedules them
+        while (! readerRunning.load())
+            std::this_thread::yield();
+
+        const int readsBefore = reads.load();
         const long before = allocations.load();
         {
             const CountingScope counting;
-            for (int round = 0; round < 200; ++round)
+            for (int round = 0; round < 200 || (reads.load() < readsBefore + 3 && round < 200000); ++round)
                 for (int size : sizes)
                 {
                     const juce::AudioBuffer<float> in (stereo.getArrayOfWritePointers(), 2, size);
@@ -122,12 +128,14 @@ TEST (TapAllocation, PushingBlocksAllocatesNothingInSteadyState)
     });
 
     int computed = 0;
-    while (! done.load())
+    readerRunning.store (true);
+    do
     {
         preRenderer.getSpectra();
         postRenderer.getSpectra();
         ++computed;
-    }
+        reads.fetch_add (1);
+    } while (! done.load());
     audio.join();
 
     EXPECT_EQ (audioAllocations.load(), 0);
