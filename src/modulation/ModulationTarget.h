@@ -6,6 +6,7 @@
 #include "object/XmlAble.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace pallvenor
@@ -178,11 +179,15 @@ protected:
     bool offsetIsAdded = true;
     bool restricted = false;
 
+    /** How many block connections are bound, and the block's fold as the owner reads it (NaN
+        while nothing modulates): side by side, so that an idle fold reads one cache line. */
+    alignas (16) std::atomic<int> boundBlockConnections { 0 };
+    std::atomic<double> modulatedValue { std::numeric_limits<double>::quiet_NaN() };
+
 private:
     static void fold (const ModulationBuffer& in, double* out, int numSamples, float depth, bool add, float range) noexcept;
 
     std::atomic<float> floatValue { 0.0f };
-    std::atomic<int> boundBlockConnections { 0 };
     juce::Array<ModulationValueWatcher*> valueWatchers;
     bool foldedLastBlock = false;
     double filledValue = 0.0;

@@ -218,9 +218,16 @@ bool Parameter::foldModulatedValue() noexcept
 {
     double next = std::numeric_limits<double>::quiet_NaN();
 
-    // Nothing bound: the plain value, without the lock or the buffer.
+    // Nothing bound: the plain value, without the lock or the buffer. Only the fold stores the
+    // modulated value, so a plain load and a store when it changes do (a locked exchange costs
+    // more than the rest of an idle fold).
     if (! hasBlockConnections())
-        return ! std::isnan (modulatedValue.exchange (next, std::memory_order_relaxed));
+    {
+        if (std::isnan (modulatedValue.load (std::memory_order_relaxed)))
+            return false;
+        modulatedValue.store (next, std::memory_order_relaxed);
+        return true;
+    }
 
     // The folded frame is read under the lock the fold takes, so no preparation can move it.
     const juce::ScopedTryLock sl (getNodeLock());

@@ -205,7 +205,6 @@ private:
     Parameter* nextChanged = nullptr;
 
     std::atomic<double> value { 345236256.12325346 };
-    std::atomic<double> modulatedValue { std::numeric_limits<double>::quiet_NaN() };
     bool rangeLimited = true;
     bool undoable = true;
     bool optionsMenu = true;
