@@ -4,8 +4,9 @@
 # through the X server (xdotool); what they changed is read from the window and from screenshots:
 #   F11 fills the screen and F11 again gives the old size back,
 #   on the EQ graph three double-clicks add three bands, one is dragged, the band menu makes it a
-#   low shelf and two undos take both back,
-#   Ctrl+Q ends the program cleanly, its settings saved, and a fresh start shows the bands as left.
+#   low shelf and two undos take both back, and the bands are saved as a preset,
+#   Ctrl+Q ends the program cleanly, its settings saved, and a fresh start shows the bands as left;
+#   cleared there, the preset loaded from the preset bar brings them back.
 #   standalone-drive.sh <build folder> [folder for the screenshots]
 # Exits 77 (a skip for CTest) only when Xvfb or jackd is not installed.
 set -uo pipefail
@@ -131,6 +132,18 @@ shot undone
 flat undone "$xlow" || fail "undo did not take the low shelf back (screenshot $out/undone.png)"
 lifted undone "$xb" 40 || fail "the second undo did not bring the band back to its place (screenshot $out/undone.png)"
 
+# save the bands as a preset: the preset bar's save button, a name, Return
+presets="$PALLVENOR_USER_DATA_DIR/VEXO/$name/presets"
+xdotool mousemove "$((X + 432))" "$((Y + 74))" click 1
+sleep 1.5
+xdotool mousemove "$((X + 480))" "$((Y + 497))" click 1
+sleep 0.3
+xdotool type --delay 60 "Three bands"
+xdotool key Return
+sleep 1.5
+shot saved
+[ -s "$presets/Three bands.xml" ] || fail "saving the preset wrote no file (screenshot $out/saved.png)"
+
 # Ctrl+Q: the program ends by itself, cleanly, and keeps its settings
 rm -f "$XDG_CONFIG_HOME/$name.settings"
 key ctrl+q
@@ -159,8 +172,23 @@ xa=$((X + WIDTH * 35 / 100)) xb=$((X + WIDTH / 2)) xc=$((X + WIDTH * 65 / 100)) 
 shot restarted
 zero=$(curve_top restarted "$xlow")
 for x in $xa $xb $xc; do lifted restarted "$x" 40 || fail "the fresh start lost the bands (screenshot $out/restarted.png)"; done
+
+# clear the bands, then load the saved preset through the preset bar's open button
+xdotool mousemove "$((X + 102))" "$((Y + 74))" click 1
+sleep 1
+shot cleared
+for x in $xa $xb $xc; do flat cleared "$x" || fail "the clear button left bands (screenshot $out/cleared.png)"; done
+xdotool mousemove "$((X + 130))" "$((Y + 74))" click 1
+sleep 1.5
+xdotool mousemove "$((X + 480))" "$((Y + 497))" click 1
+sleep 0.3
+xdotool type --delay 60 "Three bands.xml"
+xdotool key Return
+sleep 1.5
+shot loaded
+for x in $xa $xb $xc; do lifted loaded "$x" 40 || fail "loading the preset did not bring the bands back (screenshot $out/loaded.png)"; done
 key ctrl+q
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not end the second start"
 
-echo "OK: ${w0}x${h0}, full screen 1280x800 and back, three bands added, dragged, retyped and undone, Ctrl+Q quit, bands back at a fresh start; screenshots in $out"
+echo "OK: ${w0}x${h0}, full screen 1280x800 and back, three bands added, dragged, retyped, undone and saved as a preset, Ctrl+Q quit, bands back at a fresh start, cleared and loaded back from the preset; screenshots in $out"
