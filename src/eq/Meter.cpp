@@ -17,10 +17,17 @@ void Meter::processSamples (const SSE2Buffer& block) noexcept
     if (displays.load (std::memory_order_relaxed) <= 0)
         return;
 
-    const unsigned resetsBefore = resets.load (std::memory_order_acquire);
     const double step = fallStep.load (std::memory_order_relaxed);
     double p0 = peak[0].load (std::memory_order_relaxed), p1 = peak[1].load (std::memory_order_relaxed);
     double h0 = highest[0].load (std::memory_order_relaxed), h1 = highest[1].load (std::memory_order_relaxed);
+
+    // A reset that came after the last block starts the values again here; one that lands while
+    // this block runs is seen by the next, so none is lost to the stores below.
+    if (const unsigned r = resets.load (std::memory_order_acquire); r != resetsSeen)
+    {
+        resetsSeen = r;
+        p0 = p1 = h0 = h1 = 0.0;
+    }
     const auto* data = block.getData();
 
     for (int i = 0; i < block.getSize(); ++i)
@@ -46,10 +53,6 @@ void Meter::processSamples (const SSE2Buffer& block) noexcept
 
     p0 = std::max (p0, 0.0);
     p1 = std::max (p1, 0.0);
-
-    // A reset that arrived during the block wins: the values start again from the next block.
-    if (resets.load (std::memory_order_acquire) != resetsBefore)
-        return;
 
     peak[0].store (p0, std::memory_order_relaxed);
     peak[1].store (p1, std::memory_order_relaxed);

@@ -58,8 +58,9 @@ private:
     std::atomic<double> timeStep { 1.0 / 44100.0 };
     std::atomic<double> fallStep { 1.0 / 44100.0 };
     std::atomic<double> peak[2] {}, highest[2] {};
-    // Bumped by reset; the audio thread drops what it measured in a block that overlapped one.
+    // Bumped by reset; the audio thread starts its values again when it sees a new count.
     std::atomic<unsigned> resets { 0 };
+    unsigned resetsSeen = 0; // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE (Meter)
 };
