@@ -11,13 +11,7 @@
 
 namespace pallvenor
 {
-int FrameToolbar::lineHeight()
-{
-    if (auto* look = TarvilLook::getInstance())
-        return look->rowHeight;
-
-    return 24;
-}
+int FrameToolbar::lineHeight() { return TarvilLook::getLineHeight(); }
 
 int FrameToolbar::columnWidth()
 {

@@ -18,13 +18,6 @@ namespace
 {
 constexpr int clearItemId = 10000;
 
-int lineHeight()
-{
-    if (auto* look = TarvilLook::getInstance())
-        return look->rowHeight;
-
-    return 24;
-}
 juce::String tooltipFor (const juce::String& key)
 {
     if (auto* table = Translate::getInstance())
@@ -41,7 +34,7 @@ std::unique_ptr<juce::Drawable> menuIcon (const juce::String& name)
     if (icons == nullptr)
         return nullptr;
 
-    return icons->createIconDrawable (name, lineHeight(), look != nullptr ? look->textColour : juce::Colours::white);
+    return icons->createIconDrawable (name, TarvilLook::getLineHeight(), look != nullptr ? look->textColour : juce::Colours::white);
 }
 } // namespace
 

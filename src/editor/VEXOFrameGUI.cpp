@@ -24,14 +24,6 @@ namespace pallvenor
 {
 namespace
 {
-int lineHeight()
-{
-    if (auto* look = TarvilLook::getInstance())
-        return look->rowHeight;
-
-    return 24;
-}
-
 juce::Colour backgroundColour()
 {
     if (auto* look = TarvilLook::getInstance())
@@ -481,7 +473,7 @@ int VEXOFrameGUI::getToolbarHeight (int width) const
 int VEXOFrameGUI::getHelpBarHeight() const
 {
     const int width = productEditor != nullptr ? productEditor->getWidth() : getWidth();
-    const double lh = lineHeight();
+    const double lh = TarvilLook::getLineHeight();
 
     // an editor without a width yet gets the height of a wide one
     const int rows = width > 0 ? (int) (600.0 / width) : 0;
@@ -677,7 +669,7 @@ void VEXOFrameGUI::showHelpText (juce::Component* c)
     clearHelpBar();
 
     auto* look = TarvilLook::getInstance();
-    const auto font = look != nullptr ? look->getScaledFont ((float) lineHeight()) : juce::Font (12.0f);
+    const auto font = look != nullptr ? look->getScaledFont ((float) TarvilLook::getLineHeight()) : juce::Font (12.0f);
 
     if ((int) std::ceil (font.getStringWidthFloat (text)) > helpBar->getWidth())
         text = "...";

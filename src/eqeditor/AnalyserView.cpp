@@ -65,11 +65,7 @@ void ImageComp::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-int polyviewUI::lineHeight()
-{
-    auto* look = TarvilLook::getInstance();
-    return look != nullptr ? look->rowHeight : 24;
-}
+int polyviewUI::lineHeight() { return TarvilLook::getLineHeight(); }
 
 int polyviewUI::widthTakenBy (AnalyserReferences* list)
 {

@@ -13,12 +13,6 @@ namespace pallvenor
 {
 namespace
 {
-int lineHeight()
-{
-    auto* look = TarvilLook::getInstance();
-    return look != nullptr ? look->rowHeight : 24;
-}
-
 AnalyserSettings* ownerSettingsOf (AnalyserReferences* list)
 {
     auto* own = list != nullptr ? list->getOwnAnalyser() : nullptr;
@@ -41,7 +35,7 @@ AnalyserReferenceGUI::~AnalyserReferenceGUI() = default;
 
 void AnalyserReferenceGUI::resized()
 {
-    label->setBounds (0, 0, getWidth(), lineHeight());
+    label->setBounds (0, 0, getWidth(), TarvilLook::getLineHeight());
 }
 
 //==============================================================================
@@ -78,7 +72,7 @@ StereoAnalyzerReference::UI::~UI()
 
 void StereoAnalyzerReference::UI::resized()
 {
-    const int w = getWidth(), h = getHeight(), l = lineHeight();
+    const int w = getWidth(), h = getHeight(), l = TarvilLook::getLineHeight();
 
     if (! masterRow)
         label->setBounds (0, 0, w, l);
@@ -185,7 +179,7 @@ void AnalyzerReferencesGUI::rebuildRows()
         return;
 
     rows.clear();
-    const int l = lineHeight();
+    const int l = TarvilLook::getLineHeight();
     int total = 0;
 
     for (auto* r : list->getTypedItems())

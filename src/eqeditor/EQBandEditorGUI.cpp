@@ -20,13 +20,6 @@ namespace pallvenor
 {
 namespace
 {
-int lineHeight()
-{
-    if (auto* look = TarvilLook::getInstance())
-        return look->rowHeight;
-    return 24;
-}
-
 juce::String bandTip (int number)
 {
     if (auto* t = Translate::getInstance())
@@ -418,7 +411,7 @@ EQBandEditorGUI::EQBandEditorGUI (EQSceneBand& b) : AudioItemComp (b), EQBandCon
     release->setComponentID ("Release");
     range->setComponentID ("MakeupGain");
 
-    setSize (4 * lineHeight(), 5 * lineHeight());
+    setSize (4 * TarvilLook::getLineHeight(), 5 * TarvilLook::getLineHeight());
     setWantsKeyboardFocus (false);
     changeListenerCallback (nullptr);
 }

@@ -15,13 +15,6 @@ namespace pallvenor
 {
 namespace
 {
-int lineHeight()
-{
-    if (auto* look = TarvilLook::getInstance())
-        return look->rowHeight;
-    return 24;
-}
-
 juce::String bandTip (int number)
 {
     if (auto* t = Translate::getInstance())
@@ -93,7 +86,7 @@ EQBandListGUI::EQBandListGUI (EQSceneBand& b) : AudioItemComp (b), EQBandControl
     overlay->setAlwaysOnTop (true);
     overlay->setInterceptsMouseClicks (false, false);
     startListening (*this);
-    setSize (6 * lineHeight(), 6 * lineHeight());
+    setSize (6 * TarvilLook::getLineHeight(), 6 * TarvilLook::getLineHeight());
     changeListenerCallback (nullptr);
 }
 

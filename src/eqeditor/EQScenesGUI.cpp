@@ -16,14 +16,6 @@
 
 namespace pallvenor
 {
-namespace
-{
-int lineHeight()
-{
-    return TarvilLook::getInstance()->rowHeight;
-}
-} // namespace
-
 //==============================================================================
 BandListHolder::BandListHolder (EQScenes& e) : element (&e)
 {
@@ -127,7 +119,7 @@ ReferencesPane::~ReferencesPane()
 
 void ReferencesPane::resized()
 {
-    const int b = (int) (lineHeight() * 1.2);
+    const int b = (int) (TarvilLook::getLineHeight() * 1.2);
     const int w = getWidth(), h = getHeight();
     clearButton->setBounds (0, 0, b, b);
     const int searchWidth = w / 4;
@@ -177,7 +169,7 @@ void ReferencesPane::clearMix()
 EQScenesGUI::EQScenesGUI (EQScenes& e) : SimpleStrecher (true), element (&e)
 {
     setComponentID ("EQMainLayout");
-    const int a = lineHeight();
+    const int a = TarvilLook::getLineHeight();
     auto& list = e.getReferences();
 
     auto* editorRow = new EditorHolder (e);

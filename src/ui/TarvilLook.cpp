@@ -9,6 +9,14 @@ namespace pallvenor
 {
 PALLVENOR_IMPLEMENT_SINGLETON (TarvilLook)
 
+int TarvilLook::getLineHeight()
+{
+    if (auto* look = getInstance())
+        return look->rowHeight;
+
+    return 24;
+}
+
 TarvilLook::TarvilLook()
 {
     // nothing here may ask for the instance: it does not exist until this returns

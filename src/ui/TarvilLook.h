@@ -38,6 +38,8 @@ public:
     juce::Colour getWhiteColour() const { return textColour; }
     /** Side of a standard icon, in pixels. */
     int getIconSize() const { return rowHeight; }
+    /** The height of one row of controls; the default while no look exists (at shutdown). */
+    static int getLineHeight();
 
     /** The bevelled frame of a rectangle: raised for a positive depth, sunken otherwise; a negative
         corner means 5. */
