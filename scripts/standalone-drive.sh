@@ -15,47 +15,13 @@ build=${1:?usage: standalone-drive.sh <build folder> [output folder]}
 name=Pallvenor
 here=$(cd "$(dirname "$0")" && pwd)
 
-fail() { echo "FAIL: $*"; for f in "$work"/*.log; do [ -s "$f" ] && { echo "--- $f"; tail -n 20 "$f"; }; done; exit 1; }
-
-for tool in Xvfb jackd; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it); the standalone program was not started."
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/pallvenor-drive.XXXXXX")
-out=${2:-$work/out}
-mkdir -p "$out"
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in xdotool xwd /usr/bin/convert jack_wait jack_lsp; do
-  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-
 . "$(dirname "$0")/standalone-sandbox.sh"
+open_sandbox drive "${2:-}"
+
 start_sandbox drive
 
 # the README's run command, after its build
-bash "$here/run-standalone.sh" "$build" >"$work/app.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
-
-window=""
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended on its own at start"
-  window=$(xdotool search --name "^$name\$" 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window named $name appeared"
+start_program app.log "at start" bash "$here/run-standalone.sh" "$build"
 
 # the framework's splash logo fades out within its first seconds
 sleep 5
@@ -155,17 +121,7 @@ rc=$?
 grep -q 'name="filterState"' "$XDG_CONFIG_HOME/$name.settings" 2>/dev/null || fail "the program ended without saving its state"
 
 # a fresh start shows the bands as they were left
-bash "$here/run-standalone.sh" "$build" >"$work/app2.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
-window=""
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended on its own at its second start"
-  window=$(xdotool search --name "^$name\$" 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window at the second start"
+start_program app2.log "at its second start" bash "$here/run-standalone.sh" "$build"
 sleep 5
 geometry
 xa=$((X + WIDTH * 35 / 100)) xb=$((X + WIDTH / 2)) xc=$((X + WIDTH * 65 / 100)) xlow=$((X + 12))

@@ -9,47 +9,13 @@ set -uo pipefail
 app=${1:?usage: standalone-smoke.sh <standalone program> [output folder]}
 name=Pallvenor
 
-fail() { echo "FAIL: $*"; for f in "$work"/*.log; do [ -s "$f" ] && { echo "--- $f"; tail -n 20 "$f"; }; done; exit 1; }
-
-for tool in Xvfb jackd; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it); the standalone program was not started."
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/pallvenor-smoke.XXXXXX")
-out=${2:-$work/out}
-mkdir -p "$out"
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in xdotool xwd /usr/bin/convert jack_wait jack_lsp; do
-  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/setup.sh installs it)"
-done
+. "$(dirname "$0")/standalone-sandbox.sh"
+open_sandbox smoke "${2:-}"
 [ -x "$app" ] || fail "no standalone program at $app"
 
-. "$(dirname "$0")/standalone-sandbox.sh"
 start_sandbox smoke
 
-"$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
-
-window=""
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended on its own at start"
-  window=$(xdotool search --name "^$name\$" 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window named $name appeared"
+start_program app.log "at start" "$app"
 
 ports=""
 for _ in $(seq 50); do

@@ -20,13 +20,6 @@ namespace pallvenor
 {
 namespace
 {
-juce::String bandTip (int number)
-{
-    if (auto* t = Translate::getInstance())
-        return t->translateNumber ("EQBand", number);
-    return {};
-}
-
 /** Shows the parameter's icon in place of its title, as the compact controls do. */
 void showIcon (ToolbarSlider& slider)
 {
@@ -276,6 +269,23 @@ EQBandControls::EQBandControls (EQSceneBand& b) : band (&b), scene (b.getScene()
 
 EQBandControls::~EQBandControls() = default;
 
+void EQBandControls::nameRowParts (AudioItemComp& row)
+{
+    const auto tip = [] (int number) {
+        auto* t = Translate::getInstance();
+        return t != nullptr ? t->translateNumber ("EQBand", number) : juce::String();
+    };
+
+    row.setComponentID ("SelectBandEditor");
+    row.getNameLabel().setComponentID ("BandName");
+    row.getSoloButton().setComponentID ("BandSolo");
+    row.getSoloButton().setTooltip (tip (7));
+    row.getMuteButton().setComponentID ("EQBandMuteButton");
+    row.getMuteButton().setTooltip (tip (6));
+    row.getDeleteButton().setComponentID ("EQBandClearButton");
+    row.getDeleteButton().setTooltip (tip (4));
+}
+
 EQSceneBand* EQBandControls::getBand() const { return band.get(); }
 EQScene* EQBandControls::getScene() const { return scene.get(); }
 
@@ -389,14 +399,7 @@ EQBandEditorGUI::EQBandEditorGUI (EQSceneBand& b) : AudioItemComp (b), EQBandCon
 
     startListening (*this);
 
-    setComponentID ("SelectBandEditor");
-    getNameLabel().setComponentID ("BandName");
-    getSoloButton().setComponentID ("BandSolo");
-    getSoloButton().setTooltip (bandTip (7));
-    getMuteButton().setComponentID ("EQBandMuteButton");
-    getMuteButton().setTooltip (bandTip (6));
-    getDeleteButton().setComponentID ("EQBandClearButton");
-    getDeleteButton().setTooltip (bandTip (4));
+    nameRowParts (*this);
 
     frequency->setComponentID ("BandFrequency");
     gain->setComponentID ("BandGain");

@@ -104,6 +104,8 @@ protected:
     void startListening (juce::ChangeListener& listener);
     void stopListening (juce::ChangeListener& listener);
     void strokeOutline (juce::Graphics& g, juce::Component& owner, float thickness);
+    /** The IDs and tips of the row parts a band's editor and its list row share. */
+    static void nameRowParts (AudioItemComp& row);
 
     juce::WeakReference<EQSceneBand> band;
     juce::WeakReference<EQScene> scene;

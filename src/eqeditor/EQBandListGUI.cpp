@@ -15,13 +15,6 @@ namespace pallvenor
 {
 namespace
 {
-juce::String bandTip (int number)
-{
-    if (auto* t = Translate::getInstance())
-        return t->translateNumber ("EQBand", number);
-    return {};
-}
-
 std::unique_ptr<ToolbarSlider> plainSlider (Parameter& p)
 {
     return std::make_unique<ToolbarSlider> (&p, juce::String(), false);
@@ -62,14 +55,7 @@ EQBandListGUI::EQBandListGUI (EQSceneBand& b) : AudioItemComp (b), EQBandControl
     moveNext->addListener (this);
     movePrevious->addListener (this);
 
-    setComponentID ("SelectBandEditor");
-    getNameLabel().setComponentID ("BandName");
-    getSoloButton().setComponentID ("BandSolo");
-    getSoloButton().setTooltip (bandTip (7));
-    getMuteButton().setComponentID ("EQBandMuteButton");
-    getMuteButton().setTooltip (bandTip (6));
-    getDeleteButton().setComponentID ("EQBandClearButton");
-    getDeleteButton().setTooltip (bandTip (4));
+    nameRowParts (*this);
     frequency->setComponentID ("BandFrequency");
     gain->setComponentID ("BandGain");
     width->setComponentID ("BandWidth");
