@@ -73,11 +73,11 @@ endfunction()
 set_property(GLOBAL APPEND PROPERTY PALLVENOR_FLOORS dsp)
 set_property(GLOBAL PROPERTY PALLVENOR_FLOOR_dsp_FOLDERS dsp)
 pallvenor_floor(core     FOLDERS services object             BELOW pallvenor_dsp)
-pallvenor_floor(params   FOLDERS parameters modulation items BELOW pallvenor_core)
+pallvenor_floor(params   FOLDERS parameters modulation midi items BELOW pallvenor_core)
 pallvenor_floor(model    FOLDERS chain eq analysis           BELOW pallvenor_params)
 pallvenor_floor(frame    FOLDERS frame                       BELOW pallvenor_model)
 pallvenor_floor(ui       FOLDERS ui                          BELOW pallvenor_frame)
-pallvenor_floor(editor   FOLDERS editor eqeditor modeditor   BELOW pallvenor_ui)
+pallvenor_floor(editor   FOLDERS editor eqeditor modeditor timeline chaineditor BELOW pallvenor_ui)
 
 # The editor window renders through OpenGL where the build has it.
 if(TARGET pallvenor_juce_opengl)
