@@ -72,6 +72,9 @@ public:
     virtual juce::String getIdString() const { return getIdText(); }
     /** The row component (owned by the caller); null while no editor is installed. */
     virtual juce::Component* createInlineEditor();
+    /** The source's editor for the context-editor area (owned by the caller); null while no
+        editor is installed for its kind. */
+    juce::Component* createEditor() override;
     virtual juce::Path getIconPath();
     /** Whether the source takes no further connection now (a host slot that is in use). */
     virtual bool refusesNewConnections() const { return false; }

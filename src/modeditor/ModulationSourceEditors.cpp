@@ -1,0 +1,39 @@
+#include "modeditor/ModulationSourceEditors.h"
+
+#include "modeditor/LFOGUI.h"
+#include "modeditor/MapEditor.h"
+#include "modulation/LFO.h"
+#include "modulation/ModulationEditors.h"
+#include "modulation/VeloMap.h"
+
+namespace pallvenor
+{
+namespace
+{
+juce::Component* makeSourceEditor (ModulationSource& source)
+{
+    if (auto* lfo = dynamic_cast<LFO*> (&source))
+    {
+        auto* editor = new LFOGUI (*lfo);
+        editor->setSize (200, 200);
+        return editor;
+    }
+
+    return nullptr;
+}
+
+juce::Component* makeMapEditor (VeloMap& map)
+{
+    auto* editor = new MapEditorII (map);
+    editor->setName ("map");
+    editor->setSize (200, 200);
+    return editor;
+}
+} // namespace
+
+void installModulationSourceEditors()
+{
+    ModulationEditors::setSourceEditorMaker (&makeSourceEditor);
+    VeloMap::setEditorMaker (&makeMapEditor);
+}
+} // namespace pallvenor
