@@ -4,20 +4,8 @@
 #include "object/ContextEditorSource.h"
 #include "ui/TarvilLook.h"
 
-#include <atomic>
-
 namespace pallvenor
 {
-namespace
-{
-std::atomic<LFOGUI::LoopEditorMaker> loopEditorMaker { nullptr };
-} // namespace
-
-void LFOGUI::setLoopEditorMaker (LoopEditorMaker maker) noexcept
-{
-    loopEditorMaker.store (maker);
-}
-
 void LFOGUI::ContextForwarder::mouseDown (const juce::MouseEvent& e)
 {
     if (auto* source = dynamic_cast<ContextEditorSource*> (owner.lfo.get()))
@@ -28,22 +16,17 @@ LFOGUI::LFOGUI (LFO& l)
     : lfo (&l),
       mapEditor (l.getShape()),
       freqSlider (&l.getFreq(), {}, true),
-      tempoSlider (&l.getTempo())
+      tempoSlider (&l.getTempo()),
+      loopEditor (&l.getLoop())
 {
-    if (auto* maker = loopEditorMaker.load())
-        loopEditor.reset (maker (l));
-
-    if (loopEditor == nullptr)
-        loopEditor = std::make_unique<juce::Component>();
-
     addAndMakeVisible (tempoSlider);
     addAndMakeVisible (mapEditor);
     addAndMakeVisible (freqSlider);
-    addAndMakeVisible (*loopEditor);
+    addAndMakeVisible (loopEditor);
 
     mapEditor.addMouseListener (&forwarder, true);
     // the strip's markers and regions take the clicks, the strip itself none
-    loopEditor->setInterceptsMouseClicks (false, true);
+    loopEditor.setInterceptsMouseClicks (false, true);
 }
 
 LFOGUI::~LFOGUI()
@@ -66,6 +49,6 @@ void LFOGUI::resized()
 
     const int b = freqSlider.getHeight();
     mapEditor.setBounds (0, b, w, juce::jmax (0, h - b - loopStripHeight));
-    loopEditor->setBounds (0, b + mapEditor.getHeight(), w, loopStripHeight);
+    loopEditor.setBounds (0, b + mapEditor.getHeight(), w, loopStripHeight);
 }
 } // namespace pallvenor

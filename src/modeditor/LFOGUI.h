@@ -2,6 +2,7 @@
 
 #include "JuceHeader.h"
 #include "modeditor/MapEditor.h"
+#include "timeline/LoopGUI.h"
 #include "ui/ParameterSlider.h"
 #include "ui/ToolbarSlider.h"
 
@@ -29,12 +30,7 @@ public:
     MapEditorII& getMapEditor() noexcept { return mapEditor; }
     ToolbarSlider& getFreqSlider() noexcept { return freqSlider; }
     ParameterSlider& getTempoSlider() noexcept { return tempoSlider; }
-    juce::Component& getLoopEditor() noexcept { return *loopEditor; }
-
-    /** Makes the strip that edits the LFO's loop (its phase marker), installed by the time-line
-        kit; a blank strip until one is. */
-    using LoopEditorMaker = juce::Component* (*) (LFO&);
-    static void setLoopEditorMaker (LoopEditorMaker maker) noexcept;
+    LoopGUI& getLoopEditor() noexcept { return loopEditor; }
 
 private:
     /** Hands a press in the wave to the LFO, so a click there keeps it in front of the context
@@ -50,7 +46,7 @@ private:
     MapEditorII mapEditor;
     ToolbarSlider freqSlider;
     ParameterSlider tempoSlider;
-    std::unique_ptr<juce::Component> loopEditor;
+    LoopGUI loopEditor;
     ContextForwarder forwarder { *this };
 
     JUCE_DECLARE_NON_COPYABLE (LFOGUI)

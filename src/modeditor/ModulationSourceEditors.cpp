@@ -1,5 +1,8 @@
 #include "modeditor/ModulationSourceEditors.h"
 
+#include "midi/MidiEditors.h"
+#include "midi/MidiRemoteHub.h"
+#include "modeditor/ControllerModulationSourceEditor.h"
 #include "modeditor/LFOGUI.h"
 #include "modeditor/MapEditor.h"
 #include "modulation/LFO.h"
@@ -22,6 +25,13 @@ juce::Component* makeSourceEditor (ModulationSource& source)
     return nullptr;
 }
 
+juce::Component* makeControllerEditor (ControllerModulationSource& source)
+{
+    auto* editor = new ControllerModulationSourceEditor (source);
+    editor->setSize (100, 100);
+    return editor;
+}
+
 juce::Component* makeMapEditor (VeloMap& map)
 {
     auto* editor = new MapEditorII (map);
@@ -35,5 +45,6 @@ void installModulationSourceEditors()
 {
     ModulationEditors::setSourceEditorMaker (&makeSourceEditor);
     VeloMap::setEditorMaker (&makeMapEditor);
+    MidiEditors::setControllerEditorMaker (&makeControllerEditor);
 }
 } // namespace pallvenor

@@ -126,9 +126,11 @@ TEST_F (EnvelopePresets, ASavedPresetLoadsBackAsOneUndoStepAndTheEnvelopeKeepsIt
     EXPECT_TRUE (envelope->getPresets().getPresetPaths().contains (file.getFullPathName()));
 
     // another shape, then the file again
-    for (int i = envelope->getNumSegments(); --i >= 1;)
-        envelope->getLoop().getNode (i)->moveToList (nullptr, -1, nullptr);
-    envelope->getLoop().addNode (0.3f, 0.4, false, nullptr);
+    for (int i = 1; i < envelope->getNumSegments(); ++i)
+        envelope->getSegment (i)->setValue (0.1f * (float) i);
+    envelope->getSegment (1)->setSustainStart (false);
+    envelope->getSegment (3)->setRelease (false);
+    envelope->getLoop().addNode (0.3f, 0.9, false, nullptr);
     envelope->setName ("other");
     envelope->loopChanged();
     const auto changed = shapeOf (*envelope);

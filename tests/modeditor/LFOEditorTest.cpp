@@ -143,6 +143,8 @@ TEST_F (LFOEditorTest, TheLFOMakesItsEditorAtItsSizeLaidOutAsRowsOverTheWaveAndT
     EXPECT_EQ (editor->getFreqSlider().getBounds(), juce::Rectangle<int> (100, 0, 101, 24));
     EXPECT_EQ (editor->getMapEditor().getHeight(), 120 - 24 - 20);
 
+    EXPECT_EQ (editor->getLoopEditor().getLoop(), &lfo->getLoop());
+
     // the strip lets its markers take the clicks, not itself
     bool self = true, children = false;
     editor->getLoopEditor().getInterceptsMouseClicks (self, children);
