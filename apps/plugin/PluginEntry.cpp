@@ -2,6 +2,7 @@
 #include "frame/PluginFrame.h"
 #include "eq/EQScenes.h"
 #include "frame/Product.h"
+#include "chaineditor/ChainEditorsInstall.h"
 #include "editor/VEXOFrameGUI.h"
 #include "eqeditor/AnalyzerReferencesGUI.h"
 #include "eqeditor/EQEditorsInstall.h"
@@ -13,6 +14,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     pallvenor::installModelEditors();
     pallvenor::VEXOFrameGUI::install();
     pallvenor::installEQEditors();
+    pallvenor::installChainEditors();
     pallvenor::installAnalyserDisplays();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on
