@@ -6,6 +6,7 @@
 #include "editor/VEXOFrameGUI.h"
 #include "eqeditor/AnalyzerReferencesGUI.h"
 #include "eqeditor/EQEditorsInstall.h"
+#include "modeditor/ModulationRowsInstall.h"
 #include "ui/ModelEditors.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -16,6 +17,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     pallvenor::installEQEditors();
     pallvenor::installChainEditors();
     pallvenor::installAnalyserDisplays();
+    pallvenor::installModulationRows();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on
     new pallvenor::ModulatableMultiFxProduct (*frame, new pallvenor::EQScenes::Factory());
