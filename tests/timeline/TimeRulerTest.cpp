@@ -1,4 +1,4 @@
-#include "TimelineTestSupport.h"
+#include "ZoomTestSupport.h"
 
 #include "services/MenuSeam.h"
 

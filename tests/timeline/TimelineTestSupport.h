@@ -1,10 +1,8 @@
 #pragma once
 
-#include "modulation/AutomationLoop.h"
-#include "timeline/TimeRulerGUI.h"
-#include "timeline/ZoomerViewPort.h"
+#include "modulation/Sequence.h"
 #include "ui/PaintChecks.h"
-#include "ui/TarvilLook.h"
+#include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,123 +10,88 @@
 
 namespace pallvenor::test
 {
-/** A time-line editor's content: a child that fills it and a 10-pixel ruler along its bottom. */
-struct Sheet : juce::Component
+/** A sequence of a fixed length in beats, snapping to quarter beats. */
+class BeatsSequence : public Sequence
 {
-    explicit Sheet (Sequence& sequence) : ruler (sequence)
-    {
-        addAndMakeVisible (child);
-        addAndMakeVisible (ruler);
-    }
-
-    void resized() override
-    {
-        child.setBounds (getLocalBounds().withTrimmedBottom (10));
-        ruler.setBounds (0, getHeight() - 10, getWidth(), 10);
-    }
-
-    juce::Component child;
-    TimeRulerGUI ruler;
+public:
+    explicit BeatsSequence (double lengthInBeats) : beats (lengthInBeats) {}
+    double getLength() const override { return beats; }
+    double beats;
 };
 
-/** A window holding a view port that shows a sheet zoomable 200 times across and not at all
-    down, as the envelope editor sets it up; events go through the window's peer. */
-struct ZoomWindow
+/** An editor inside a host that offers an undo history, on the desktop, driven through its peer.
+    Points are in the host's coordinates, which are the editor's (it fills the host). */
+struct EditorOnDesktop
 {
-    static constexpr int width = 400, navigatorHeight = 24, zoomerHeight = 200;
-
-    explicit ZoomWindow (int w = width, int zoomerH = zoomerHeight)
+    EditorOnDesktop (juce::Component& editorToShow, int w, int h) : editor (editorToShow)
     {
-        loop.setLength (4.0);
-        view.setLookAndFeel (TarvilLook::getInstance());
-        zoomed.setMaxZoomX (200.0f);
-        zoomed.setMaxZoomY (1.0f);
-        view.setZoomed (&zoomed);
-        window.addAndMakeVisible (view);
-        window.setBounds (100, 100, w, navigatorHeight + zoomerH);
-        view.setBounds (window.getLocalBounds());
-        window.addToDesktop (0);
-        window.setVisible (true);
+        host.setSize (w, h);
+        host.addAndMakeVisible (editor);
+        editor.setBounds (0, 0, w, h);
+        host.setTopLeftPosition (100, 100);
+        host.addToDesktop (0);
+        host.setVisible (true);
         pumpMessages (50);
-        mouse = std::make_unique<PeerMouse> (window);
+        mouse = std::make_unique<PeerMouse> (host);
     }
 
-    ~ZoomWindow()
+    ~EditorOnDesktop()
     {
         mouse.reset();
-        window.removeFromDesktop();
-        view.setLookAndFeel (nullptr);
+        juce::ModifierKeys::currentModifiers = {};
+
+        if (host.isOnDesktop())
+            host.removeFromDesktop();
+
+        host.removeChildComponent (&editor);
     }
 
-    Zoomer& zoomer() { return view.getZoomer(); }
-    ZoomerNavigator& navigator() { return view.getNavigator(); }
-    ZoomerNavigatorRect& rect() { return view.getNavigator().getRect(); }
-
-    /** Window coordinates of a point given in the Zoomer's coordinates. */
-    juce::Point<float> inZoomer (float x, float y) const { return { x, y + (float) navigatorHeight }; }
-    juce::Point<float> inNavigator (float x, float y) const { return { x, y }; }
-
-    void setKeys (juce::ModifierKeys keys)
+    void press (juce::Point<float> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
     {
-        juce::ModifierKeys::currentModifiers = keys;
-        mouse->peer.handleModifierKeysChange();
-    }
-
-    void wheel (juce::Point<float> at, float deltaY, juce::ModifierKeys keys = {})
-    {
-        setKeys (keys);
         mouse->move (at);
-        mouse->wheel (at, deltaY);
-        setKeys ({});
+        juce::ModifierKeys::currentModifiers = buttons;
+        mouse->down (at, buttons);
     }
 
-    /** Press at from with the buttons (and keys) held, move in steps to to, release there. */
-    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys buttons,
-               juce::ModifierKeys keys = {}, int steps = 8, bool release = true)
+    void moveTo (juce::Point<float> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
     {
-        setKeys (keys);
-        const auto held = buttons.withFlags (keys.getRawFlags());
-        mouse->send (from, keys);
-        mouse->send (from, held);
-
-        for (int i = 1; i <= steps; ++i)
-            mouse->send (from + (to - from) * ((float) i / (float) steps), held);
-
-        if (release)
-            up (to);
+        mouse->send (at, buttons);
     }
 
-    void up (juce::Point<float> at)
+    void release (juce::Point<float> at)
     {
-        mouse->send (at, juce::ModifierKeys::currentModifiers.withoutMouseButtons());
-        setKeys ({});
+        juce::ModifierKeys::currentModifiers = {};
+        mouse->up (at);
     }
 
-    AutomationLoop loop;
-    Sheet sheet { loop };
-    Zoomed zoomed { sheet };
-    ZoomerViewPort view;
-    juce::Component window;
+    /** Press, move in steps, release: one whole drag. */
+    void drag (juce::Point<float> from, juce::Point<float> to,
+               juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
+    {
+        press (from, buttons);
+
+        for (int i = 1; i <= 8; ++i)
+            moveTo (from + (to - from) * ((float) i / 8.0f), buttons);
+
+        release (to);
+    }
+
+    void click (juce::Point<float> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
+    {
+        press (at, buttons);
+        release (at);
+    }
+
+    void doubleClick (juce::Point<float> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
+    {
+        click (at, buttons);
+        click (at, buttons);
+    }
+
+    VEXOHistory& history() { return host.history; }
+
+    EditorHost host;
+    juce::Component& editor;
     std::unique_ptr<PeerMouse> mouse;
 };
-
-/** Counts change messages of one broadcaster, delivered on demand. */
-struct MessageCounter : juce::ChangeListener
-{
-    explicit MessageCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
-    ~MessageCounter() override { broadcaster.removeChangeListener (this); }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    int delivered()
-    {
-        broadcaster.dispatchPendingMessages();
-        return count;
-    }
-
-    juce::ChangeBroadcaster& broadcaster;
-    int count = 0;
-};
-
-/** One X notch of the wheel. */
-constexpr float notch = 50.0f / 256.0f;
 } // namespace pallvenor::test
