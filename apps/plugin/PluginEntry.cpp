@@ -5,6 +5,7 @@
 #include "editor/VEXOFrameGUI.h"
 #include "eqeditor/AnalyzerReferencesGUI.h"
 #include "eqeditor/EQEditorsInstall.h"
+#include "modeditor/ModulationRowsInstall.h"
 #include "ui/ModelEditors.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -14,6 +15,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     pallvenor::VEXOFrameGUI::install();
     pallvenor::installEQEditors();
     pallvenor::installAnalyserDisplays();
+    pallvenor::installModulationRows();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on
     new pallvenor::ModulatableMultiFxProduct (*frame, new pallvenor::EQScenes::Factory());
