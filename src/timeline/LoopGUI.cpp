@@ -382,15 +382,47 @@ void LoopGUI::setLoop (Loop* newLoop)
     rebuild();
 }
 
+void LoopGUI::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto* l = loop.get();
+
+    if (l != nullptr && l->getNumMarkers() == shownMarkers.size() && l->getNumRegions() == shownRegions.size())
+    {
+        bool same = true;
+
+        for (int i = 0; same && i < shownMarkers.size(); ++i)
+            same = l->getMarker (i) == shownMarkers.getUnchecked (i);
+
+        for (int i = 0; same && i < shownRegions.size(); ++i)
+            same = l->getRegion (i) == shownRegions.getUnchecked (i);
+
+        if (same)
+        {
+            resized();
+            return;
+        }
+    }
+
+    rebuild();
+}
+
 void LoopGUI::rebuild()
 {
     markerEditors.clear();
     regionEditors.clear();
+    shownMarkers.clear();
+    shownRegions.clear();
 
     auto* l = loop.get();
 
     if (l == nullptr)
         return;
+
+    for (int i = 0; i < l->getNumMarkers(); ++i)
+        shownMarkers.add (l->getMarker (i));
+
+    for (int i = 0; i < l->getNumRegions(); ++i)
+        shownRegions.add (l->getRegion (i));
 
     for (int i = 0; i < l->getNumMarkers(); ++i)
     {

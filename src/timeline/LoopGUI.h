@@ -112,7 +112,9 @@ public:
     void setLoop (Loop* newLoop);
     Loop* getLoop() const { return loop.get(); }
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { rebuild(); }
+    /** Rebuilds when markers or regions came or went; otherwise only re-places, so that the
+        editor under the mouse survives a drag. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleClassMessage (ClassMessageBroadcaster*, int) override {}
     void rebuild();
 
@@ -142,6 +144,8 @@ private:
     int rangeStart = 0, rangeWidth = 0;
     juce::OwnedArray<RegionGUI> regionEditors;
     juce::OwnedArray<MarkerGUI> markerEditors;
+    juce::Array<Marker*> shownMarkers;
+    juce::Array<Region*> shownRegions;
 
     JUCE_DECLARE_NON_COPYABLE (LoopGUI)
 };

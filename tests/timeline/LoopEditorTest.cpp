@@ -381,3 +381,27 @@ TEST (LoopEditor, PlacingSurvivesExtremeSizesAndPositions)
     EXPECT_EQ (pixelFor (std::nan (""), 500), 0);
     EXPECT_EQ (pixelFor (-1.0e300, 500), -10000000);
 }
+
+TEST (LoopEditor, AChangeMessageOfTheLoopDuringADragLeavesTheDragGoing)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    LoopScene scene;
+    EditorOnDesktop desk (*scene.editor, 500, 100);
+    auto* markerEditor = scene.editor->getMarkerEditor (0);
+
+    desk.press (at (105, 50));
+    desk.moveTo (at (115, 50));
+    scene.loop.sendChangeMessage();
+    pumpMessages (50);
+    EXPECT_EQ (scene.editor->getMarkerEditor (0), markerEditor) << "nothing came or went: the editors stay";
+    desk.moveTo (at (130, 50));
+    desk.release (at (130, 50));
+    EXPECT_NEAR (scene.marker->getPosition(), 0.25, 1e-9);
+    EXPECT_EQ (desk.history().getUndoDescription(), "marker change");
+
+    // a new marker does rebuild
+    scene.loop.createMarkerAt (0.7);
+    scene.loop.sendChangeMessage();
+    pumpMessages (50);
+    EXPECT_EQ (scene.editor->getNumMarkerEditors(), 2);
+}

@@ -74,6 +74,8 @@ struct EditorOnDesktop
             moveTo (from + (to - from) * ((float) i / 8.0f), buttons);
 
         release (to);
+        // what the message loop does between a user's gestures
+        pumpMessages (30);
     }
 
     void click (juce::Point<float> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
@@ -81,6 +83,9 @@ struct EditorOnDesktop
         press (at, buttons);
         release (at);
     }
+
+    /** Lets time pass, so that the next click is not counted with the previous one. */
+    void pause() { mouse->time += 1000; }
 
     void doubleClick (juce::Point<float> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
     {
