@@ -2,17 +2,14 @@
 
 #include "editor/PresetListGUI.h"
 #include "modulation/VeloMap.h"
+#include "timeline/AutomationLoopGUI.h"
 #include "ui/TarvilLook.h"
 #include "ui/VeloMapGraph.h"
-
-#include <atomic>
 
 namespace pallvenor
 {
 namespace
 {
-std::atomic<MapEditor::CurveEditorMaker> curveEditorMaker { nullptr };
-
 const juce::Colour tabColour { 0xff525150 };
 const juce::Colour markColour { 0xff6c96c4 };
 } // namespace
@@ -27,11 +24,6 @@ MapEditor::~MapEditor()
 {
     // the tab contents go first: they may still refer to the map
     clearTabs();
-}
-
-void MapEditor::setCurveEditorMaker (CurveEditorMaker maker) noexcept
-{
-    curveEditorMaker.store (maker);
 }
 
 VeloMap* MapEditor::getMap() const
@@ -49,14 +41,7 @@ void MapEditor::setMap (VeloMap* newMap)
     if (newMap == nullptr)
         return;
 
-    juce::Component* curve = nullptr;
-
-    if (auto* maker = curveEditorMaker.load())
-        curve = maker (*newMap);
-
-    if (curve == nullptr)
-        curve = new juce::Component();
-
+    auto* curve = new AutomationLoopGUI (&newMap->getLoop());
     auto* graph = new VeloMapGraph();
     graph->setMap (&newMap->getDrawnMap());
 

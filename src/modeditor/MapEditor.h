@@ -27,11 +27,6 @@ public:
 
     void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
 
-    /** Makes the "curve" tab's content: the node editor of the map's curve, installed by the
-        time-line kit; a blank component until one is. */
-    using CurveEditorMaker = juce::Component* (*) (VeloMap&);
-    static void setCurveEditorMaker (CurveEditorMaker maker) noexcept;
-
 private:
     juce::WeakReference<VeloMap> map;
     juce::Array<int> tabModes;

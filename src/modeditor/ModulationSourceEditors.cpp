@@ -3,8 +3,10 @@
 #include "midi/MidiEditors.h"
 #include "midi/MidiRemoteHub.h"
 #include "modeditor/ControllerModulationSourceEditor.h"
+#include "modeditor/FlexibleEnvelopeGUI.h"
 #include "modeditor/LFOGUI.h"
 #include "modeditor/MapEditor.h"
+#include "modulation/FlexibleEnvelope.h"
 #include "modulation/LFO.h"
 #include "modulation/ModulationEditors.h"
 #include "modulation/VeloMap.h"
@@ -19,6 +21,13 @@ juce::Component* makeSourceEditor (ModulationSource& source)
     {
         auto* editor = new LFOGUI (*lfo);
         editor->setSize (200, 200);
+        return editor;
+    }
+
+    if (auto* envelope = dynamic_cast<FlexibleEnvelope*> (&source))
+    {
+        auto* editor = new FlexibleEnvelopeGUIZ (*envelope);
+        editor->setSize (500, 200);
         return editor;
     }
 
