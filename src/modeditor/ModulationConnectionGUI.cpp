@@ -1,6 +1,8 @@
 #include "modeditor/ModulationConnectionGUI.h"
 
+#include "midi/MidiModulation.h"
 #include "modulation/ModulationConnection.h"
+#include "modulation/VeloMap.h"
 #include "modulation/ModulationSource.h"
 #include "modulation/ModulationTarget.h"
 #include "object/ContextEditorSource.h"
@@ -235,6 +237,47 @@ void ModulationConnectionGUI::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     repaint();
+}
+
+//==============================================================================
+MidiModulationConnectionGUI::MidiModulationConnectionGUI (MidiModulationConnection& c)
+    : ModulationConnectionGUI (c),
+      mapButton (std::make_unique<IconButton> ("map"))
+{
+    addAndMakeVisible (*mapButton);
+    mapButton->addListener (this);
+    getPolyButton().setVisible (false);
+    setSize (getWidth(), TarvilLook::getLineHeight());
+}
+
+MidiModulationConnectionGUI::~MidiModulationConnectionGUI()
+{
+    mapButton->removeListener (this);
+}
+
+void MidiModulationConnectionGUI::resized()
+{
+    ModulationConnectionGUI::resized();
+    mapButton->setBounds (getPolyButton().getBounds());
+}
+
+void MidiModulationConnectionGUI::buttonClicked (juce::Button* button)
+{
+    if (button != mapButton.get())
+    {
+        ModulationConnectionGUI::buttonClicked (button);
+        return;
+    }
+
+    ModulationConnection* c = nullptr;
+    ModulationSource* s = nullptr;
+    ModulationTarget* t = nullptr;
+    if (! resolve (c, s, t))
+        return;
+
+    if (auto* midi = dynamic_cast<MidiModulationConnection*> (c))
+        if (auto* map = midi->getMap())
+            map->bringToFrontFrom (this);
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 
 namespace pallvenor
 {
+class MidiModulationConnection;
 class ModulationConnection;
 class ModulationConnectionSource;
 class ModulationSource;
@@ -63,6 +64,23 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulationConnectionGUI)
     JUCE_DECLARE_NON_COPYABLE (ModulationConnectionGUI)
+};
+
+/** The row of a MIDI connection: a "map" button, which shows the connection's velocity map in the
+    context editor, stands where the poly button would be. */
+class MidiModulationConnectionGUI : public ModulationConnectionGUI
+{
+public:
+    explicit MidiModulationConnectionGUI (MidiModulationConnection& connection);
+    ~MidiModulationConnectionGUI() override;
+
+    IconButton& getMapButton() noexcept { return *mapButton; }
+
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+private:
+    std::unique_ptr<IconButton> mapButton;
 };
 
 /** The stack of connection rows of one context (an object with modulatable parameters), first

@@ -2,6 +2,8 @@
 
 #include "modeditor/ModulationConnectionGUI.h"
 #include "modeditor/ModulationSourceGUI.h"
+#include "midi/MidiEditors.h"
+#include "midi/MidiModulation.h"
 #include "modulation/EnvelopeFollower.h"
 #include "modulation/FlexibleEnvelope.h"
 #include "modulation/LFO.h"
@@ -26,6 +28,11 @@ void installModulationRows()
     ModulationEditors::setConnectionRowMaker ([] (ModulationConnection& c) -> juce::Component*
     {
         return new ModulationConnectionGUI (c);
+    });
+
+    MidiEditors::setConnectionEditorMaker ([] (MidiModulationConnection& c) -> juce::Component*
+    {
+        return new MidiModulationConnectionGUI (c);
     });
 }
 } // namespace pallvenor

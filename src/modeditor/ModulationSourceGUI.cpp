@@ -45,7 +45,12 @@ ModulationSourceGUI::ModulationSourceGUI (ModulationSource& s)
       power (std::make_unique<MuteButton> (s))
 {
     getNameLabel().setEditable (false, true);
+    // JUCE draws its dragging hand on X11 from a GIF whose decoder reads before its buffer
+   #if JUCE_LINUX
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+   #else
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+   #endif
     setRepaintsOnMouseActivity (true);
     getNameLabel().setRepaintsOnMouseActivity (true);
 
