@@ -12,6 +12,7 @@ namespace pallvenor
 ClassicModulationSources::ClassicModulationSources (HostParameterTable& hostTable)
     : connections (std::make_unique<ModulationList>()),
       hostSources (std::make_unique<HostModulationSources> (hostTable)),
+      midiHub (std::make_unique<MidiRemoteHub>()),
       lfos (std::make_unique<LFOList>()),
       envelopes (std::make_unique<EnvelopeList>()),
       followers (std::make_unique<EnvelopeFollowerModulationSourceList>()),
@@ -27,6 +28,7 @@ ClassicModulationSources::ClassicModulationSources (HostParameterTable& hostTabl
     connections->addStoredSourceList (lfos.get());
     connections->addStoredSourceList (envelopes.get());
     connections->addStoredSourceList (followers.get());
+    connections->addStoredSourceList (midiHub.get());
 
     lfos->addListListener (this);
     followers->addListListener (this);
@@ -60,6 +62,7 @@ ClassicModulationSources::~ClassicModulationSources()
     connections->removeStoredSourceList (lfos.get());
     connections->removeStoredSourceList (envelopes.get());
     connections->removeStoredSourceList (followers.get());
+    connections->removeStoredSourceList (midiHub.get());
 
     // each connection hands its slot back to the placeholder as it goes, so the slots go last
     connections->deleteAllItems (nullptr);
@@ -69,6 +72,7 @@ ClassicModulationSources::~ClassicModulationSources()
     followers.reset();
     lfos.reset();
     envelopes.reset();
+    midiHub.reset();
 }
 
 void ClassicModulationSources::updateRunningSources()
@@ -177,10 +181,14 @@ void ClassicModulationSources::prepareToPlay (double newSampleRate)
     envelopes->prepareToPlay (sampleRate, 0);
     lfos->prepareToPlay (sampleRate, 0);
     followers->prepareToPlay (sampleRate, 0);
+    midiHub->prepareToPlay (sampleRate);
     updateRunningSources();
 }
 
-void ClassicModulationSources::releaseResources() {}
+void ClassicModulationSources::releaseResources()
+{
+    midiHub->releaseResources();
+}
 
 void ClassicModulationSources::readXml (const juce::XmlElement& parent, int mode, juce::UndoManager* history)
 {
@@ -201,6 +209,7 @@ void ClassicModulationSources::writeXmlContent (juce::XmlElement& element, int m
     followers->writeXml (element, mode);
     envelopes->writeXml (element, mode);
     lfos->writeXml (element, mode);
+    midiHub->writeXml (element, mode);
 
     for (auto* child : keptChildren)
         element.addChildElement (new juce::XmlElement (*child));
@@ -215,13 +224,15 @@ void ClassicModulationSources::readXmlContent (const juce::XmlElement& element, 
     const juce::String lfoTag = LFOList::getStaticXmlTypeName();
     const juce::String followerTag = EnvelopeFollowerModulationSourceList::getStaticXmlTypeName();
     const juce::String envelopeTag = EnvelopeList::getStaticXmlTypeName();
+    const juce::String midiTag = ClassicMidiModulationSources::getStaticXmlTypeName();
 
     for (auto* child : element.getChildIterator())
         if (! child->hasTagName (slotValuesTag) && ! child->hasTagName (lfoTag) && ! child->hasTagName (followerTag)
-            && ! child->hasTagName (envelopeTag))
+            && ! child->hasTagName (envelopeTag) && ! child->hasTagName (midiTag))
             keptChildren.add (new juce::XmlElement (*child));
 
     // each list finds its own element; a list the element does not hold keeps its sources
+    midiHub->readXml (element, mode, history);
     envelopes->readXml (element, mode, history);
     lfos->readXml (element, mode, history);
     followers->readXml (element, mode, history);

@@ -2,6 +2,7 @@
 
 #include "modulation/EnvelopeFollower.h"
 #include "modulation/FlexibleEnvelope.h"
+#include "midi/MidiRemoteHub.h"
 #include "modulation/HostModulation.h"
 #include "modulation/LFO.h"
 #include "modulation/ModulationInfo.h"
@@ -15,13 +16,12 @@
 namespace pallvenor
 {
 /** The product's whole modulation set: the connection list, the host automation sources, the
-    LFOs, the flexible envelopes, the envelope followers and the info that every target of the
+    MIDI hub, the LFOs, the flexible envelopes, the envelope followers and the info that every target of the
     product receives, so that each parameter's menu offers the host slots. Seen as a source list
     it offers the LFOs followed by the envelopes.
 
     Stored as one element "classicmodulationsources" in the product's content: the follower list,
-    the envelope list, the LFO list and the MIDI hub, in that order. The MIDI hub, which this
-    build does not read yet, is kept as it was read and written back in its place. Connections travel
+    the envelope list, the LFO list and the MIDI hub, in that order. Connections travel
     with their targets and the host sources are fixed, so neither is written here. What the host
     last gave each free slot is: a child "hostslots" with one "slot" ("index" in the list,
     "value") for every free slot whose value is not 0, read back from a host state only (a slot
@@ -50,6 +50,7 @@ public:
     LFOList& getLFOs() noexcept { return *lfos; }
     EnvelopeList& getEnvelopes() noexcept { return *envelopes; }
     EnvelopeFollowerModulationSourceList& getFollowers() noexcept { return *followers; }
+    MidiRemoteHub& getMidiHub() noexcept { return *midiHub; }
 
     /** Every source list and the connection list take the rate (the oversampled rate of the
         product's root). */
@@ -94,6 +95,7 @@ private:
 
     std::unique_ptr<ModulationList> connections;
     std::unique_ptr<HostModulationSources> hostSources;
+    std::unique_ptr<MidiRemoteHub> midiHub;
     std::unique_ptr<LFOList> lfos;
     std::unique_ptr<EnvelopeList> envelopes;
     std::unique_ptr<EnvelopeFollowerModulationSourceList> followers;

@@ -86,13 +86,16 @@ TEST (ModulationSources, TheSetIsStoredInTheProductsContentUnderItsOwnTag)
         ASSERT_NE (element, nullptr);
         EXPECT_EQ (element->getStringAttribute ("type"), "classicmodulationsources");
         EXPECT_EQ (element->getStringAttribute ("id"), i.sources().getIdText());
-        // connections and host slots are not written here: only the (empty) source lists
-        ASSERT_EQ (element->getNumChildElements(), 3);
+        // connections and host slots are not written here: only the (empty) source lists and
+        // the MIDI hub with its four fixed nodes
+        ASSERT_EQ (element->getNumChildElements(), 4);
         EXPECT_EQ (element->getChildElement (0)->getTagName(), "envelopefollowermodulationsourcelist");
         EXPECT_EQ (element->getChildElement (1)->getTagName(), "envelopelist");
         EXPECT_EQ (element->getChildElement (2)->getTagName(), "lfolist");
+        EXPECT_EQ (element->getChildElement (3)->getTagName(), "classicmidimodulationsources");
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ (element->getChildElement (k)->getNumChildElements(), 0);
+        EXPECT_EQ (element->getChildElement (3)->getNumChildElements(), 4);
     }
 
     // the set comes after the root's content, as the last child of the product's content
@@ -196,7 +199,7 @@ TEST (ModulationSources, WhatAnEarlierBuildKeptReadsIntoRealSources)
     EXPECT_EQ (i.sources().getSource (2), envelope);
     EXPECT_EQ (i.sources().findById ("8b9c0d1e2f3a4eb5c6d7e8f9a0b1c2d3"), envelope);
 
-    // the list this build does not read yet comes back unchanged, in its place
+    // the MIDI hub is written in its place; what no list reads comes back unchanged after it
     juce::XmlElement written ("content");
     i.sources().writeXml (written, readmode::hostState);
     auto* set = setElementOf (written);
@@ -204,8 +207,9 @@ TEST (ModulationSources, WhatAnEarlierBuildKeptReadsIntoRealSources)
     juce::StringArray order;
     for (auto* child : set->getChildIterator())
         order.add (child->getTagName());
-    EXPECT_EQ (order.joinIntoString (","), "envelopefollowermodulationsourcelist,envelopelist,lfolist,midiremotehub");
-    EXPECT_TRUE (set->getChildElement (3)->isEquivalentTo (stored->getChildElement (3), false));
+    EXPECT_EQ (order.joinIntoString (","),
+               "envelopefollowermodulationsourcelist,envelopelist,lfolist,classicmidimodulationsources,midiremotehub");
+    EXPECT_TRUE (set->getChildElement (4)->isEquivalentTo (stored->getChildElement (3), false));
 }
 
 TEST (ModulationSources, TheWholeSetRoundTripsThroughTheHostState)
