@@ -5,6 +5,7 @@
 
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
+#include "modeditor/MidiLearner.h"
 #include "parameters/ParameterKinds.h"
 #include "object/SafeFileWrite.h"
 #include "object/VEXOHistory.h"
@@ -358,6 +359,7 @@ void VEXOFrameGUI::save()
 void VEXOFrameGUI::install()
 {
     FrameToolbar::install();
+    MidiModulationConnectionCreator::install();
     VEXOFrame::setEditorMaker ([] (VEXOFrame& f) -> juce::AudioProcessorEditor* { return new VEXOFrameGUI (f); });
 }
 

@@ -70,7 +70,6 @@ public:
     /** The EQ toolbar and the EQ screen, made by the installed editors. */
     juce::Component* createToolbar (juce::Component* productSide) override;
     juce::Component* createMainEditor() override;
-    juce::Component* createContextEditor() override { return nullptr; }
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
     juce::String getPropertySectionName() override { return getDisplayName(); }
     void addPropertiesTo (juce::PropertyPanel& panel) override { MultiFXChainElement::addPropertiesTo (panel); }

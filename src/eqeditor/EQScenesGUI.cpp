@@ -6,6 +6,8 @@
 #include "eqeditor/EQMasterGUI.h"
 #include "eqeditor/ReferenceGUI.h"
 #include "eqeditor/ScreenParts.h"
+#include "frame/Product.h"
+#include "modeditor/ModulationPane.h"
 #include "object/ListReaders.h"
 #include "object/LockSource.h"
 #include "object/VEXOHistory.h"
@@ -196,6 +198,15 @@ EQScenesGUI::EQScenesGUI (EQScenes& e) : SimpleStrecher (true), element (&e)
     addRow (bandRow, 7 * a, 7 * a, 7 * a, false);
     referencesRow->setVisible (false);
     bandRow->setVisible (false);
+
+    // the product's modulation sources and connections, shown while it has any
+    if (auto* product = dynamic_cast<ModulatableMultiFxProduct*> (MultiFxProduct::findProductOf (e)))
+    {
+        auto* pane = new ModulationPane (product->getModulationSources());
+        modulation = pane;
+        addRow (pane, 4 * a, 4 * a, 4 * a, false);
+        pane->updateVisibility();
+    }
 
     referencesRow->addMouseListener (this, false);
     e.addChangeListener (this);

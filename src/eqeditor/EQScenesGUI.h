@@ -3,6 +3,7 @@
 #include "JuceHeader.h"
 #include "eqeditor/EQMasterGUI.h"
 #include "eqeditor/ReferenceGUI.h"
+#include "modeditor/ModulationPane.h"
 #include "ui/SimpleStrecher.h"
 
 #include <memory>
@@ -109,6 +110,8 @@ public:
     ReferenceGUI* getOwnStrip() const { return ownStrip.getComponent(); }
     EditorHolder* getSelectedBandRow() const { return selectedBand.getComponent(); }
     BandListHolder* getBandListRow() const { return bandList.getComponent(); }
+    /** The row of the product's modulation sources and connections; null for a product without. */
+    ModulationPane* getModulationRow() const { return modulation.getComponent(); }
     EQMasterGUI* getMasterView() const { return master.getComponent(); }
     ReferencesPane* getReferencesRow() const { return references.getComponent(); }
     juce::ResizableBorderComponent& getBorder() noexcept { return border; }
@@ -119,6 +122,7 @@ private:
     juce::Component::SafePointer<BandListHolder> bandList;
     juce::Component::SafePointer<EQMasterGUI> master;
     juce::Component::SafePointer<ReferencesPane> references;
+    juce::Component::SafePointer<ModulationPane> modulation;
     juce::ResizableBorderComponent border { this, nullptr };
     juce::WeakReference<EQScenes> element;
     bool altHeld = false;

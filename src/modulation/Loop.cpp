@@ -37,6 +37,12 @@ double Loop::getLength() const
     return source != nullptr ? source->getLength() : 0.0;
 }
 
+double Loop::snap (double valueInLengthUnits) const
+{
+    auto* source = lengthSource.get();
+    return source != nullptr ? source->snap (valueInLengthUnits) : valueInLengthUnits;
+}
+
 void Loop::setLengthSource (Part* source)
 {
     lengthSource = source != this ? source : nullptr;
@@ -153,6 +159,13 @@ void Loop::broadcastPosition (double position, juce::Component* sender)
     for (int i = loopListeners.size(); --i >= 0;)
         if (auto* l = loopListeners[i])
             l->positionPicked (position, sender);
+}
+
+void Loop::broadcastMarkerReleased (Marker* marker, const juce::MouseEvent& e)
+{
+    for (int i = loopListeners.size(); --i >= 0;)
+        if (auto* l = loopListeners[i])
+            l->markerReleased (marker, e);
 }
 
 } // namespace pallvenor

@@ -22,6 +22,10 @@ public:
         virtual ~Listener() = default;
         virtual void rangePicked (double start, double end, juce::Component* sender) { juce::ignoreUnused (start, end, sender); }
         virtual void positionPicked (double position, juce::Component* sender) { juce::ignoreUnused (position, sender); }
+        /** A drag or click of one of the loop's markers (or a region's) ended. */
+        virtual void markerReleased (Marker* marker, const juce::MouseEvent& e) { juce::ignoreUnused (marker, e); }
+        /** Lets the first listener draw into a region's editor, over its own painting. */
+        virtual void paintRegion (Region* region, juce::Graphics& g, juce::Rectangle<int> area) { juce::ignoreUnused (region, g, area); }
     };
 
     /** The most markers and regions one read makes. */
@@ -31,6 +35,8 @@ public:
     ~Loop() override;
 
     double getLength() const override;
+    /** Snaps as the part it borrows its length from; unchanged without one. */
+    double snap (double valueInLengthUnits) const override;
     /** Borrows another part's length; the loop itself or null leaves it without one. */
     void setLengthSource (Part* source);
 
@@ -64,6 +70,12 @@ public:
     /** Tells the loop listeners, last registered first. */
     void broadcastRange (double start, double end, juce::Component* sender);
     void broadcastPosition (double position, juce::Component* sender);
+    void broadcastMarkerReleased (Marker* marker, const juce::MouseEvent& e);
+    const juce::Array<Listener*>& getLoopListeners() const noexcept { return loopListeners; }
+
+    /** The editor showing the loop now, set and cleared by that editor; null without one. */
+    void setEditor (juce::Component* editorShowingLoop) { editor = editorShowingLoop; }
+    juce::Component* getEditor() const noexcept { return editor.getComponent(); }
 
 private:
     juce::WeakReference<Part> lengthSource;
@@ -72,6 +84,7 @@ private:
     juce::Array<Listener*> loopListeners;
     juce::OwnedArray<Marker> ownMarkers;
     juce::OwnedArray<Region> ownRegions;
+    juce::Component::SafePointer<juce::Component> editor;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Loop)
     JUCE_DECLARE_NON_COPYABLE (Loop)

@@ -60,6 +60,7 @@ double Marker::snapPosition (double x) const
 
 void Marker::copyFrom (const Marker& other)
 {
+    const SnapSuspender exact (*this);
     setPosition (other.getPosition(), true);
 }
 

@@ -39,7 +39,7 @@ public:
     void setPart (Part* part) { snapPart = part; }
     Part* getPart() const { return snapPart.get(); }
 
-    /** Takes the other's position, clamped. */
+    /** Takes the other's position, clamped, never snapped (undo restores exact positions). */
     void copyFrom (const Marker& other) override;
 
     void setVisible (bool shouldBeVisible) noexcept { visible = shouldBeVisible; }
@@ -50,6 +50,16 @@ public:
     bool isUndoableMove() const noexcept { return undoableMoves; }
 
     Loop* getOwnerLoop() const;
+
+    /** Turns the marker's snapping off while it exists. */
+    struct SnapSuspender
+    {
+        explicit SnapSuspender (Marker& m) : marker (m), wasSnapping (m.snapping) { m.snapping = false; }
+        ~SnapSuspender() { marker.snapping = wasSnapping; }
+        Marker& marker;
+        const bool wasSnapping;
+        JUCE_DECLARE_NON_COPYABLE (SnapSuspender)
+    };
 
     /** As a parameter reads it, then clamped to the marker's range: a stored position outside it
         (a damaged or hostile file) never lands. */

@@ -30,6 +30,10 @@ public:
     virtual juce::Array<ModulationConnection*> getConnections() = 0;
 
     juce::Array<ModulationSource*> getModulationSourceArray() override { return getModulationSources(); }
+
+private:
+    // editors that list the connections hold their context weakly
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulationConnectionSource)
 };
 
 /** Renders one voice of a source into the source's voice buffer; made by the source, owned by

@@ -173,9 +173,29 @@ void Region::copyFrom (const Region& other)
 
     asOneChange ([&]
     {
+        // a copy restores stored positions exactly: a snap left on by the last drag must not move them
+        const Marker::SnapSuspender keepStart (*startMarker), keepEnd (*endMarker);
         startMarker->setPosition (other.startMarker->getPosition(), false);
         setLength ((float) (other.endMarker->getPosition() - other.startMarker->getPosition()), false);
     });
+}
+
+void Region::setEnabled (bool shouldBeEnabled)
+{
+    if (enabled != shouldBeEnabled)
+    {
+        enabled = shouldBeEnabled;
+        sendChangeMessage();
+    }
+}
+
+void Region::setHighlight (float level)
+{
+    if (! std::isfinite (level))
+        return;
+
+    highlight = juce::jlimit (0.0f, 1.0f, level);
+    sendChangeMessage();
 }
 
 Loop* Region::getOwnerLoop() const

@@ -49,6 +49,14 @@ public:
     void setPart (Part* part);
     Part* getPart() const { return part.get(); }
 
+    /** A disabled region is shown but cannot be dragged; sends a change message. */
+    void setEnabled (bool shouldBeEnabled);
+    bool isEnabled() const noexcept { return enabled; }
+
+    /** How strongly editors light the region up after its last change, 0..1 (0 after a reset). */
+    void setHighlight (float level);
+    float getHighlight() const noexcept { return highlight; }
+
     void setName (const juce::String& newName) { name = newName; }
     juce::String getName() const { return name; }
 
@@ -66,6 +74,8 @@ private:
 
     juce::String name;
     double minimumLength = 0.0;
+    bool enabled = true;
+    float highlight = 0.0f;
     juce::WeakReference<Loop> ownerLoop;
     juce::WeakReference<Part> part;
     StartMarker embeddedStart;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "JuceHeader.h"
+#include "modulation/ModulationSource.h"
+
+#include <memory>
+
+namespace pallvenor
+{
+class ClassicModulationSources;
+class ContextModulationConnectionsListGUI;
+class ModulationList;
+class ModulationSourceList;
+class OwnedModulationSourceList;
+
+/** Every connection of a connection list, in the list's order, as a context for the connection
+    rows; it tells its listeners whenever the list changes. */
+class ModulationListConnections : public ModulationConnectionSource,
+                                  private juce::ChangeListener
+{
+public:
+    explicit ModulationListConnections (ModulationList& list);
+    ~ModulationListConnections() override;
+
+    juce::Array<ModulationConnection*> getConnections() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { sendChangeMessage(); }
+
+    juce::WeakReference<ModulationConnectionSource> list;
+};
+
+/** The stack of source rows of several source lists, list by list and each in its order. The rows
+    are made again only when the set or order of sources changes; the height follows the rows. */
+class ModulationSourcesListGUI : public juce::Component,
+                                 private juce::ChangeListener
+{
+public:
+    explicit ModulationSourcesListGUI (const juce::Array<OwnedModulationSourceList*>& lists);
+    ~ModulationSourcesListGUI() override;
+
+    int getNumRows() const noexcept { return rows.size(); }
+    juce::Component* getRow (int index) const noexcept { return rows[index]; }
+    juce::Component* findRowFor (const ModulationSource* source) const;
+    juce::Array<ModulationSource*> getSources() const;
+
+    void rebuild();
+    void resized() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { rebuild(); }
+
+    juce::Array<juce::WeakReference<ModulationSourceList>> lists;
+    juce::OwnedArray<juce::Component> rows;
+    juce::Array<ModulationSource*> shown;
+};
+
+/** The modulation of the product on the EQ screen: the rows of its LFOs, envelope followers and
+    envelopes on the left, to drag onto any parameter control, and the rows of all connections on
+    the right. It shows itself only while the product has a source or a connection. */
+class ModulationPane : public juce::Component,
+                       private juce::ChangeListener,
+                       private juce::ComponentListener
+{
+public:
+    explicit ModulationPane (ClassicModulationSources& sources);
+    ~ModulationPane() override;
+
+    ModulationSourcesListGUI& getSourcesList() noexcept { return *sourcesList; }
+    ContextModulationConnectionsListGUI& getConnectionsList() noexcept { return *connectionsList; }
+
+    /** Shows the pane exactly while there is something in it. */
+    void updateVisibility();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { updateVisibility(); }
+    void componentMovedOrResized (juce::Component&, bool, bool) override { resized(); }
+
+    std::unique_ptr<ModulationListConnections> connections;
+    std::unique_ptr<ModulationSourcesListGUI> sourcesList;
+    std::unique_ptr<ContextModulationConnectionsListGUI> connectionsList;
+    juce::Viewport sourcesView, connectionsView;
+    juce::Array<juce::WeakReference<ModulationSourceList>> watched;
+    juce::WeakReference<ModulationConnectionSource> watchedConnections;
+};
+} // namespace pallvenor
