@@ -1,14 +1,12 @@
 #include "chaineditor/ChainModulationList.h"
 
 #include "chain/MultiFXChainElement.h"
+#include "modeditor/ModulationConnectionGUI.h"
 
 namespace pallvenor
 {
-juce::Component* createChainModulationList (MultiFXChainElement&)
+juce::Component* createChainModulationList (MultiFXChainElement& element)
 {
-    // the connection rows take this place; until then the list is empty and takes no room
-    auto* list = new juce::Component ("modulation");
-    list->setSize (0, 0);
-    return list;
+    return new ContextModulationConnectionsListGUI (element);
 }
 } // namespace pallvenor

@@ -2,6 +2,8 @@
 
 #include "chain/ChainTestSupport.h"
 #include "chaineditor/ChainEditorsInstall.h"
+#include "modeditor/ModulationRowsInstall.h"
+#include "modulation/ModulationTestSupport.h"
 #include "object/ContextEditorManager.h"
 #include "object/ContextEditorSource.h"
 #include "parameters/ParameterKinds.h"
@@ -12,14 +14,18 @@
 
 namespace pallvenor::test
 {
-/** A chain element with a number of knobs of its own besides the element's shared parameters. */
+/** A chain element with a number of knobs, each a modulation target of the element. */
 class KnobElement : public DelayElement
 {
 public:
     explicit KnobElement (int knobs)
     {
         for (int i = 0; i < knobs; ++i)
-            parameters.addParameter (new PercentageParameter ("k" + juce::String (i), 0.5, 0.0, 1.0));
+        {
+            auto* knob = new PercentageParameter ("k" + juce::String (i), 0.5, 0.0, 1.0);
+            parameters.addParameter (knob);
+            addModulationTarget (knob);
+        }
     }
 };
 
@@ -50,6 +56,7 @@ struct ChainScope
     explicit ChainScope (bool withSubChains = true)
     {
         installChainEditors();
+        installModulationRows();
         MultiFXChainElemtentManager::deleteInstance();
         auto& m = *MultiFXChainElemtentManager::getInstance();
         m.addFactory ("fx", new KnobElementFactory ("Knobs", 2));

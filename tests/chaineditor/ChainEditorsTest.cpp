@@ -6,6 +6,7 @@
 #include "chaineditor/MultiFXEditorII.h"
 #include "chaineditor/MultiFXGUI.h"
 #include "editor/PresetListGUI.h"
+#include "modeditor/ModulationConnectionGUI.h"
 #include "object/PresetList.h"
 #include "services/MenuSeam.h"
 #include "ui/IconButton.h"
@@ -341,4 +342,49 @@ TEST (ChainEditors, TileIsVeiledWhileItsElementMayNotPlayInARestrictedChain)
         else
             EXPECT_EQ (centre, plain);
     }
+}
+
+TEST (ChainEditors, ElementsConnectionsShowBelowItsTileAndItsContextEditor)
+{
+    ChainScope scope;
+    EditorHost host;
+    TestSource lfo;
+    ModulationList graph;
+    ModulationInfo info;
+    info.setModulationList (&graph);
+    MultiFXChain chain;
+    chain.setModulationInfo (info);
+    auto* e = ChainScope::add (chain);
+    auto* first = dynamic_cast<SimpleParameter*> (e->getParameters()[0]);
+    auto* second = dynamic_cast<SimpleParameter*> (e->getParameters()[1]);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    ASSERT_NE (first->connectToSource (&lfo, 0, nullptr), nullptr);
+
+    auto tile = tileOf (*e, host);
+    EXPECT_EQ (tile->getHeight(), 48) << "a line, and a line per connection";
+    EXPECT_EQ (tile->getModulationList().getBounds(), juce::Rectangle<int> (24, 24, 300 - 72, 24));
+
+    MultiFXEditorII context (*e, nullptr);
+    context.setSize (400, 300);
+    EXPECT_EQ (context.getModulationList().getBounds(), juce::Rectangle<int> (0, 276, 400, 24));
+    EXPECT_EQ (context.getEditor().getBounds(), juce::Rectangle<int> (0, 24, 400, 252));
+    auto* list = dynamic_cast<ContextModulationConnectionsListGUI*> (&context.getModulationList());
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (list->getNumRows(), 1);
+    EXPECT_TRUE (list->getRow (0)->isVisible());
+
+    // a new connection grows both, and the editor gives way
+    ASSERT_NE (second->connectToSource (&lfo, 0, nullptr), nullptr);
+    e->sendSynchronousChangeMessage();
+    EXPECT_EQ (tile->getHeight(), 72);
+    EXPECT_EQ (list->getNumRows(), 2);
+    EXPECT_EQ (context.getModulationList().getBounds(), juce::Rectangle<int> (0, 252, 400, 48));
+    EXPECT_EQ (context.getEditor().getBounds(), juce::Rectangle<int> (0, 24, 400, 228));
+
+    first->removeAllConnections (nullptr);
+    second->removeAllConnections (nullptr);
+    e->sendSynchronousChangeMessage();
+    EXPECT_EQ (tile->getHeight(), 24);
+    EXPECT_EQ (context.getEditor().getBounds(), juce::Rectangle<int> (0, 24, 400, 276));
 }

@@ -4,6 +4,7 @@
 #include "chaineditor/MultiFXEditor.h"
 #include "chaineditor/MultiFXEditorII.h"
 #include "editor/PresetListGUI.h"
+#include "modeditor/ModulationConnectionGUI.h"
 #include "ui/IconButton.h"
 #include "ui/ToolbarSlider.h"
 
@@ -27,6 +28,8 @@ struct ChainView
 {
     ChainView (ChainWindow& w, int count) : window (w)
     {
+        info.setModulationList (&graph);
+        chain.setModulationInfo (info);
         for (int i = 0; i < count; ++i)
             ChainScope::add (chain)->setName ("e" + juce::String (i), false);
         rebuild();
@@ -49,6 +52,8 @@ struct ChainView
     MultiFXChainElement* at (int i) { return dynamic_cast<MultiFXChainElement*> (chain.getItem (i)); }
 
     ChainWindow& window;
+    ModulationList graph;
+    ModulationInfo info;
     MultiFXChain chain;
     juce::OwnedArray<MultiFXChainElemtGUI> tiles;
 };
@@ -65,8 +70,11 @@ TEST (ContextEditorWindow, ClickingATileShowsItsContextEditorWithPresetsSettings
         GTEST_SKIP() << "no display";
 
     ChainScope scope;
+    TestSource lfo;
     ChainWindow window;
     auto view = std::make_unique<ChainView> (window, 3);
+    ASSERT_NE (dynamic_cast<SimpleParameter*> (view->at (1)->getParameters()[0])->connectToSource (&lfo, 0, &window.history), nullptr);
+    view->at (1)->sendSynchronousChangeMessage();
     DesktopContainer desk (window, 600, 500);
 
     // a press on the tile's name brings its element's context editor forward
@@ -77,7 +85,11 @@ TEST (ContextEditorWindow, ClickingATileShowsItsContextEditorWithPresetsSettings
     EXPECT_EQ (editor->getElement(), view->at (1));
     ASSERT_NE (editor->getPresetBar(), nullptr);
     EXPECT_TRUE (editor->getPresetBar()->isShowing());
-    EXPECT_TRUE (editor->getModulationList().isShowing() || editor->getModulationList().getHeight() == 0);
+    auto* connections = dynamic_cast<ContextModulationConnectionsListGUI*> (&editor->getModulationList());
+    ASSERT_NE (connections, nullptr);
+    ASSERT_EQ (connections->getNumRows(), 1);
+    EXPECT_TRUE (connections->getRow (0)->isShowing());
+    EXPECT_EQ (editor->getModulationList().getBottom(), editor->getHeight()) << "the connections sit below the editor";
     auto* grid = dynamic_cast<MultiFXEditor*> (&editor->getEditor());
     ASSERT_NE (grid, nullptr);
     EXPECT_EQ (grid->getNumSliders(), view->at (1)->getParameters().size());
@@ -114,8 +126,10 @@ TEST (ContextEditorWindow, ContextEditorClosesCleanlyWhenItsElementIsDeletedBehi
     for (const bool expanded : { false, true })
     {
         ChainScope scope;
+        TestSource lfo;
         ChainWindow window;
         auto view = std::make_unique<ChainView> (window, 2);
+        ASSERT_NE (dynamic_cast<SimpleParameter*> (view->at (0)->getParameters()[0])->connectToSource (&lfo, 0, nullptr), nullptr);
         DesktopContainer desk (window, 600, 500);
 
         desk.mouse->click (centreIn (window, view->tiles[0]->getNameLabel()));
