@@ -255,6 +255,18 @@ TEST (AutomationLoopEditor, TheLastNodeDraggedPastTheEndGrowsTheLoopOnRelease)
     EXPECT_NEAR (scene.c->getPosition(), 1.0 * 4.0 / 4.8, 1e-5);
     EXPECT_NEAR (scene.a->getPosition(), 0.0, 1e-6);
 
+    // one undo: the loop's old length and every node where it was
+    EXPECT_EQ (desk.history().getUndoDescription(), "nodes moved");
+    ASSERT_TRUE (desk.history().undo());
+    EXPECT_DOUBLE_EQ (scene.loop.getLength(), 4.0);
+    EXPECT_NEAR (scene.a->getPosition(), 0.1, 1e-6);
+    EXPECT_NEAR (scene.b->getPosition(), 0.5, 1e-6);
+    EXPECT_NEAR (scene.c->getPosition(), 0.9, 1e-6);
+    EXPECT_FALSE (desk.history().canUndo());
+    ASSERT_TRUE (desk.history().redo());
+    EXPECT_NEAR (scene.loop.getLength(), 4.8, 1e-5);
+    EXPECT_NEAR (scene.c->getPosition(), 1.0 * 4.0 / 4.8, 1e-5);
+
     // a loop that may not grow keeps the node inside
     NodeScene fixedLength;
     fixedLength.loop.growable = false;
@@ -513,4 +525,103 @@ TEST (LoopSegmentEditor, TheLoopsOwnSegmentEditorsAreMadeThroughTheInstalledMake
     EXPECT_EQ (static_cast<LoopSegmentGUI*> (made.get())->getNode(), n);
     made.reset();
     AutomationLoop::setSegmentEditorMaker (nullptr);
+}
+
+TEST (AutomationLoopEditor, WithoutAnUndoHistoryNodesAreStillAddedMovedAndRemoved)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    NodeScene scene;
+    auto& editor = *scene.editor;
+    editor.setBounds (100, 100, 500, 200);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (50);
+    {
+        PeerMouse mouse (editor);
+        const auto press = [&] (juce::Point<float> p)
+        {
+            mouse.move (p);
+            mouse.down (p);
+        };
+
+        press ({ 250, 160 });
+        mouse.send ({ 275, 140 }, juce::ModifierKeys::leftButtonModifier);
+        mouse.up ({ 275, 140 });
+        EXPECT_NEAR (scene.b->getPosition(), 0.55, 1e-6);
+        pumpMessages (30);
+
+        mouse.time += 1000;
+        for (int i = 0; i < 2; ++i)
+        {
+            press ({ 150, 50 });
+            mouse.up ({ 150, 50 });
+        }
+        EXPECT_EQ (scene.loop.getNumNodes(), 4);
+        pumpMessages (30);
+
+        mouse.time += 1000;
+        for (int i = 0; i < 2; ++i)
+        {
+            press ({ 275, 140 });
+            mouse.up ({ 275, 140 });
+        }
+        EXPECT_EQ (scene.loop.getNumNodes(), 3);
+        pumpMessages (30);
+        EXPECT_EQ (editor.getNumNodeEditors(), 3);
+    }
+    editor.removeFromDesktop();
+}
+
+TEST (AutomationLoopEditor, WithTheFollowFlagsTheLaterNodesMoveAlongAndUndoWithTheDrag)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    struct Case
+    {
+        bool horizontal, vertical;
+        double bPosition, bValue;
+    };
+
+    // node a dragged 25 pixels right and 20 up: b follows in the flagged directions only
+    for (const auto& c : { Case { true, false, 0.55, 0.8 }, Case { false, true, 0.5, 0.7 }, Case { true, true, 0.55, 0.7 },
+                           Case { false, false, 0.5, 0.8 } })
+    {
+        NodeScene scene;
+        scene.loop.rippleHorizontal = c.horizontal;
+        scene.loop.rippleVertical = c.vertical;
+        EditorOnDesktop desk (*scene.editor, 500, 200);
+
+        desk.drag ({ 50, 40 }, { 75, 20 });
+        EXPECT_NEAR (scene.a->getPosition(), 0.15, 1e-6);
+        EXPECT_NEAR (scene.a->getValue(), 0.1, 1e-6);
+        EXPECT_NEAR (scene.b->getPosition(), c.bPosition, 1e-6) << c.horizontal << c.vertical;
+        EXPECT_NEAR (scene.b->getValue(), c.bValue, 1e-6) << c.horizontal << c.vertical;
+
+        ASSERT_TRUE (desk.history().undo());
+        EXPECT_NEAR (scene.a->getPosition(), 0.1, 1e-6);
+        EXPECT_NEAR (scene.b->getPosition(), 0.5, 1e-6);
+        EXPECT_NEAR (scene.b->getValue(), 0.8, 1e-6);
+        EXPECT_NEAR (scene.c->getPosition(), 0.9, 1e-6);
+        EXPECT_FALSE (desk.history().canUndo());
+    }
+}
+
+TEST (LoopSegmentEditor, PaintsTheAreaUnderTheCurveAndAHandleMarkByShape)
+{
+    NodeScene scene;
+    scene.editor->setSize (500, 200);
+    scene.editor->setVisible (true);
+    const auto background = TarvilLook::getInstance()->baseColour.withMultipliedBrightness (0.5f);
+
+    auto image = scene.editor->createComponentSnapshot (scene.editor->getLocalBounds());
+    EXPECT_TRUE (closeTo (image.getPixelAt (300, 5), background));
+    // below the rising curve of the first segment, at x = 150 the curve is at y = 100
+    EXPECT_TRUE (closeTo (image.getPixelAt (150, 190), over (background, juce::Colours::white.withAlpha (0.3f)), 4));
+    EXPECT_TRUE (closeTo (image.getPixelAt (150, 60), background));
+
+    // the mark: a filled circle for the flex shape, an outline for the others (side 0.8 x 16 from the handle's corner)
+    const auto centre = juce::Point<int> (34 + 108 + 6, 92 + 6);
+    EXPECT_TRUE (closeTo (image.getPixelAt (centre.x, centre.y - 3), juce::Colours::white, 8));
+    scene.a->setMode (NodeShape::linear);
+    image = scene.editor->createComponentSnapshot (scene.editor->getLocalBounds());
+    EXPECT_FALSE (closeTo (image.getPixelAt (centre.x, centre.y - 3), juce::Colours::white, 40));
 }
