@@ -41,6 +41,14 @@ set_target_properties(pallvenor_juce PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
 
+# JUCE's GIF decoder reads two bytes before its buffer on its first block (the bytes are never
+# used); the built-in dragging-hand cursor is such a GIF, so every component showing that cursor
+# would stop an undefined-behaviour build. Array bounds go unchecked in that one JUCE unit only.
+if(PALLVENOR_SANITIZE MATCHES "undefined")
+    set_property(SOURCE ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
+        APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=bounds)
+endif()
+
 # JUCE's OpenGL module, compiled apart: only the editor window uses it, so the flags of the rest of
 # JUCE and of the project stay as they are. Without OpenGL or X11 headers the editor renders in
 # software only.

@@ -2,6 +2,7 @@
 #include "frame/PluginFrame.h"
 #include "eq/EQScenes.h"
 #include "frame/Product.h"
+#include "chaineditor/ChainEditorsInstall.h"
 #include "editor/VEXOFrameGUI.h"
 #include "eqeditor/AnalyzerReferencesGUI.h"
 #include "eqeditor/EQEditorsInstall.h"
@@ -14,6 +15,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     pallvenor::installModelEditors();
     pallvenor::VEXOFrameGUI::install();
     pallvenor::installEQEditors();
+    pallvenor::installChainEditors();
     pallvenor::installAnalyserDisplays();
     pallvenor::installModulationRows();
     auto* frame = new pallvenor::MultiFxFrame();

@@ -1,5 +1,7 @@
 #include "chain/MultiFXChainElement.h"
 
+#include "chain/ChainEditors.h"
+
 #include "chain/MultiFXChain.h"
 #include "object/PresetList.h"
 #include "modulation/ModulationConnection.h"
@@ -231,6 +233,22 @@ void MultiFXChainElement::sampleRateChanged (double)
 int MultiFXChainElement::getLatencySamples()
 {
     return getActiveOversampler().getLatencySamples();
+}
+
+juce::Component* MultiFXChainElement::createContextEditor() { return ChainEditors::createContextEditor (*this); }
+
+juce::Component* MultiFXChainElement::createChainPanel (std::unique_ptr<juce::Component> previous)
+{
+    previous.reset();
+    return ChainEditors::createChainPanel (*this);
+}
+
+juce::Component* MultiFXChainElement::createItemComponent()
+{
+    if (auto* tile = ChainEditors::createTile (*this))
+        return tile;
+
+    return AudioItem::createItemComponent();
 }
 
 juce::Array<Parameter*> MultiFXChainElement::getQuickParameters()

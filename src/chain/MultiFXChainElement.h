@@ -93,7 +93,16 @@ public:
         oversampler locks. */
     virtual void processBlockLocked (juce::AudioBuffer<float>& buffer);
     virtual juce::Array<Parameter*> getParameters() { return parameters.getParameters(); }
+    /** The element's own editor (owned by the caller), or null: its context editor then shows
+        a grid of sliders of its parameters. */
     virtual juce::Component* createMainEditor() { return nullptr; }
+    /** The editor the frame's context editor shows for this element, owned by the caller. */
+    juce::Component* createContextEditor() override;
+    /** The compact panel of the element in a chain view. The caller hands over the panel it had
+        (or none), which is deleted here, and owns the new one. */
+    virtual juce::Component* createChainPanel (std::unique_ptr<juce::Component> previous);
+    /** The element's tile in a chain list, owned by the caller. */
+    juce::Component* createItemComponent() override;
 
     //==============================================================================
     void addListener (Listener* listener);

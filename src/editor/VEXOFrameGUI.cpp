@@ -11,6 +11,7 @@
 #include "object/VEXOHistory.h"
 #include "services/DialogSeam.h"
 #include "services/DocTool.h"
+#include "timeline/AutomationLoopGUI.h"
 #include "ui/ParameterAnalyzer.h"
 #include "ui/RichTextComp.h"
 #include "ui/TarvilLook.h"
@@ -360,6 +361,7 @@ void VEXOFrameGUI::install()
 {
     FrameToolbar::install();
     MidiModulationConnectionCreator::install();
+    installTimelineEditors();
     VEXOFrame::setEditorMaker ([] (VEXOFrame& f) -> juce::AudioProcessorEditor* { return new VEXOFrameGUI (f); });
 }
 

@@ -150,13 +150,13 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
     {
         auto* band = processArray[(size_t) i];
         if (! band->isDetector())
-            band->process (pairs);
+            band->processInScene (*this, pairs);
     }
 
     if (isPowered() && stagesPrepared && ! outputStage->isMuted())
         outputStage->render (pairs);
 
-    outputBand->process (pairs);
+    outputBand->processInScene (*this, pairs);
 }
 
 void EQScene::reserveBandBuffers (int frames)

@@ -778,7 +778,19 @@ BandBuffers& EQSceneBand::buffersForBlock() noexcept
 void EQSceneBand::process (SSE2Buffer& block) noexcept
 {
     const juce::ScopedLock sl (structureLock());
+    processHeld (block);
+}
 
+void EQSceneBand::processInScene (const EQScene& holding, SSE2Buffer& block) noexcept
+{
+    if (scene.get() == &holding)
+        processHeld (block);
+    else
+        process (block);
+}
+
+void EQSceneBand::processHeld (SSE2Buffer& block) noexcept
+{
     auto& buffers = buffersForBlock();
     auto& work = buffers.work;
     auto& sideChain = buffers.sideChain;

@@ -74,6 +74,9 @@ public:
     //==============================================================================
     /** Filters one block of pairs in place (audio thread, under the scene's lock). */
     void process (SSE2Buffer& block) noexcept;
+    /** The same on the road of a scene that holds its lock already: while the band belongs to
+        that scene the lock is not taken again. */
+    void processInScene (const EQScene& holding, SSE2Buffer& block) noexcept;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override {}
@@ -199,6 +202,7 @@ private:
     friend class EQScene; // sizes the rings once a deferred regroup has settled the filters
     friend class BandBiquadState;
     juce::CriticalSection& structureLock() const;
+    void processHeld (SSE2Buffer& block) noexcept;
     void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     SmoothedButterworth* slopeFor (const BandSettings& s) const noexcept;

@@ -257,9 +257,20 @@ void EQScenes::processPairBuffer (SSE2Buffer& block)
     MultiFXChainElement::processPairBuffer (block);
 }
 
-void EQScenes::beforePacking (const ChannelBlock& piece)
+void EQScenes::processBlock (int numSamples, float* first, float* second, pair* pairState)
 {
     const juce::ScopedLock sl (eqLock);
+    MultiFXChainElement::processBlock (numSamples, first, second, pairState);
+}
+
+void EQScenes::processModulated (int numSamples, float* first, float* second, pair* pairState)
+{
+    const juce::ScopedLock sl (eqLock);
+    MultiFXChainElement::processModulated (numSamples, first, second, pairState);
+}
+
+void EQScenes::beforePacking (const ChannelBlock& piece)
+{
     juce::AudioBuffer<float> buffer (piece.channels, piece.numChannels, piece.start, piece.numFrames);
     const bool chained = getOwner() != nullptr;
     const int channels = buffer.getNumChannels();
@@ -286,7 +297,6 @@ void EQScenes::beforePacking (const ChannelBlock& piece)
 
 void EQScenes::afterPacking()
 {
-    const juce::ScopedLock sl (eqLock);
     if (getNumPairs() > 0)
         if (auto* first = getOversampledPair (0))
             meter->processSamples (*first);
@@ -316,7 +326,6 @@ void EQScenes::publishSideChain (const SSE2Buffer& pairs) noexcept
 
 void EQScenes::processOversampled (SSE2Buffer& pairs, pair*)
 {
-    const juce::ScopedLock sl (eqLock);
     const bool chained = getOwner() != nullptr;
     const int n = pairs.getSize();
 
@@ -362,7 +371,6 @@ void EQScenes::processOversampled (SSE2Buffer& pairs, pair*)
 
 void EQScenes::afterUnpacking (const ChannelBlock& piece)
 {
-    const juce::ScopedLock sl (eqLock);
     juce::AudioBuffer<float> buffer (piece.channels, piece.numChannels, piece.start, piece.numFrames);
 
     if (getOwner() == nullptr)

@@ -53,6 +53,8 @@ public:
     /** The active oversampler's delay plus the scene's, in base-rate frames. */
     int getLatencySamples() override;
     int getDryDelaySamples() override { return dryDelayInForce.load(); }
+    /** The renderer's hooks below run only on a road that holds the EQ lock already: every
+        entry into the renderer takes it first. */
     void processOversampled (SSE2Buffer& pairs, pair* state) override;
     /** The host's channels before packing: the scene gain and the input tap. */
     void beforePacking (const ChannelBlock& piece) override;
@@ -63,10 +65,11 @@ public:
     void processBlockLocked (juce::AudioBuffer<float>& buffer) override;
     /** The road a chain runs its elements on: the scene gain, then the base's. */
     void processPairBuffer (SSE2Buffer& block) override;
+    void processBlock (int numSamples, float* first, float* second, pair* state) override;
+    void processModulated (int numSamples, float* first, float* second, pair* state) override;
     /** The EQ toolbar and the EQ screen, made by the installed editors. */
     juce::Component* createToolbar (juce::Component* productSide) override;
     juce::Component* createMainEditor() override;
-    juce::Component* createContextEditor() override { return nullptr; }
     juce::Array<juce::PropertyComponent*> getPropertyComponents() override;
     juce::String getPropertySectionName() override { return getDisplayName(); }
     void addPropertiesTo (juce::PropertyPanel& panel) override { MultiFXChainElement::addPropertiesTo (panel); }

@@ -56,6 +56,7 @@ ClassicModulationSources::~ClassicModulationSources()
     {
         const juce::ScopedLock sl (renderLock);
         numRunningLFOs = numRunningFollowers = 0;
+        anyRunning.store (false, std::memory_order_release);
     }
 
     connections->removeStoredSourceList (lfos.get());
@@ -87,11 +88,18 @@ void ClassicModulationSources::updateRunningSources()
     for (int k = 0; k < followers->getNumSources() && numRunningFollowers < maxRunningSources; ++k)
         if (auto* f = dynamic_cast<EnvelopeFollowerModulationSource*> (followers->getSource (k)))
             runningFollowers[(size_t) numRunningFollowers++] = f;
+
+    anyRunning.store (numRunningLFOs + numRunningFollowers > 0, std::memory_order_release);
 }
 
 void ClassicModulationSources::renderBlock (const float* const* channels, int numChannels, int numSamples, int factor,
                                             const juce::AudioPlayHead* playHead) noexcept
 {
+    // Nothing reads the free-running beats while nothing runs: a source that joins later starts
+    // from where they stood, as it would from any other moment.
+    if (! anyRunning.load (std::memory_order_acquire))
+        return;
+
     const juce::ScopedTryLock sl (renderLock);
 
     if (! sl.isLocked() || numSamples <= 0)

@@ -10,6 +10,7 @@
 #include "object/XmlAble.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace pallvenor
@@ -107,6 +108,8 @@ private:
     std::array<LFO*, (size_t) maxRunningSources> runningLFOs {};
     std::array<EnvelopeFollowerModulationSource*, (size_t) maxRunningSources> runningFollowers {};
     int numRunningLFOs = 0, numRunningFollowers = 0;
+    // read by the audio thread without the lock: with nothing running a block costs one load
+    std::atomic<bool> anyRunning { false };
     double freeBeats = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (ClassicModulationSources)

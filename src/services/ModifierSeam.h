@@ -19,6 +19,14 @@ public:
     /** Replaces the live query (an empty provider restores it). */
     static void setProvider (Provider provider);
 
+    using KeyProvider = std::function<bool (int keyCode)>;
+
+    /** Whether the key is held now (the installed provider's answer when there is one). */
+    static bool isKeyCurrentlyDown (int keyCode);
+
+    /** Replaces the live key query (an empty provider restores it). */
+    static void setKeyProvider (KeyProvider provider);
+
     /** Answers fixed keys while it exists, then restores the live query. */
     struct ScopedKeys
     {
@@ -27,8 +35,17 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedKeys)
     };
 
+    /** Answers that exactly these keys are held while it exists, then restores the live query. */
+    struct ScopedKeysDown
+    {
+        explicit ScopedKeysDown (juce::Array<int> keyCodes);
+        ~ScopedKeysDown();
+        JUCE_DECLARE_NON_COPYABLE (ScopedKeysDown)
+    };
+
 private:
     static Provider& currentProvider();
+    static KeyProvider& currentKeyProvider();
 };
 
 } // namespace pallvenor

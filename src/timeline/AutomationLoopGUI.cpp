@@ -5,6 +5,7 @@
 #include "ui/TarvilLook.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pallvenor
 {
@@ -36,6 +37,74 @@ private:
     juce::WeakReference<AutomationNode> node;
     double start, end;
 };
+
+/** A loop grown to fit its nodes, with the positions it rescaled, so that undoing a drag that
+    grew the loop puts the nodes back where they were in beats. The first perform finds it done. */
+class LoopFitChange : public juce::UndoableAction
+{
+public:
+    struct Place
+    {
+        juce::WeakReference<AutomationNode> node;
+        double before, after;
+    };
+
+    LoopFitChange (AutomationLoop& l, double lengthBefore, std::vector<Place> placesToRestore)
+        : loop (&l), before (lengthBefore), after (l.getLength()), places (std::move (placesToRestore))
+    {
+    }
+
+    bool perform() override { return apply (after, false); }
+    bool undo() override { return apply (before, true); }
+
+private:
+    bool apply (double length, bool toBefore)
+    {
+        auto* l = loop.get();
+
+        if (l == nullptr)
+            return false;
+
+        l->setLength (length);
+
+        for (auto& p : places)
+        {
+            if (auto* n = p.node.get())
+            {
+                const Marker::SnapSuspender exact (*n);
+                n->setPosition (toBefore ? p.before : p.after, false);
+            }
+        }
+
+        return true;
+    }
+
+    juce::WeakReference<AutomationLoop> loop;
+    double before, after;
+    std::vector<Place> places;
+};
+
+/** Lets the loop grow to its nodes, recorded in the history when it did. */
+void fitLengthToNodes (AutomationLoop& loop, juce::UndoManager* history)
+{
+    const double lengthBefore = loop.getLength();
+    std::vector<LoopFitChange::Place> places;
+
+    for (int i = 0; i < loop.getNumNodes(); ++i)
+        if (auto* n = loop.getNode (i))
+            places.push_back ({ n, n->getPosition(), n->getPosition() });
+
+    loop.fitLengthToNodes();
+
+    if (history == nullptr || loop.getLength() == lengthBefore)
+        return;
+
+    for (auto& p : places)
+        if (auto* n = p.node.get())
+            p.after = n->getPosition();
+
+    history->perform (new LoopFitChange (loop, lengthBefore, std::move (places)));
+}
 
 constexpr int defaultNodeSize = 16;
 } // namespace
@@ -233,6 +302,7 @@ void AutomationNodeGUI::mouseUp (const juce::MouseEvent& e)
         return;
 
     const bool moved = pixels::moved (e);
+    juce::UndoManager* history = nullptr;
 
     if (selectResult && ! moved)
         l->getNodeSelection().addToSelectionBasedOnModifiers (n, e.mods);
@@ -240,8 +310,8 @@ void AutomationNodeGUI::mouseUp (const juce::MouseEvent& e)
     if (moved)
     {
         // one step for everything the drag moved: the selected fellows and the followers too
-        auto* history = e.originalComponent == this ? VEXOHistory::beginNewTransactionFor ("nodes moved", this)
-                                                    : VEXOHistory::findFor (this);
+        history = e.originalComponent == this ? VEXOHistory::beginNewTransactionFor ("nodes moved", this)
+                                              : VEXOHistory::findFor (this);
 
         if (auto* editor = getLoopEditor())
         {
@@ -271,8 +341,9 @@ void AutomationNodeGUI::mouseUp (const juce::MouseEvent& e)
             return;
     }
 
+    // grown within the drag's own step; a click leaves any growing outside the history
     if (l->growable)
-        l->fitLengthToNodes();
+        fitLengthToNodes (*l, history);
 }
 
 void AutomationNodeGUI::mouseDoubleClick (const juce::MouseEvent&)

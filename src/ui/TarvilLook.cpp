@@ -4,6 +4,7 @@
 #include "ui/SVGIcon.h"
 
 #include <cmath>
+#include <utility>
 
 namespace pallvenor
 {
@@ -77,6 +78,39 @@ void TarvilLook::drawBevel (juce::Graphics& g, float x, float y, float w, float 
             g.setGradientFill (juce::ColourGradient (dark.withAlpha (0.1f), 0.0f, y, dark.withAlpha (0.0f), 0.0f, y + d, false));
             g.fillRoundedRectangle (x, y, w, h, corner);
         }
+    }
+}
+
+void TarvilLook::drawShadedBox (juce::Graphics& g, float x, float y, float w, float h, float level, float corner) const
+{
+    if (corner < 0.0f)
+        corner = 5.0f;
+
+    if (! (w > 0.0f && h > 0.0f))
+        return;
+
+    auto top = baseColour.withMultipliedBrightness (1.5f);
+    auto bottom = baseColour.withMultipliedBrightness (0.5f);
+
+    if (level < 0.0f)
+        std::swap (top, bottom);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, y, bottom, 0.0f, y + h, false));
+    g.fillRoundedRectangle (x, y, w, h, corner);
+
+    g.setColour (bottom);
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), corner, 1.0f);
+
+    const float band = juce::jmin (std::abs (level), h);
+
+    if (band > 0.0f)
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (x, y, w, h, corner);
+        g.reduceClipRegion (outline);
+        g.setColour (lightColour.withAlpha (0.3f));
+        g.fillRect (x, y, w, band);
     }
 }
 

@@ -45,6 +45,11 @@ public:
         corner means 5. */
     void drawBevel (juce::Graphics& g, float x, float y, float w, float h, float depth, float corner) const;
 
+    /** A rounded box shaded in the base colour, light at the top and dark at the bottom for a
+        positive level (the other way round for a negative one), outlined, with a lighter band over
+        the top |level| pixels; a negative corner means 5. */
+    void drawShadedBox (juce::Graphics& g, float x, float y, float w, float h, float level, float corner) const;
+
     /** Fills a rounded rectangle in the colour; a negative corner means 5. */
     static void fillRoundedBox (juce::Graphics& g, float x, float y, float w, float h, juce::Colour colour,
                                 float corner = -1.0f);

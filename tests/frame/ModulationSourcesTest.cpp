@@ -430,3 +430,39 @@ TEST (ModulationSources, TheSetRunsAtTheRootsOversampledRate)
 
     i.frame->releaseResources();
 }
+
+TEST (ModulationSources, ASourceJoiningOrLeavingWhileBlocksRunIsRenderedFromTheNextBlock)
+{
+    Instance i;
+    i.product->getRoot().getRealtimeOversampler().setRatioExponent (0);
+    i.frame->prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+    const auto run = [&]
+    {
+        block.clear();
+        i.frame->processBlock (block, midi);
+    };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        run(); // nothing runs
+
+        auto* lfo = new LFO();
+        ASSERT_TRUE (lfo->moveToList (&i.sources().getLFOs(), -1, nullptr));
+        test::pumpMessages (2);
+        lfo->getBuffer().resize (0);
+        run();
+        EXPECT_EQ (lfo->getBuffer().size, 64) << "rendered once the message loop has seen it";
+
+        lfo->getBuffer().resize (0);
+        run();
+        EXPECT_EQ (lfo->getBuffer().size, 64);
+
+        i.sources().getLFOs().deleteAllItems (nullptr);
+        run(); // nothing runs again, and nothing touches the source that went
+    }
+
+    i.frame->releaseResources();
+}

@@ -1,5 +1,9 @@
 #include "MidiTestSupport.h"
+#include "midi/MidiEditors.h"
+#include "object/HistorySource.h"
+#include "object/VEXOHistory.h"
 #include "object/XmlHelpers.h"
+#include "services/MenuSeam.h"
 
 using namespace pallvenor;
 using namespace pallvenor::test;
@@ -428,4 +432,101 @@ TEST (MidiHub, ListenersHearNotesAndLeaveCleanly)
     hub.reset();
     EXPECT_EQ (a.getSender(), nullptr);
     a.setLearning (true);
+}
+
+namespace
+{
+struct HistoryHolder : juce::Component, HistorySource
+{
+    VEXOHistory* getHistory() override { return &history; }
+    VEXOHistory history;
+};
+
+juce::MouseEvent clickOn (juce::Component& c, juce::ModifierKeys mods)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+}
+
+juce::Component* makeControllerEditor (ControllerModulationSource&) { return new juce::Component ("controller editor"); }
+juce::Component* makeConnectionEditor (MidiModulationConnection&) { return new juce::Component ("connection editor"); }
+} // namespace
+
+TEST (MidiHub, TheConnectionsNodeMenuDeletesTheSelectedNodesInOneStep)
+{
+    MidiGraph g;
+    auto& voice = g.makeTarget<VoiceParameter>();
+    auto* c = midiConnection (voice.connectToSource (g.hub.getSources().getKeySource(), 0, nullptr));
+    ASSERT_NE (c, nullptr);
+    auto& loop = c->getOwnMap().getLoop();
+    const int before = loop.getNumItems();
+    auto* a = loop.addNode (0.5f, 0.3, false, nullptr);
+    auto* b = loop.addNode (0.2f, 0.6, false, nullptr);
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    loop.getNodeSelection().selectOnly (a);
+    loop.getNodeSelection().addToSelection (b);
+
+    HistoryHolder holder;
+    juce::Component graph;
+    holder.addAndMakeVisible (graph);
+    std::vector<juce::PopupMenu> menus;
+    int answer = 1;
+    MenuSeam::setHandler ([&] (const juce::PopupMenu& menu, MenuSeam::ResultCallback done) {
+        menus.push_back (menu);
+        done (answer);
+    });
+
+    c->nodeMenu (a, clickOn (graph, {}));
+    EXPECT_TRUE (menus.empty()) << "only a right click opens it";
+
+    // a fixed end node offers the item disabled
+    answer = 0;
+    c->nodeMenu (loop.getNode (0), clickOn (graph, juce::ModifierKeys::rightButtonModifier));
+    ASSERT_EQ (menus.size(), 1u);
+    juce::PopupMenu::MenuItemIterator fixedItems (menus.back());
+    ASSERT_TRUE (fixedItems.next());
+    EXPECT_EQ (fixedItems.getItem().text, "delete");
+    EXPECT_FALSE (fixedItems.getItem().isEnabled);
+
+    answer = 1;
+    c->nodeMenu (a, clickOn (graph, juce::ModifierKeys::rightButtonModifier));
+    ASSERT_EQ (menus.size(), 2u);
+    juce::PopupMenu::MenuItemIterator items (menus.back());
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().itemID, 1);
+    EXPECT_TRUE (items.getItem().isEnabled);
+    EXPECT_FALSE (items.next());
+
+    EXPECT_EQ (loop.getNumItems(), before);
+    EXPECT_EQ (holder.history.getUndoDescription(), "remove nodes");
+    holder.history.undo();
+    EXPECT_EQ (loop.getNumItems(), before + 2);
+
+    // without a history nothing is removed
+    juce::Component bare;
+    loop.getNodeSelection().selectOnly (a);
+    c->nodeMenu (a, clickOn (bare, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (loop.getNumItems(), before + 2);
+    MenuSeam::setHandler ({});
+}
+
+TEST (MidiHub, EditorsComeFromTheInstalledMakers)
+{
+    MidiGraph g;
+    auto* cc = g.hub.getSources().getOrCreateControllerSource (1);
+    auto& voice = g.makeTarget<VoiceParameter>();
+    auto* c = voice.connectToSource (cc, 0, nullptr);
+    ASSERT_NE (c, nullptr);
+    EXPECT_EQ (cc->createEditor(), nullptr);
+    EXPECT_EQ (c->createEditor(), nullptr);
+
+    MidiEditors::setControllerEditorMaker (makeControllerEditor);
+    MidiEditors::setConnectionEditorMaker (makeConnectionEditor);
+    std::unique_ptr<juce::Component> sourceEditor (cc->createEditor());
+    std::unique_ptr<juce::Component> connectionEditor (c->createEditor());
+    ASSERT_TRUE (sourceEditor != nullptr && connectionEditor != nullptr);
+    EXPECT_EQ (sourceEditor->getName(), "controller editor");
+    EXPECT_EQ (connectionEditor->getName(), "connection editor");
+    MidiEditors::setControllerEditorMaker (nullptr);
+    MidiEditors::setConnectionEditorMaker (nullptr);
 }

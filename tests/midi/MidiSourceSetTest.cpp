@@ -127,3 +127,30 @@ TEST (MidiSourceSet, AnEarlierStateKeepingTheHubVerbatimReadsIntoTheRealHub)
     EXPECT_NE (findChildExact (*set, "classicmidimodulationsources"), nullptr);
     EXPECT_NE (findChildExact (*set, "somethingnew"), nullptr);
 }
+
+TEST (MidiSourceSet, MidiHandedToTheProcessorReachesNoSource)
+{
+    // The product declares no MIDI; what a host or the standalone program's MIDI input hands
+    // to the processor is not taken.
+    Instance i;
+    auto& list = i.hub().getSources();
+    auto* cc = list.getOrCreateControllerSource (1);
+    auto* c = midiConnection (i.wet().connectToSource (cc, 0, nullptr));
+    ASSERT_NE (c, nullptr);
+
+    i.frame->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 99), 0);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16000), 10);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 20);
+    i.frame->processBlock (buffer, midi);
+    i.frame->releaseResources();
+
+    EXPECT_EQ (list.getKeySource()->getCurrentIndex(), 0);
+    EXPECT_EQ (list.getVelocitySource()->getCurrentIndex(), 0);
+    EXPECT_EQ (list.getBendUpSource()->getCurrentIndex(), 0);
+    EXPECT_EQ (cc->getCurrentIndex(), 0);
+    EXPECT_EQ (c->getVoiceConstantValue(), 1.0f);
+}

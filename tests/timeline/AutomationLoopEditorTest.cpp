@@ -255,6 +255,18 @@ TEST (AutomationLoopEditor, TheLastNodeDraggedPastTheEndGrowsTheLoopOnRelease)
     EXPECT_NEAR (scene.c->getPosition(), 1.0 * 4.0 / 4.8, 1e-5);
     EXPECT_NEAR (scene.a->getPosition(), 0.0, 1e-6);
 
+    // one undo: the loop's old length and every node where it was
+    EXPECT_EQ (desk.history().getUndoDescription(), "nodes moved");
+    ASSERT_TRUE (desk.history().undo());
+    EXPECT_DOUBLE_EQ (scene.loop.getLength(), 4.0);
+    EXPECT_NEAR (scene.a->getPosition(), 0.1, 1e-6);
+    EXPECT_NEAR (scene.b->getPosition(), 0.5, 1e-6);
+    EXPECT_NEAR (scene.c->getPosition(), 0.9, 1e-6);
+    EXPECT_FALSE (desk.history().canUndo());
+    ASSERT_TRUE (desk.history().redo());
+    EXPECT_NEAR (scene.loop.getLength(), 4.8, 1e-5);
+    EXPECT_NEAR (scene.c->getPosition(), 1.0 * 4.0 / 4.8, 1e-5);
+
     // a loop that may not grow keeps the node inside
     NodeScene fixedLength;
     fixedLength.loop.growable = false;
@@ -513,4 +525,49 @@ TEST (LoopSegmentEditor, TheLoopsOwnSegmentEditorsAreMadeThroughTheInstalledMake
     EXPECT_EQ (static_cast<LoopSegmentGUI*> (made.get())->getNode(), n);
     made.reset();
     AutomationLoop::setSegmentEditorMaker (nullptr);
+}
+
+TEST (AutomationLoopEditor, WithoutAnUndoHistoryNodesAreStillAddedMovedAndRemoved)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    NodeScene scene;
+    auto& editor = *scene.editor;
+    editor.setBounds (100, 100, 500, 200);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (50);
+    {
+        PeerMouse mouse (editor);
+        const auto press = [&] (juce::Point<float> p)
+        {
+            mouse.move (p);
+            mouse.down (p);
+        };
+
+        press ({ 250, 160 });
+        mouse.send ({ 275, 140 }, juce::ModifierKeys::leftButtonModifier);
+        mouse.up ({ 275, 140 });
+        EXPECT_NEAR (scene.b->getPosition(), 0.55, 1e-6);
+        pumpMessages (30);
+
+        mouse.time += 1000;
+        for (int i = 0; i < 2; ++i)
+        {
+            press ({ 150, 50 });
+            mouse.up ({ 150, 50 });
+        }
+        EXPECT_EQ (scene.loop.getNumNodes(), 4);
+        pumpMessages (30);
+
+        mouse.time += 1000;
+        for (int i = 0; i < 2; ++i)
+        {
+            press ({ 275, 140 });
+            mouse.up ({ 275, 140 });
+        }
+        EXPECT_EQ (scene.loop.getNumNodes(), 3);
+        pumpMessages (30);
+        EXPECT_EQ (editor.getNumNodeEditors(), 3);
+    }
+    editor.removeFromDesktop();
 }
