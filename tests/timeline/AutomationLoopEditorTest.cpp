@@ -604,3 +604,24 @@ TEST (AutomationLoopEditor, WithTheFollowFlagsTheLaterNodesMoveAlongAndUndoWithT
         EXPECT_FALSE (desk.history().canUndo());
     }
 }
+
+TEST (LoopSegmentEditor, PaintsTheAreaUnderTheCurveAndAHandleMarkByShape)
+{
+    NodeScene scene;
+    scene.editor->setSize (500, 200);
+    scene.editor->setVisible (true);
+    const auto background = TarvilLook::getInstance()->baseColour.withMultipliedBrightness (0.5f);
+
+    auto image = scene.editor->createComponentSnapshot (scene.editor->getLocalBounds());
+    EXPECT_TRUE (closeTo (image.getPixelAt (300, 5), background));
+    // below the rising curve of the first segment, at x = 150 the curve is at y = 100
+    EXPECT_TRUE (closeTo (image.getPixelAt (150, 190), over (background, juce::Colours::white.withAlpha (0.3f)), 4));
+    EXPECT_TRUE (closeTo (image.getPixelAt (150, 60), background));
+
+    // the mark: a filled circle for the flex shape, an outline for the others (side 0.8 x 16 from the handle's corner)
+    const auto centre = juce::Point<int> (34 + 108 + 6, 92 + 6);
+    EXPECT_TRUE (closeTo (image.getPixelAt (centre.x, centre.y - 3), juce::Colours::white, 8));
+    scene.a->setMode (NodeShape::linear);
+    image = scene.editor->createComponentSnapshot (scene.editor->getLocalBounds());
+    EXPECT_FALSE (closeTo (image.getPixelAt (centre.x, centre.y - 3), juce::Colours::white, 40));
+}
