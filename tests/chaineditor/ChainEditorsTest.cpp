@@ -104,9 +104,22 @@ TEST (ChainEditors, GenericEditorGridsItsSlidersInCentredSquareCells)
         EXPECT_EQ (editor.getNumSliders(), 6);
     }
 
-    // a change of the element rebuilds the sliders
+    // a value change reaching the editor keeps every slider; a change of the parameters makes new ones
+    juce::Array<juce::Component::SafePointer<ToolbarSlider>> kept;
+    for (int i = 0; i < 6; ++i)
+        kept.add (editor.getSlider (i));
+    params[2]->setValue (0.75, nullptr);
     six->sendSynchronousChangeMessage();
-    EXPECT_EQ (editor.getNumSliders(), 6);
+    ASSERT_EQ (editor.getNumSliders(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (kept[i].getComponent(), editor.getSlider (i)) << "slider " << i << " is the one made first";
+
+    six->getParameterList().addParameter (new PercentageParameter ("k6", 0.5, 0.0, 1.0));
+    six->sendSynchronousChangeMessage();
+    ASSERT_EQ (editor.getNumSliders(), 7);
+    EXPECT_EQ (editor.getSlider (6)->getParameter(), six->getParameters()[6]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (kept[i].getComponent(), nullptr) << "slider " << i << " is made again";
 }
 
 TEST (ChainEditors, CompactPanelShowsTheFirstFiveParametersInALine)
@@ -341,6 +354,17 @@ TEST (ChainEditors, TileIsVeiledWhileItsElementMayNotPlayInARestrictedChain)
             EXPECT_LT (centre.getBrightness(), plain.getBrightness() - 0.05f);
         else
             EXPECT_EQ (centre, plain);
+
+        // half the accent over the tile, the accent itself on its outline
+        const juce::Colour accent (0xff6c96c4);
+        const auto edge = image.getPixelAt (tile->getWidth() / 2, 0);
+        if (! c.veiled)
+        {
+            EXPECT_NEAR (plain.getFloatAlpha(), 0.5f, 0.02f);
+            EXPECT_NEAR (plain.getHue(), accent.getHue(), 0.02f);
+            EXPECT_GT (edge.getFloatAlpha(), 0.6f);
+            EXPECT_NEAR (edge.getHue(), accent.getHue(), 0.02f);
+        }
     }
 }
 
