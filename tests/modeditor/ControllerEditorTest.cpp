@@ -1,13 +1,16 @@
+#include "editor/PresetListGUI.h"
 #include "midi/MidiRemoteHub.h"
 #include "modeditor/ControllerModulationSourceEditor.h"
 #include "modeditor/MapEditor.h"
 #include "modeditor/ModulationSourceEditors.h"
+#include "modulation/VeloMap.h"
 #include "services/MenuSeam.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace pallvenor;
 using namespace pallvenor::test;
@@ -128,4 +131,63 @@ TEST (MapEditorClients, TheMarkOfAClientFollowsItsIndexAcrossTheWidth)
                            Case { 3, 128, 0, -1 } })
         EXPECT_EQ (MapEditorII::clientMarkX (c.index, c.points, c.width), c.expected)
             << c.index << " of " << c.points << " across " << c.width;
+}
+
+namespace
+{
+/** A client reading the map at a fixed index. */
+struct ReadingClient : VeloMapClient
+{
+    explicit ReadingClient (int i) : index (i) {}
+    int getInputPosition() override { return index; }
+    int index;
+};
+} // namespace
+
+TEST (MapEditorII, TabsFollowAndSetTheMapsModeAndClientsAreMarkedWhereTheyRead)
+{
+    VeloMap map ("velocity");
+    map.setMode (VeloMap::Mode::curve);
+    const std::vector<double> curve (map.getTable(), map.getTable() + map.getTableSize());
+    ASSERT_NE (curve.front(), curve.back());
+
+    ReadingClient top (127), none (-1);
+    top.setMap (&map);
+    none.setMap (&map);
+
+    installModulationSourceEditors();
+    std::unique_ptr<juce::Component> made (map.createContextEditor());
+    auto* editor = dynamic_cast<MapEditorII*> (made.get());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "map");
+    editor->setSize (200, 120);
+    EXPECT_EQ (editor->getPresetBar().getBounds(), juce::Rectangle<int> (0, 0, 200, 24));
+    EXPECT_EQ (editor->getMapEditor().getBounds(), juce::Rectangle<int> (0, 24, 200, 96));
+
+    auto& tabs = editor->getMapEditor();
+    EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
+    EXPECT_EQ (map.getMode(), VeloMap::Mode::curve);
+    EXPECT_NE (tabs.getTabContentComponent (0), nullptr);
+
+    tabs.setCurrentTabIndex (2);
+    for (int i = 0; i < map.getTableSize(); ++i)
+        ASSERT_EQ (map.getTable()[i], 1.0);
+    tabs.setCurrentTabIndex (0);
+    EXPECT_EQ (std::vector<double> (map.getTable(), map.getTable() + map.getTableSize()), curve);
+
+    // the reading client's mark runs down the right edge from below the tab bar
+    juce::Image image (juce::Image::ARGB, 200, 120, true);
+    {
+        juce::Graphics g (image);
+        editor->paintOverChildren (g);
+    }
+    const auto mark = image.getPixelAt (199, 80);
+    EXPECT_EQ (mark.getAlpha(), 255);
+    EXPECT_EQ (mark.getRed(), 0x6c);
+    EXPECT_EQ (mark.getBlue(), 0xc4);
+    EXPECT_EQ (image.getPixelAt (199, 24 + 15 - 1).getAlpha(), 0) << "not over the tab bar";
+    EXPECT_EQ (image.getPixelAt (100, 80).getAlpha(), 0) << "a client reading nothing has no mark";
+
+    top.setMap (nullptr);
+    none.setMap (nullptr);
 }
