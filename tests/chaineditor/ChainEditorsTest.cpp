@@ -341,6 +341,17 @@ TEST (ChainEditors, TileIsVeiledWhileItsElementMayNotPlayInARestrictedChain)
             EXPECT_LT (centre.getBrightness(), plain.getBrightness() - 0.05f);
         else
             EXPECT_EQ (centre, plain);
+
+        // half the accent over the tile, the accent itself on its outline
+        const juce::Colour accent (0xff6c96c4);
+        const auto edge = image.getPixelAt (tile->getWidth() / 2, 0);
+        if (! c.veiled)
+        {
+            EXPECT_NEAR (plain.getFloatAlpha(), 0.5f, 0.02f);
+            EXPECT_NEAR (plain.getHue(), accent.getHue(), 0.02f);
+            EXPECT_GT (edge.getFloatAlpha(), 0.6f);
+            EXPECT_NEAR (edge.getHue(), accent.getHue(), 0.02f);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "chaineditor/MultiFXEditor.h"
 #include "chaineditor/MultiFXEditorII.h"
 #include "editor/PresetListGUI.h"
+#include "services/MenuSeam.h"
 #include "modeditor/ModulationConnectionGUI.h"
 #include "ui/IconButton.h"
 #include "ui/ToolbarSlider.h"
@@ -226,5 +227,75 @@ TEST (ContextEditorWindow, TileButtonsAndDragsThroughTheWindowReorderTheChainUnd
     window.history.undo();
     EXPECT_FALSE (view->at (1)->isMuted());
 
+    window.removeFromDesktop();
+}
+
+TEST (ContextEditorWindow, TileMenuGroupsTheSelectionAndUngroupsItThroughTheWindow)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    ChainScope scope;
+    ChainWindow window;
+    auto view = std::make_unique<ChainView> (window, 4);
+    DesktopContainer desk (window, 600, 500);
+
+    // the user answers each menu with the entry of that text
+    juce::String answer;
+    juce::StringArray offered;
+    MenuSeam::setHandler ([&answer, &offered] (const juce::PopupMenu& menu, MenuSeam::ResultCallback onResult) {
+        int chosen = 0;
+        offered.clear();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            offered.add (it.getItem().text);
+            if (it.getItem().text == answer)
+                chosen = it.getItem().itemID;
+        }
+        juce::MessageManager::callAsync ([onResult, chosen] { onResult (chosen); });
+    });
+
+    auto rightClick = [&] (juce::Component& c) {
+        const auto at = centreIn (window, c);
+        desk.mouse->move (at);
+        desk.mouse->down (at, juce::ModifierKeys::rightButtonModifier);
+        desk.mouse->up (at);
+        pumpMessages (50);
+    };
+
+    // select 1 and 3 by clicks, Ctrl adding the second
+    desk.mouse->click (centreIn (window, view->tiles[1]->getNameLabel()));
+    pumpMessages (30);
+    const auto third = centreIn (window, view->tiles[3]->getNameLabel());
+    // the keys held are the framework's current modifiers, the buttons come with the event
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::ctrlModifier;
+    desk.mouse->send (third, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    desk.mouse->send (third, juce::ModifierKeys::ctrlModifier);
+    juce::ModifierKeys::currentModifiers = {};
+    pumpMessages (30);
+    ASSERT_EQ (view->chain.getSelection().getNumSelected(), 2);
+
+    answer = "group selection into subChain";
+    rightClick (view->tiles[1]->getNameLabel());
+    EXPECT_TRUE (offered.contains ("group selection into subChain")) << offered.joinIntoString (", ");
+    EXPECT_FALSE (offered.contains ("un-group subChain"));
+    ASSERT_EQ (view->chain.getNumItems(), 3);
+    auto* sub = dynamic_cast<MultiFXSubChain*> (view->chain.getItem (1));
+    ASSERT_NE (sub, nullptr);
+    EXPECT_EQ (chainNames (sub->getChain()).joinIntoString (" "), "e1 e3");
+    EXPECT_EQ (window.history.getUndoDescription(), "group selection into subChain");
+
+    view->rebuild();
+    answer = "un-group subChain";
+    rightClick (view->tiles[1]->getNameLabel());
+    pumpMessages (30);
+    EXPECT_EQ (chainNames (view->chain).joinIntoString (" "), "e0 e1 e3 e2");
+    EXPECT_EQ (window.history.getUndoDescription(), "un-group subChain");
+
+    window.history.undo();
+    window.history.undo();
+    EXPECT_EQ (chainNames (view->chain).joinIntoString (" "), "e0 e1 e2 e3");
+
+    MenuSeam::setHandler ({});
     window.removeFromDesktop();
 }

@@ -578,3 +578,57 @@ TEST (AutomationLoopEditor, WithoutAnUndoHistoryNodesAreStillAddedMovedAndRemove
     }
     editor.removeFromDesktop();
 }
+
+TEST (AutomationLoopEditor, WithTheFollowFlagsTheLaterNodesMoveAlongAndUndoWithTheDrag)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    struct Case
+    {
+        bool horizontal, vertical;
+        double bPosition, bValue;
+    };
+
+    // node a dragged 25 pixels right and 20 up: b follows in the flagged directions only
+    for (const auto& c : { Case { true, false, 0.55, 0.8 }, Case { false, true, 0.5, 0.7 }, Case { true, true, 0.55, 0.7 },
+                           Case { false, false, 0.5, 0.8 } })
+    {
+        NodeScene scene;
+        scene.loop.rippleHorizontal = c.horizontal;
+        scene.loop.rippleVertical = c.vertical;
+        EditorOnDesktop desk (*scene.editor, 500, 200);
+
+        desk.drag ({ 50, 40 }, { 75, 20 });
+        EXPECT_NEAR (scene.a->getPosition(), 0.15, 1e-6);
+        EXPECT_NEAR (scene.a->getValue(), 0.1, 1e-6);
+        EXPECT_NEAR (scene.b->getPosition(), c.bPosition, 1e-6) << c.horizontal << c.vertical;
+        EXPECT_NEAR (scene.b->getValue(), c.bValue, 1e-6) << c.horizontal << c.vertical;
+
+        ASSERT_TRUE (desk.history().undo());
+        EXPECT_NEAR (scene.a->getPosition(), 0.1, 1e-6);
+        EXPECT_NEAR (scene.b->getPosition(), 0.5, 1e-6);
+        EXPECT_NEAR (scene.b->getValue(), 0.8, 1e-6);
+        EXPECT_NEAR (scene.c->getPosition(), 0.9, 1e-6);
+        EXPECT_FALSE (desk.history().canUndo());
+    }
+}
+
+TEST (LoopSegmentEditor, PaintsTheAreaUnderTheCurveAndAHandleMarkByShape)
+{
+    NodeScene scene;
+    scene.editor->setSize (500, 200);
+    scene.editor->setVisible (true);
+    const auto background = TarvilLook::getInstance()->baseColour.withMultipliedBrightness (0.5f);
+
+    auto image = scene.editor->createComponentSnapshot (scene.editor->getLocalBounds());
+    EXPECT_TRUE (closeTo (image.getPixelAt (300, 5), background));
+    // below the rising curve of the first segment, at x = 150 the curve is at y = 100
+    EXPECT_TRUE (closeTo (image.getPixelAt (150, 190), over (background, juce::Colours::white.withAlpha (0.3f)), 4));
+    EXPECT_TRUE (closeTo (image.getPixelAt (150, 60), background));
+
+    // the mark: a filled circle for the flex shape, an outline for the others (side 0.8 x 16 from the handle's corner)
+    const auto centre = juce::Point<int> (34 + 108 + 6, 92 + 6);
+    EXPECT_TRUE (closeTo (image.getPixelAt (centre.x, centre.y - 3), juce::Colours::white, 8));
+    scene.a->setMode (NodeShape::linear);
+    image = scene.editor->createComponentSnapshot (scene.editor->getLocalBounds());
+    EXPECT_FALSE (closeTo (image.getPixelAt (centre.x, centre.y - 3), juce::Colours::white, 40));
+}
