@@ -2,6 +2,7 @@
 
 #include "modulation/ModulationItem.h"
 #include "modulation/ModulationNode.h"
+#include "object/ContextEditorSource.h"
 #include "object/TypeKeys.h"
 
 namespace pallvenor
@@ -57,6 +58,7 @@ public:
 class ModulationSource : public ModulationNode,
                          public ModulationItem,
                          public ModulationConnectionSource,
+                         public ContextEditorSource,
                          public virtual DraggableObject
 {
 public:
@@ -76,6 +78,9 @@ public:
     virtual juce::String getIdString() const { return getIdText(); }
     /** The row component (owned by the caller); null while no editor is installed. */
     virtual juce::Component* createInlineEditor();
+    /** The source's own editor, shown in the context-editor area when its row's icon is clicked. */
+    juce::Component* createContextEditor() override { return createEditor(); }
+    juce::String getContextEditorCategory() override { return "modulation"; }
     virtual juce::Path getIconPath();
     /** Whether the source takes no further connection now (a host slot that is in use). */
     virtual bool refusesNewConnections() const { return false; }

@@ -9,6 +9,7 @@
 #include "modulation/EnvelopeFollower.h"
 #include "modulation/FlexibleEnvelope.h"
 #include "modulation/LFO.h"
+#include "object/ContextEditorManager.h"
 #include "object/HistorySource.h"
 #include "services/MenuSeam.h"
 
@@ -294,4 +295,68 @@ TEST (SourceRows, TheSourcesListFollowsItsListsAndKeepsRowsWhileNothingChanges)
     delete lfo;
     lfos.dispatchPendingMessages();
     EXPECT_EQ (list.getNumRows(), 1);
+}
+
+namespace
+{
+struct ContextHost : juce::Component, HistorySource, ContextEditorManager::Source
+{
+    ContextHost() { setSize (400, 200); }
+    VEXOHistory* getHistory() override { return &history; }
+    ContextEditorManager* getContextEditorManager() override { return &manager; }
+    VEXOHistory history;
+    ContextEditorManager manager;
+    ContextEditorStack stack { manager };
+};
+} // namespace
+
+TEST (SourceRows, TheIconAndTheConnectionsSourceButtonsBringTheSourcesEditorForward)
+{
+    Scene scene;
+    ContextHost host;
+    host.manager.setCurrentStack (&host.stack);
+    auto* source = scene.graph.sources.add();
+    auto* other = scene.graph.sources.add();
+    auto* c = scene.cutoff.connectToSource (other, 0, nullptr);
+
+    ModulationSourceGUI row (*source);
+    ModulationConnectionGUI connectionRow (*c);
+    host.addAndMakeVisible (row);
+    host.addAndMakeVisible (connectionRow);
+    row.setBounds (0, 0, 300, 24);
+    connectionRow.setBounds (0, 30, 400, 24);
+
+    row.getIconButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (host.stack.getTop(), source);
+
+    connectionRow.getSourceNameButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (host.stack.getTop(), other);
+    scene.cutoff.removeAllConnections (nullptr);
+}
+
+TEST (SourceRows, TheConnectionsPowerAndLagAreUndoSteps)
+{
+    Scene scene;
+    auto* source = scene.graph.sources.add();
+    auto* c = scene.cutoff.connectToSource (source, 0, nullptr);
+    ModulationConnectionGUI row (*c);
+    scene.host.addAndMakeVisible (row);
+    row.setBounds (0, 0, 400, 24);
+    auto& history = scene.host.history;
+
+    auto& power = row.getPowerButton();
+    power.mouseUp (eventOn (power, { 5, 5 }, juce::ModifierKeys::leftButtonModifier, { 5, 5 }));
+    EXPECT_TRUE (c->isMuted());
+    ASSERT_TRUE (history.canUndo());
+    ASSERT_TRUE (history.undo());
+    EXPECT_FALSE (c->isMuted());
+
+    const double lagBefore = c->getSpeedParameter().getValue();
+    row.getLagSlider().setValueOfAll (lagBefore > 0.5 ? 0.1 : 0.9);
+    EXPECT_NE (c->getSpeedParameter().getValue(), lagBefore);
+    ASSERT_TRUE (history.undo());
+    EXPECT_DOUBLE_EQ (c->getSpeedParameter().getValue(), lagBefore);
+    scene.cutoff.removeAllConnections (nullptr);
 }
