@@ -111,10 +111,6 @@ void MultiFXChainElemtGUI::refresh()
     if (e == nullptr)
         return;
 
-    if (auto* chain = e->getOwner())
-        if (chain->getSelection().getNumSelected() > 0 && chain->getSelection().isSelected (e))
-            bringEditorForward();
-
     iconButton->setEnabled (! isVeiled());
     updateHeight();
     repaint();
@@ -136,8 +132,19 @@ void MultiFXChainElemtGUI::itemOrSelectionChanged (juce::ChangeBroadcaster* sour
 {
     AudioItemComp::itemOrSelectionChanged (source);
 
-    if (source != nullptr && source != element.get())
-        refresh();
+    auto* e = element.get();
+
+    if (source == nullptr || source == e)
+        return;
+
+    // only a new selection brings an editor forward, the last chosen one's: the element's own
+    // change messages come with every parameter change and would swap the selection's editors
+    auto& selection = getSelection();
+
+    if (source == &selection && e != nullptr && selection.getItemArray().getLast() == e)
+        bringEditorForward();
+
+    refresh();
 }
 
 void MultiFXChainElemtGUI::mouseDown (const juce::MouseEvent& e)

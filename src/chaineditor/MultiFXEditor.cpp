@@ -20,13 +20,28 @@ MultiFXEditor::~MultiFXEditor()
 
 void MultiFXEditor::changeListenerCallback (juce::ChangeBroadcaster*) { rebuild(); }
 
+bool MultiFXEditor::showsParameters (const juce::Array<Parameter*>& parameters) const
+{
+    if (parameters.size() != sliders.size())
+        return false;
+
+    for (int i = 0; i < sliders.size(); ++i)
+        if (sliders.getUnchecked (i)->getParameter() != parameters.getUnchecked (i))
+            return false;
+
+    return true;
+}
+
 void MultiFXEditor::rebuild()
 {
-    sliders.clear();
+    auto* e = element.get();
+    const auto parameters = e != nullptr ? e->getParameters() : juce::Array<Parameter*>();
 
-    if (auto* e = element.get())
+    // the element passes on every value change of its parameters: a slider being dragged
+    // has to outlive them, so only a change of the parameters themselves makes new ones
+    if (! showsParameters (parameters))
     {
-        const auto parameters = e->getParameters();
+        sliders.clear();
 
         // made last first, as the other editors of the element make theirs
         juce::Array<ToolbarSlider*> made;

@@ -5,10 +5,11 @@
 namespace pallvenor
 {
 class MultiFXChainElement;
+class Parameter;
 class ToolbarSlider;
 
 /** The editor of an element that has none of its own: a centred grid of square sliders, one per
-    parameter, rebuilt on every change of the element. Message thread only. */
+    parameter, made again only when the element's parameters change. Message thread only. */
 class MultiFXEditor : public juce::Component,
                       public juce::ChangeListener
 {
@@ -27,6 +28,7 @@ public:
 
 private:
     void rebuild();
+    bool showsParameters (const juce::Array<Parameter*>& parameters) const;
 
     juce::OwnedArray<ToolbarSlider> sliders; // in parameter order
     juce::WeakReference<MultiFXChainElement> element;

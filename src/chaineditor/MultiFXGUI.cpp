@@ -22,13 +22,29 @@ void MultiFXGUI::changeListenerCallback (juce::ChangeBroadcaster*) { rebuild(); 
 
 int MultiFXGUI::getSliderSize() { return (int) (TarvilLook::getLineHeight() * 1.2); }
 
+bool MultiFXGUI::showsParameters (const juce::Array<Parameter*>& parameters) const
+{
+    if (parameters.size() != sliders.size())
+        return false;
+
+    for (int i = 0; i < sliders.size(); ++i)
+        if (sliders.getUnchecked (i)->getParameter() != parameters.getUnchecked (i))
+            return false;
+
+    return true;
+}
+
 void MultiFXGUI::rebuild()
 {
-    sliders.clear();
+    auto* e = element.get();
+    const auto parameters = e != nullptr ? e->getQuickParameters() : juce::Array<Parameter*>();
 
-    if (auto* e = element.get())
+    // the element passes on every value change of its parameters: a slider being dragged
+    // has to outlive them, so only a change of the parameters themselves makes new ones
+    if (! showsParameters (parameters))
     {
-        const auto parameters = e->getQuickParameters();
+        sliders.clear();
+
         juce::Array<ToolbarSlider*> made;
 
         for (int i = parameters.size(); --i >= 0;)

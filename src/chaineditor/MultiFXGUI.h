@@ -5,10 +5,11 @@
 namespace pallvenor
 {
 class MultiFXChainElement;
+class Parameter;
 class ToolbarSlider;
 
 /** The compact panel of an element in a chain view: one row of square sliders for the element's
-    first parameters, rebuilt on every change of the element. Message thread only. */
+    first parameters, made again only when those parameters change. Message thread only. */
 class MultiFXGUI : public juce::Component,
                    public juce::ChangeListener
 {
@@ -27,6 +28,7 @@ public:
 
 private:
     void rebuild();
+    bool showsParameters (const juce::Array<Parameter*>& parameters) const;
 
     juce::OwnedArray<ToolbarSlider> sliders; // in parameter order
     juce::WeakReference<MultiFXChainElement> element;

@@ -220,6 +220,7 @@ void OverSamplingRenderer::configure (const OverSamplingSettings& newSettings)
     s.factor = 1 << s.stages;
     s.filterType = std::clamp (s.filterType, oversampling::polyphase, oversampling::linearPhase);
     current = s;
+    stagesInForce.store (s.stages, std::memory_order_release);
 
     if (s.stages == 0)
         return;

@@ -3,6 +3,7 @@
 #include "dsp/SSE2Buffer.h"
 
 #include <array>
+#include <atomic>
 
 namespace pallvenor
 {
@@ -76,6 +77,9 @@ public:
         kernel is designed for the factor; with stages 0 the filters are left as they are. */
     void configure (const OverSamplingSettings& newSettings);
     const OverSamplingSettings& getSettings() const noexcept { return current; }
+    /** Any thread, without the lock that serialises the configuration: the stages in force, for
+        a road deciding whether it oversamples at all. */
+    int getStagesInForce() const noexcept { return stagesInForce.load (std::memory_order_acquire); }
     int getLatencySamples() const noexcept { return oversampling::latencySamples (current); }
 
     /** out gets in.size * factor frames. At factor 1 the two buffers swap storage. in and out
@@ -110,6 +114,7 @@ private:
     void downsampleLinear (const pair* in, int nOut, pair* out) noexcept;
 
     OverSamplingSettings current { 0, 1, oversampling::linearPhase };
+    std::atomic<int> stagesInForce { 0 };
 
     std::array<Stage, oversampling::maxStages> upStages {};
     std::array<Stage, oversampling::maxStages> downStages {};

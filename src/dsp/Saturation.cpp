@@ -33,10 +33,14 @@ void SaturationTransfer::setProcessingRate (double rate) noexcept
     s1 = s2 = s3 = s4 = splat (0.0);
 }
 
+bool SaturationTransfer::valuesLeaveUntouched (double typeValue, double mixValue) noexcept
+{
+    return ! std::isfinite (typeValue) || ! std::isfinite (mixValue) || typeValue == off || std::clamp (mixValue, 0.0, 1.0) == 0;
+}
+
 bool SaturationTransfer::leavesUntouched (double typeValue, double mixValue) const noexcept
 {
-    return processingRate <= 0 || ! std::isfinite (typeValue) || ! std::isfinite (mixValue) || typeValue == off
-           || std::clamp (mixValue, 0.0, 1.0) == 0;
+    return processingRate <= 0 || valuesLeaveUntouched (typeValue, mixValue);
 }
 
 void SaturationTransfer::process (pair* frames, int numFrames, double typeValue, double mixValue) noexcept
@@ -120,7 +124,7 @@ void SaturationTransfer::processFull (pair* frames, int numFrames, double drive)
 }
 
 //==============================================================================
-void SaturationRoad::render (ElementRenderer& renderer, OverSamplingRenderer* const* kernels, int numKernels, int maxBlock,
+bool SaturationRoad::render (ElementRenderer& renderer, OverSamplingRenderer* const* kernels, int numKernels, int maxBlock,
                              const SaturationSettings& blockSettings, SSE2Buffer& pairs)
 {
     if (transfer.leavesUntouched (blockSettings.type, blockSettings.mix) && blockSettings.dry == 0.0
@@ -128,11 +132,12 @@ void SaturationRoad::render (ElementRenderer& renderer, OverSamplingRenderer* co
     {
         // what the dry line held is stale by the time the dry path returns
         renderer.restartDryLine();
-        return;
+        return true;
     }
 
     settings = blockSettings;
     renderer.renderPairs ({ *this, kernels, numKernels, nullptr, maxBlock }, pairs);
+    return false;
 }
 
 void SaturationRoad::processOversampled (SSE2Buffer& frames, pair*)

@@ -25,6 +25,8 @@ public:
 
     /** Whether process would leave the frames as they are with these values. */
     bool leavesUntouched (double typeValue, double mixValue) const noexcept;
+    /** Whether the values alone leave the frames untouched, at any rate. */
+    static bool valuesLeaveUntouched (double typeValue, double mixValue) noexcept;
 
 private:
     void processSoftOrAgressive (pair* frames, int numFrames, double k, double drive) noexcept;
@@ -62,8 +64,8 @@ public:
     /** The kernels are the stage's oversampling renderers, one per pair (the road uses the
         first); maxBlock is the longest piece the renderer was prepared for. A road that would
         hand the frames back as they came (no transfer, no oversampling, the processed path
-        alone) is passed over, copies included. */
-    void render (ElementRenderer& renderer, OverSamplingRenderer* const* kernels, int numKernels, int maxBlock,
+        alone) is passed over, copies included; the answer says whether it was. */
+    bool render (ElementRenderer& renderer, OverSamplingRenderer* const* kernels, int numKernels, int maxBlock,
                  const SaturationSettings& blockSettings, SSE2Buffer& pairs);
 
 private:

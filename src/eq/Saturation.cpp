@@ -21,6 +21,9 @@ Saturation::Saturation()
     parameters.addParameter (threshold);
     parameters.addParameter (type);
     parameters.addParameter (mix);
+
+    if (getNumOverSamplingKernels() > 0)
+        firstKernel = getOverSamplingKernels()[0];
 }
 
 Saturation::~Saturation() = default;
@@ -61,8 +64,15 @@ void Saturation::render (SSE2Buffer& pairs)
     type->foldModulatedValue();
     mix->foldModulatedValue();
     const auto settings = getBlockSettings();
+
+    // Passed over again, as the road would pass it over, without taking its locks: a stage that
+    // stays out of the way costs no more than reading its settings.
+    if (passedOver && firstKernel != nullptr && firstKernel->getStagesInForce() == 0 && settings.dry == 0.0
+        && settings.wet == 1.0 && SaturationTransfer::valuesLeaveUntouched (settings.type, settings.mix))
+        return;
+
     const RoadLock rl (*this);
-    road.render (getElementRenderer(), getOverSamplingKernels(), getNumOverSamplingKernels(), getMaximumBlockSize(),
-                 settings, pairs);
+    passedOver = road.render (getElementRenderer(), getOverSamplingKernels(), getNumOverSamplingKernels(),
+                              getMaximumBlockSize(), settings, pairs);
 }
 } // namespace pallvenor

@@ -70,6 +70,10 @@ private:
     PercentageParameter* mix;
 
     SaturationRoad road;
+    // The road's first kernel, made with the element and kept for its life.
+    OverSamplingRenderer* firstKernel = nullptr;
+    // Audio thread: the last road run was passed over (its dry line restarted, nothing since).
+    bool passedOver = false;
 
     JUCE_DECLARE_NON_COPYABLE (Saturation)
 };

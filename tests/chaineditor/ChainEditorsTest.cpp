@@ -104,9 +104,22 @@ TEST (ChainEditors, GenericEditorGridsItsSlidersInCentredSquareCells)
         EXPECT_EQ (editor.getNumSliders(), 6);
     }
 
-    // a change of the element rebuilds the sliders
+    // a value change reaching the editor keeps every slider; a change of the parameters makes new ones
+    juce::Array<juce::Component::SafePointer<ToolbarSlider>> kept;
+    for (int i = 0; i < 6; ++i)
+        kept.add (editor.getSlider (i));
+    params[2]->setValue (0.75, nullptr);
     six->sendSynchronousChangeMessage();
-    EXPECT_EQ (editor.getNumSliders(), 6);
+    ASSERT_EQ (editor.getNumSliders(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (kept[i].getComponent(), editor.getSlider (i)) << "slider " << i << " is the one made first";
+
+    six->getParameterList().addParameter (new PercentageParameter ("k6", 0.5, 0.0, 1.0));
+    six->sendSynchronousChangeMessage();
+    ASSERT_EQ (editor.getNumSliders(), 7);
+    EXPECT_EQ (editor.getSlider (6)->getParameter(), six->getParameters()[6]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (kept[i].getComponent(), nullptr) << "slider " << i << " is made again";
 }
 
 TEST (ChainEditors, CompactPanelShowsTheFirstFiveParametersInALine)

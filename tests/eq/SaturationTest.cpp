@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -377,5 +378,55 @@ TEST (SaturationTest, VectorFormsAgreeWithTheLibraryFunctions)
         const pair p = vmath::powOfNonNegative (splat (v), splat (1.1));
         EXPECT_NEAR (p[0], std::pow (v, 1.1), 1e-14 * std::pow (v, 1.1)) << v;
         EXPECT_EQ (p[0] == 0, std::pow (v, 1.1) == 0) << v;
+    }
+}
+
+TEST (SaturationTest, AStagePassedOverTakesUpEachChangeFromTheNextBlock)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void (Saturation&)> apply, undo;
+    };
+    const Change changes[] = {
+        { "2x oversampling", [] (Saturation& s) { s.getRealtimeOversampler().setRatioExponent (1); },
+          [] (Saturation& s) { s.getRealtimeOversampler().setRatioExponent (0); } },
+        { "mix", [] (Saturation& s) { s.setMix (0.5); }, [] (Saturation& s) { s.setMix (0.0); } },
+        { "dry", [] (Saturation& s) { s.getDryParameter().setValue (0.5); }, [] (Saturation& s) { s.getDryParameter().setValue (0.0); } },
+        { "wet", [] (Saturation& s) { s.getWetParameter().setValue (0.5); }, [] (Saturation& s) { s.getWetParameter().setValue (1.0); } },
+    };
+    constexpr int block = 128;
+    const auto in = testSignal (44100, block);
+
+    const auto render = [&] (Saturation& s)
+    {
+        SSE2Buffer b (block);
+        std::memcpy (b.getData(), in.data(), sizeof (pair) * (size_t) block);
+        s.render (b);
+        return std::vector<pair> (b.getData(), b.getData() + block);
+    };
+
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.what);
+        Saturation idle, fresh;
+        for (auto* s : { &idle, &fresh })
+        {
+            s->getRealtimeOversampler().setRatioExponent (0);
+            s->prepareToPlay (44100, block);
+        }
+
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE (bitIdentical (render (idle), in)) << "passed over";
+
+        c.apply (idle);
+        c.apply (fresh);
+        const auto heard = render (idle);
+        EXPECT_FALSE (bitIdentical (heard, in)) << "the change is heard in the next block";
+        EXPECT_TRUE (bitIdentical (heard, render (fresh))) << "as by a stage that never passed a block over";
+
+        c.undo (idle);
+        render (idle);
+        EXPECT_TRUE (bitIdentical (render (idle), in)) << "passed over again";
     }
 }

@@ -251,6 +251,32 @@ TEST_F (DragToConnect, RemovingTheSourceTakesItsConnectionsInOneStepAndUndoBring
     auto& history = *VEXOHistory::findFor (screen);
     history.clearUndoHistory();
 
+    // hovering the source's row, its name or one of its sliders, lights both of its connections
+    auto* gainConnection = gain.getConnections().getFirst();
+    auto* widthConnection = width.getConnections().getFirst();
+    mouse->move (centreOf (lfoRow->getNameLabel()));
+    pumpMessages (20);
+    EXPECT_TRUE (gainConnection->isHighlighted());
+    EXPECT_TRUE (widthConnection->isHighlighted());
+    mouse->move (centreOf (lfoRow->getFreqSlider()));
+    pumpMessages (20);
+    EXPECT_TRUE (gainConnection->isHighlighted()) << "moving onto a control of the row keeps the highlight";
+    mouse->move ({ 2.0f, 2.0f });
+    pumpMessages (20);
+    EXPECT_FALSE (gainConnection->isHighlighted());
+    EXPECT_FALSE (widthConnection->isHighlighted());
+
+    // and hovering a connection's row lights that connection alone
+    auto* gainRow = pane().getConnectionsList().findRowFor (gainConnection);
+    ASSERT_NE (gainRow, nullptr);
+    mouse->move (centreOf (*gainRow));
+    pumpMessages (20);
+    EXPECT_TRUE (gainConnection->isHighlighted());
+    EXPECT_FALSE (widthConnection->isHighlighted());
+    mouse->move ({ 2.0f, 2.0f });
+    pumpMessages (20);
+    EXPECT_FALSE (gainConnection->isHighlighted());
+
     juce::StringArray items;
     bool enabled = false;
     MenuSeam::setHandler ([&] (const juce::PopupMenu& menu, MenuSeam::ResultCallback answer)
