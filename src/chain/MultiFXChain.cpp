@@ -350,6 +350,13 @@ void MultiFXSubChain::processOversampled (SSE2Buffer& pairs, pair*)
         e->processPairBuffer (pairs);
 }
 
+void MultiFXSubChain::infoChanged()
+{
+    MultiFXChainElement::infoChanged();
+    // the inner elements connect through the graph of the chain this one sits in
+    chain.setModulationInfo (*this);
+}
+
 juce::Array<MultiFXChain*> MultiFXSubChain::getSubChains()
 {
     juce::Array<MultiFXChain*> all;

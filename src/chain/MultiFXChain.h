@@ -148,6 +148,8 @@ public:
 
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processOversampled (SSE2Buffer& pairs, pair* state) override;
+    /** The inner chain takes on the graph too. */
+    void infoChanged() override;
     juce::Array<MultiFXChain*> getSubChains() override;
     int getLatencySamples() override;
     int getDryDelaySamples() override;

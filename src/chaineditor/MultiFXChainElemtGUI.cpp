@@ -290,8 +290,8 @@ void MultiFXChainElemtGUI::groupSelection()
 
     if (! sub->moveToList (chain, chain->indexOf (e), history))
     {
-        // nothing took it: without a list and without a history nothing else would delete it
-        if (sub->getOwnerList() == nullptr && history == nullptr)
+        // a refused move leaves it in no list, and a history holds nothing of it either
+        if (sub->getOwnerList() == nullptr)
             delete sub;
 
         return;

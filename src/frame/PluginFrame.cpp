@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <thread>
+#include <xmmintrin.h>
 
 namespace pallvenor
 {
@@ -906,6 +907,35 @@ void MultiFxFrame::applyNonRealtime()
         product->setNonRealtime (nonRealtimeRequested.load());
 }
 
+namespace
+{
+/** Flush-to-zero and denormals-are-zero for the scope, the host's own setting restored after it.
+    Most hosts have set both already: the status register is then left alone, since writing it
+    costs more than the rest of a block without bands. */
+class DenormalsFlushed
+{
+public:
+    DenormalsFlushed() noexcept : before (_mm_getcsr())
+    {
+        if ((before & bits) != bits)
+            _mm_setcsr (before | bits);
+    }
+
+    ~DenormalsFlushed()
+    {
+        if ((before & bits) != bits)
+            _mm_setcsr (before);
+    }
+
+    DenormalsFlushed (const DenormalsFlushed&) = delete;
+    DenormalsFlushed& operator= (const DenormalsFlushed&) = delete;
+
+private:
+    static constexpr unsigned int bits = 0x8040; // flush to zero, denormals are zero
+    const unsigned int before;
+};
+} // namespace
+
 void MultiFxFrame::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     road (buffer, isBypassed());
@@ -962,7 +992,7 @@ void MultiFxFrame::roadChunk (juce::AudioBuffer<float>& buffer, bool bypassed)
 
     if (! (bypassed && ! compensating))
     {
-        const juce::ScopedNoDenormals noDenormals;
+        const DenormalsFlushed flushed;
 
         if (product != nullptr)
             product->processBlock (buffer);

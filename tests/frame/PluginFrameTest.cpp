@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <xmmintrin.h>
 
 using namespace pallvenor;
 
@@ -474,4 +475,39 @@ TEST (PluginFrameTest, ConfigFileSetsTheInitialOpenGLSwitch)
     }
 
     test::TemporaryDataFolders::clear();
+}
+
+TEST (PluginFrameTest, BlocksRunWithDenormalsFlushedAndLeaveTheHostsSettingAsItWas)
+{
+    constexpr unsigned int flushBits = 0x8040;
+    const unsigned int saved = _mm_getcsr();
+
+    for (const bool hostFlushes : { false, true })
+    {
+        SCOPED_TRACE (hostFlushes);
+        auto frame = makeFrame();
+        frame->prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> buffer (frame->getTotalNumInputChannels(), 64);
+        juce::MidiBuffer midi;
+
+        const unsigned int host = hostFlushes ? (saved | flushBits) : (saved & ~flushBits);
+        _mm_setcsr (host);
+        for (int block = 0; block < 2; ++block)
+        {
+            buffer.clear();
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, 5, 1.0e-40f); // below the smallest normal float
+            frame->processBlock (buffer, midi);
+            const unsigned int after = _mm_getcsr();
+            _mm_setcsr (saved);
+            EXPECT_EQ (after, host);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ (buffer.getSample (c, i), 0.0f) << "the denormal input was taken as zero";
+            _mm_setcsr (host);
+        }
+        _mm_setcsr (saved);
+        frame->releaseResources();
+    }
 }

@@ -1,0 +1,64 @@
+#include "ChainEditorTestSupport.h"
+
+#include "chaineditor/MultiFXChainElemtGUI.h"
+
+#include <gtest/gtest.h>
+
+using namespace pallvenor;
+using namespace pallvenor::test;
+
+namespace
+{
+/** Sub-chains whose last one made is watched. */
+struct WatchedSubChains : MultiFXSubChain::Factory
+{
+    XmlAbleFactoryProduct* create (const juce::XmlElement* xml) override
+    {
+        auto* sub = dynamic_cast<MultiFXSubChain*> (MultiFXSubChain::Factory::create (xml));
+        made = sub;
+        ++count;
+        return sub;
+    }
+
+    static inline juce::WeakReference<MultiFXChainElement> made;
+    static inline int count = 0;
+};
+
+/** A step whose undo runs the given action, while the history is undoing. */
+struct DuringUndo : juce::UndoableAction
+{
+    explicit DuringUndo (std::function<void()> f) : action (std::move (f)) {}
+    bool perform() override { return true; }
+    bool undo() override { action(); return true; }
+    std::function<void()> action;
+};
+} // namespace
+
+TEST (RefusedGroup, ASubChainTheChainRefusesIsDeletedWithAHistoryToo)
+{
+    ChainScope scope (false);
+    MultiFXChainElemtentManager::getInstance()->addFactory ("fx", new WatchedSubChains());
+    EditorHost host;
+    MultiFXChain chain;
+    auto* e = ChainScope::add (chain);
+    ASSERT_NE (e, nullptr);
+    chain.getSelection().selectOnly (e);
+    std::unique_ptr<MultiFXChainElemtGUI> tile (dynamic_cast<MultiFXChainElemtGUI*> (e->createItemComponent()));
+    ASSERT_NE (tile, nullptr);
+    host.addAndMakeVisible (*tile);
+
+    // while the history undoes, no list takes anything under it: the grouping is refused
+    host.history.beginNewTransaction ("step");
+    host.history.perform (new DuringUndo ([&tile] {
+        tile->handleItemMenuResult (MultiFXChainElemtGUI::groupEntry);
+    }));
+    ASSERT_TRUE (host.history.undo());
+    ASSERT_EQ (WatchedSubChains::count, 1) << "the grouping made its sub-chain";
+
+    EXPECT_EQ (chain.getNumItems(), 1);
+    EXPECT_EQ (chain.getItem (0), e);
+    auto* left = dynamic_cast<MultiFXSubChain*> (WatchedSubChains::made.get());
+    EXPECT_EQ (left, nullptr) << "the refused sub-chain was left in no list and owned by nothing";
+    if (left != nullptr && left->getOwnerList() == nullptr)
+        delete left;
+}
