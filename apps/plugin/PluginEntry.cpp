@@ -6,6 +6,7 @@
 #include "editor/VEXOFrameGUI.h"
 #include "eqeditor/AnalyzerReferencesGUI.h"
 #include "eqeditor/EQEditorsInstall.h"
+#include "modeditor/ModulationSourceEditors.h"
 #include "modeditor/ModulationRowsInstall.h"
 #include "ui/ModelEditors.h"
 
@@ -17,6 +18,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     pallvenor::installEQEditors();
     pallvenor::installChainEditors();
     pallvenor::installAnalyserDisplays();
+    pallvenor::installModulationSourceEditors();
     pallvenor::installModulationRows();
     auto* frame = new pallvenor::MultiFxFrame();
     // the product hands itself to the frame, which owns it from then on

@@ -37,6 +37,12 @@ juce::String elementIconName (const MultiFXChainElement& e)
 {
     return static_cast<const XmlAbleFactoryProduct&> (e).getIconName();
 }
+
+bool allowedInRestrictedChain (MultiFXChainElement& e)
+{
+    auto* factory = dynamic_cast<MultiFXChainElementFactory*> (e.getFactory());
+    return factory != nullptr && factory->isAllowedInRestrictedChain();
+}
 } // namespace
 
 MultiFXChainElemtGUI::MultiFXChainElemtGUI (MultiFXChainElement& e)
@@ -89,10 +95,8 @@ bool MultiFXChainElemtGUI::isVeiled() const
     if (e == nullptr)
         return false;
 
-    auto* factory = dynamic_cast<MultiFXChainElementFactory*> (e->getFactory());
-    const bool allowed = factory != nullptr && factory->isAllowedInRestrictedChain();
     auto* chain = e->getOwner();
-    return ! allowed && chain != nullptr && chain->isRestricted();
+    return chain != nullptr && chain->isRestricted() && ! allowedInRestrictedChain (*e);
 }
 
 void MultiFXChainElemtGUI::bringEditorForward()
@@ -267,6 +271,27 @@ void MultiFXChainElemtGUI::groupSelection()
     if (chain == nullptr)
         return;
 
+    juce::Array<MultiFXChainElement*> selected;
+    int keptOut = 0;
+
+    // the inner chain has no restriction of its own: what the chain keeps silent stays in it
+    for (auto* selectedItem : chain->getSelection().getItemArray())
+    {
+        if (auto* chosen = dynamic_cast<MultiFXChainElement*> (selectedItem); chosen != nullptr && chain->indexOf (chosen) >= 0)
+        {
+            if (chain->isRestricted() && ! allowedInRestrictedChain (*chosen))
+                ++keptOut;
+            else
+                selected.add (chosen);
+        }
+    }
+
+    if (selected.isEmpty() && keptOut > 0)
+        return;
+
+    std::sort (selected.begin(), selected.end(),
+               [chain] (MultiFXChainElement* a, MultiFXChainElement* b) { return chain->indexOf (a) < chain->indexOf (b); });
+
     const juce::ScopedLock sl (getComponentLock (this));
     auto* history = VEXOHistory::findFor (this);
 
@@ -277,16 +302,6 @@ void MultiFXChainElemtGUI::groupSelection()
 
     if (sub == nullptr)
         return;
-
-    juce::Array<MultiFXChainElement*> selected;
-
-    for (auto* selectedItem : chain->getSelection().getItemArray())
-        if (auto* chosen = dynamic_cast<MultiFXChainElement*> (selectedItem))
-            if (chain->indexOf (chosen) >= 0)
-                selected.add (chosen);
-
-    std::sort (selected.begin(), selected.end(),
-               [chain] (MultiFXChainElement* a, MultiFXChainElement* b) { return chain->indexOf (a) < chain->indexOf (b); });
 
     if (! sub->moveToList (chain, chain->indexOf (e), history))
     {

@@ -564,29 +564,23 @@ FlexibleEnvelope::FlexibleEnvelope (EnvelopeList* owningList)
     poly = true;
     connectionControls = true;
 
-    // the first node: at the start, pinned there, at level 0
-    if (auto* first = dynamic_cast<FlexibleEnvelopeSegment*> (loop->createItem (nullptr)))
-    {
-        first->setName ({});
-        first->setPositionRange (0.0, 0.0);
-        first->setPosition (0.0, true);
-        first->setValue (1.0f);
-        first->setFixed();
-
-        if (! first->moveToList (loop.get(), -1, nullptr))
-            delete first;
-    }
+    addFirstSegment();
 
     loop->setLength (loop->getTempo().getBpm() / 60.0);
     loop->rippleHorizontal = true;
     loop->addLoopListener (this);
     loop->setNodeLimit (nodeLimit);
     loopChanged();
+
+    presets.setPresetSource (this);
+    presets.addListener (this);
 }
 
 FlexibleEnvelope::~FlexibleEnvelope()
 {
     masterReference.clear();
+    presets.removeListener (this);
+    presets.setPresetSource (nullptr);
     loop->removeLoopListener (this);
     loop->cancelPendingUpdate();
     renderer.reset();
@@ -601,6 +595,50 @@ FlexibleEnvelope::~FlexibleEnvelope()
         }
 
     loop.reset();
+}
+
+void FlexibleEnvelope::addFirstSegment()
+{
+    // the first node: at the start, pinned there, at level 0
+    if (auto* first = dynamic_cast<FlexibleEnvelopeSegment*> (loop->createItem (nullptr)))
+    {
+        first->setName ({});
+        first->setPositionRange (0.0, 0.0);
+        first->setPosition (0.0, true);
+        first->setValue (1.0f);
+        first->setFixed();
+
+        if (! first->moveToList (loop.get(), -1, nullptr))
+            delete first;
+    }
+}
+
+Preset* FlexibleEnvelope::createPreset (PresetListBase*, int)
+{
+    std::unique_ptr<juce::XmlElement> element (createXmlElement());
+    writeXmlContent (*element, readmode::preset);
+    element->setAttribute ("typename", presets.getName());
+    // a preset is a shape, not an identity: two envelopes loading it must not end up one id
+    element->removeAttribute ("id");
+    return new Preset (*element);
+}
+
+void FlexibleEnvelope::presetChosen (PresetListBase*, const juce::XmlElement& element, juce::UndoManager* undoManager,
+                                     int mode)
+{
+    juce::XmlElement own ("own");
+    ModulationSource::writeXmlContent (own, mode);
+
+    juce::XmlElement state (element);
+
+    for (int i = 0; i < own.getNumAttributes(); ++i)
+        if (own.getAttributeName (i) != "name")
+            state.setAttribute (own.getAttributeName (i), own.getAttributeValue (i));
+
+    if (undoManager != nullptr)
+        undoManager->perform (new XmlAbleUndoableAction (*this, state, mode));
+    else
+        readXmlContent (state, mode, nullptr);
 }
 
 int FlexibleEnvelope::getNumSegments() const noexcept
@@ -833,6 +871,11 @@ void FlexibleEnvelope::readXmlContent (const juce::XmlElement& element, int mode
 {
     ModulationSource::readXmlContent (element, mode, history);
     loop->readXmlContent (element, mode, history);
+
+    // a stored envelope without readable segments would have no start left to play or edit
+    if (loop->getNumNodes() == 0)
+        addFirstSegment();
+
     loopChanged();
 
     // flags an older build stored on the envelope as node indices

@@ -4,6 +4,9 @@
 #include "modulation/ModulationInfo.h"
 #include "modulation/ModulationSource.h"
 #include "modulation/ModulationSourceList.h"
+#include "object/PresetList.h"
+#include "object/PresetListListener.h"
+#include "object/PresetSource.h"
 #include "parameters/ParameterKinds.h"
 
 #include <array>
@@ -190,7 +193,9 @@ private:
     the envelope's lock while they render a block and rebuild their snapshot under it. */
 class FlexibleEnvelope : public ModulationSource,
                          public AutomationLoopListener,
-                         public ModulationInfo
+                         public ModulationInfo,
+                         public PresetSource,
+                         public PresetListListener
 {
 public:
     PALLVENOR_XMLABLE_TYPE ("FlexibleEnvelope")
@@ -233,6 +238,17 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     EnvelopeList* getOwnerEnvelopeList() const;
 
+    /** Presets of single envelopes, in the folder "envelopes". */
+    PresetList<Preset>& getPresets() noexcept { return presets; }
+    /** The envelope's element with its content, marked with the preset list's name so that the
+        list knows the file again. */
+    Preset* createPreset (PresetListBase* list, int mode) override;
+    juce::String getPresetKind() override { return "envelope"; }
+    /** Takes the preset's segments and name; the envelope keeps its identity, ownership and
+        mute and solo state. With an undo manager one undoable step. */
+    void presetChosen (PresetListBase* list, const juce::XmlElement& element, juce::UndoManager* undoManager,
+                       int mode) override;
+
     bool alignSustainEdges = true;
 
     void ownerListChanged (List* newOwner) override;
@@ -245,6 +261,9 @@ public:
 private:
     class SegmentLoop;
 
+    void addFirstSegment();
+
+    PresetList<Preset> presets { "FlexibleEnvelope", "envelopes" };
     std::unique_ptr<SegmentLoop> loop;
     juce::CriticalSection lock;
     juce::WeakReference<EnvelopeList> ownerList;

@@ -13,13 +13,17 @@ struct ModulationEditors
 {
     using SourceRowMaker = juce::Component* (*) (ModulationSource&);
     using ConnectionRowMaker = juce::Component* (*) (ModulationConnection&);
+    using SourceEditorMaker = juce::Component* (*) (ModulationSource&);
 
     static void setSourceRowMaker (SourceRowMaker maker) noexcept;
     static void setConnectionRowMaker (ConnectionRowMaker maker) noexcept;
+    static void setSourceEditorMaker (SourceEditorMaker maker) noexcept;
 
     /** A new row for the source (owned by the caller), or null. */
     static juce::Component* createSourceRow (ModulationSource& source);
     /** A new row for the connection (owned by the caller), or null. */
     static juce::Component* createConnectionEditor (ModulationConnection& connection);
+    /** A new editor of the source for the context-editor area (owned by the caller), or null. */
+    static juce::Component* createSourceEditor (ModulationSource& source);
 };
 } // namespace pallvenor

@@ -91,6 +91,11 @@ void ModulationSource::rebindAllConnections()
             snapshot.getUnchecked (i)->rebind();
 }
 
+juce::Component* ModulationSource::createEditor()
+{
+    return ModulationEditors::createSourceEditor (*this);
+}
+
 juce::Component* ModulationSource::createInlineEditor()
 {
     return ModulationEditors::createSourceRow (*this);

@@ -78,6 +78,9 @@ public:
     virtual juce::String getIdString() const { return getIdText(); }
     /** The row component (owned by the caller); null while no editor is installed. */
     virtual juce::Component* createInlineEditor();
+    /** The source's editor for the context-editor area (owned by the caller); null while no
+        editor is installed for its kind. */
+    juce::Component* createEditor() override;
     /** The source's own editor, shown in the context-editor area when its row's icon is clicked. */
     juce::Component* createContextEditor() override { return createEditor(); }
     juce::String getContextEditorCategory() override { return "modulation"; }

@@ -309,7 +309,10 @@ void VeloMap::presetChosen (PresetListBase*, const juce::XmlElement& element, ju
 
 Preset* VeloMap::createPreset (PresetListBase*, int)
 {
-    return new Preset (*createXml (1));
+    auto element = createXml (1);
+    // the element's tag alone is not the list's name: without this the list refuses its own files
+    element->setAttribute ("typename", presets.getName());
+    return new Preset (*element);
 }
 
 } // namespace pallvenor

@@ -137,6 +137,7 @@ public:
     DrawableMap& getDrawnMap() noexcept { return drawn; }
     PresetList<Preset>& getPresets() noexcept { return presets; }
     int getNumClients() const noexcept { return clients.size(); }
+    VeloMapClient* getClient (int index) const noexcept { return clients[index]; }
 
     //==============================================================================
     /** The process's shared maps: a new 128-point map of that name, listed with them. */

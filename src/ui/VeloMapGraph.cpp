@@ -96,8 +96,10 @@ void VeloMapGraph::drawLine (juce::Point<int> from, juce::Point<int> to)
     {
         const juce::ScopedLock sl (m->getLock());
         const int n = m->getNumSteps();
-        const int steps = (int) ((juce::int64) (right.x - left.x) * n / width);
+        // both ends from their own pixel: a stroke made of many short drags then leaves no step
+        // between them unwritten
         const int first = (int) ((juce::int64) left.x * n / width);
+        const int steps = (int) ((juce::int64) right.x * n / width) - first;
 
         for (int k = 0; k < steps; ++k)
         {

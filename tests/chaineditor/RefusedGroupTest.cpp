@@ -62,3 +62,43 @@ TEST (RefusedGroup, ASubChainTheChainRefusesIsDeletedWithAHistoryToo)
     if (left != nullptr && left->getOwnerList() == nullptr)
         delete left;
 }
+
+TEST (RefusedGroup, ARestrictedChainKeepsWhatItSilencesOutOfAGroup)
+{
+    ChainScope scope;
+    EditorHost host;
+    MultiFXChain chain (true);
+    auto* silenced = ChainScope::add (chain, "Knobs");
+    auto* kept = ChainScope::add (chain, "Keeper");
+    ASSERT_NE (silenced, nullptr);
+    ASSERT_NE (kept, nullptr);
+
+    auto group = [&host] (MultiFXChainElement& e) {
+        std::unique_ptr<MultiFXChainElemtGUI> tile (dynamic_cast<MultiFXChainElemtGUI*> (e.createItemComponent()));
+        ASSERT_NE (tile, nullptr);
+        host.addAndMakeVisible (*tile);
+        tile->handleItemMenuResult (MultiFXChainElemtGUI::groupEntry);
+    };
+
+    // only elements the restricted chain refuses: nothing to group
+    chain.getSelection().selectOnly (silenced);
+    group (*silenced);
+    ASSERT_EQ (chain.getNumItems(), 2);
+    EXPECT_EQ (chain.getItem (0), silenced);
+    EXPECT_EQ (chain.getItem (1), kept);
+
+    // with one it allows: that one goes into the group, the other stays in the restricted chain
+    chain.getSelection().selectOnly (silenced);
+    chain.getSelection().addToSelection (kept);
+    group (*kept);
+    ASSERT_EQ (chain.getNumItems(), 2);
+    EXPECT_EQ (chain.getItem (0), silenced);
+    EXPECT_EQ (silenced->getOwner(), &chain);
+    auto* sub = dynamic_cast<MultiFXSubChain*> (chain.getItem (1));
+    ASSERT_NE (sub, nullptr);
+    ASSERT_EQ (sub->getChain().getNumItems(), 1);
+    EXPECT_EQ (sub->getChain().getItem (0), kept);
+
+    chain.prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (silenced->isMuted()) << "the restricted chain still silences it";
+}

@@ -152,3 +152,24 @@ TEST_F (GraphTest, AGraphWhoseMapIsGoneDoesNothing)
     EXPECT_EQ (graph.getMap(), nullptr);
 }
 } // namespace
+
+TEST (VeloMapGraphStroke, AStrokeOfManyShortDragsWritesEveryStepAlongIt)
+{
+    // more steps than pixels, as an LFO's wave has: each short drag must meet the next
+    EditorHost host;
+    DrawableMap map { 512 };
+    map.setShape ((int) DrawableMap::Shape::ramp);
+    VeloMapGraph graph;
+    graph.setMap (&map);
+    graph.setBounds (0, 0, 200, 100);
+    host.addAndMakeVisible (graph);
+
+    const juce::Point<float> down (0.0f, 0.0f);
+    graph.mouseDown (mouseOn (graph, down, left));
+    for (int x = 3; x <= 203; x += 3)
+        graph.mouseDrag (mouseOn (graph, { (float) x, 0.0f }, down, left));
+    graph.mouseUp (mouseOn (graph, { 200.0f, 0.0f }, down, left));
+
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (map.getValue (i), 1.0) << i;
+}
