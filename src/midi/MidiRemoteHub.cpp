@@ -271,13 +271,17 @@ ControllerModulationSource* ClassicMidiModulationSources::findControllerSource (
     return controllers.contains (number) ? controllers[number] : nullptr;
 }
 
-ControllerModulationSource* ClassicMidiModulationSources::getOrCreateControllerSource (int number)
+ControllerModulationSource* ClassicMidiModulationSources::getOrCreateControllerSource (int number, juce::UndoManager* history)
 {
     if (auto* s = findControllerSource (number))
         return s;
 
+    // An undo or redo brings back the sources it took away; one made now would stay behind.
+    if (history != nullptr && history->isPerformingUndoRedo())
+        return nullptr;
+
     auto* s = new ControllerModulationSource (number);
-    s->moveToList (this, -1, nullptr);
+    s->moveToList (this, -1, history);
 
     if (s->getOwnerList() != this)
     {
@@ -349,9 +353,12 @@ void ClassicMidiModulationSources::readXmlContent (const juce::XmlElement& eleme
             if (! child->hasTagName (MidiModulationNode::getStaticXmlTypeName()))
                 continue;
 
+            if (history != nullptr && history->isPerformingUndoRedo())
+                continue;
+
             auto* node = new MidiModulationNode();
             node->readXmlContent (*child, mode, history);
-            node->moveToList (this, -1, nullptr);
+            node->moveToList (this, -1, history);
 
             if (node->getOwnerList() != this)
                 delete node;
@@ -365,7 +372,7 @@ void ClassicMidiModulationSources::readXmlContent (const juce::XmlElement& eleme
         if (! number || *number < 0.0 || *number > 127.0 || *number != std::floor (*number))
             continue;
 
-        if (auto* s = getOrCreateControllerSource ((int) *number))
+        if (auto* s = getOrCreateControllerSource ((int) *number, history))
             s->readXmlContent (*child, mode, history);
     }
 

@@ -139,7 +139,8 @@ public:
     void createDefaultSources();
 
     ControllerModulationSource* findControllerSource (int number) const;
-    ControllerModulationSource* getOrCreateControllerSource (int number);
+    /** With a history the new source is added undoably; none is made during an undo or redo. */
+    ControllerModulationSource* getOrCreateControllerSource (int number, juce::UndoManager* history = nullptr);
 
     MidiModulationNode* getVelocitySource() const { return velocitySource.get(); }
     MidiModulationNode* getKeySource() const { return keySource.get(); }

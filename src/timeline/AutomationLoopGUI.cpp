@@ -350,7 +350,8 @@ void AutomationNodeGUI::mouseDoubleClick (const juce::MouseEvent&)
 {
     auto* n = node.get();
 
-    if (n == nullptr || n->getLoop() == nullptr)
+    // pinned nodes hold their model's shape (a map's ends, an envelope's start)
+    if (n == nullptr || n->getLoop() == nullptr || n->isFixed())
         return;
 
     auto* history = VEXOHistory::beginNewTransactionFor ("remove node", this);

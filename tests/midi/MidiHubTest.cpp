@@ -314,6 +314,50 @@ TEST (MidiHub, StoredNodesOfUnknownNamesBecomeNewNodes)
     EXPECT_EQ (hub.getNumSources(), 5);
 }
 
+TEST (MidiHub, UndoingAStateReadLeavesOneSourcePerControllerAndNoStrayNodes)
+{
+    auto stored = parseXml (R"(<c><classicmidimodulationsources type="classicmidimodulationsources">
+        <controllermodulationsource id="cc7" ccno="7" encodermode="1"/>
+        <midimodulationnode type="midimodulationnode" id="foo" name="foo"/>
+      </classicmidimodulationsources></c>)");
+    MidiRemoteHub hub;
+    auto& list = hub.getSources();
+    auto* learned = list.getOrCreateControllerSource (7);
+    ASSERT_NE (learned, nullptr);
+
+    auto controllersNumbered = [&] (int number) {
+        int n = 0;
+        for (int i = 0; i < hub.getNumSources(); ++i)
+            if (auto* cc = dynamic_cast<ControllerModulationSource*> (hub.getSource (i)); cc != nullptr && cc->getControllerNumber() == number)
+                ++n;
+        return n;
+    };
+
+    VEXOHistory history;
+    history.beginNewTransaction ("change preset");
+    hub.readXml (*stored, 0, &history);
+    ASSERT_NE (list.findControllerSource (7), nullptr);
+    EXPECT_EQ (list.findControllerSource (7)->getEncoderMode(), 1);
+    EXPECT_EQ (controllersNumbered (7), 1);
+    EXPECT_EQ (hub.getNumSources(), 6);
+
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (controllersNumbered (7), 1);
+    EXPECT_EQ (list.findControllerSource (7), learned);
+    EXPECT_EQ (learned->getEncoderMode(), 0);
+    EXPECT_EQ (hub.findById ("foo"), nullptr);
+    juce::StringArray before ({ "bendUp", "bendDown", "velocity", "key" });
+    before.add (learned->getName());
+    EXPECT_EQ (namesOf (hub), before);
+
+    ASSERT_TRUE (history.redo());
+    EXPECT_EQ (controllersNumbered (7), 1);
+    ASSERT_NE (list.findControllerSource (7), nullptr);
+    EXPECT_EQ (list.findControllerSource (7)->getEncoderMode(), 1);
+    EXPECT_NE (hub.findById ("foo"), nullptr);
+    EXPECT_EQ (hub.getNumSources(), 6);
+}
+
 TEST (MidiHub, HostileControllerNumbersAreRefused)
 {
     const char* const cases[] = { "-1", "128", "200", "2147483648", "7.5", "abc", "nan", "" };

@@ -323,6 +323,13 @@ TEST (AutomationLoopEditor, ADoubleClickOnANodeRemovesItAsOneUndoStep)
     pumpMessages (50);
     EXPECT_EQ (scene.loop.getNumNodes(), 3);
     EXPECT_EQ (scene.editor->getNumNodeEditors(), 3);
+
+    // a pinned node holds its model's shape: it stays, and nothing is recorded
+    scene.b->setFixed();
+    desk.history().clearHistory();
+    desk.doubleClick ({ 250, 160 });
+    EXPECT_EQ (nodesOf (scene.loop), (std::vector<AutomationNode*> { scene.a, scene.b, scene.c }));
+    EXPECT_FALSE (desk.history().canUndo());
 }
 
 TEST (AutomationLoopEditor, EditorsWhoseLoopOrNodeIsGoneDoNothing)
