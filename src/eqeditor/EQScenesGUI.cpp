@@ -199,13 +199,13 @@ EQScenesGUI::EQScenesGUI (EQScenes& e) : SimpleStrecher (true), element (&e)
     referencesRow->setVisible (false);
     bandRow->setVisible (false);
 
-    // the product's modulation sources and connections, shown while it has any
+    // the product's modulation sources and connections, shown while it has any or the user asks
     if (auto* product = dynamic_cast<ModulatableMultiFxProduct*> (MultiFxProduct::findProductOf (e)))
     {
         auto* pane = new ModulationPane (product->getModulationSources());
         modulation = pane;
         addRow (pane, 4 * a, 4 * a, 4 * a, false);
-        pane->updateVisibility();
+        pane->setRequested (false); // shown by the row's placing, not by the user
     }
 
     referencesRow->addMouseListener (this, false);

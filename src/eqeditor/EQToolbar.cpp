@@ -69,10 +69,12 @@ EQToolbar::EQToolbar (EQScenes& s, MultiFxProduct& p) : MultiFxToolbar (p), scen
     linearPhase = std::make_unique<ToolbarSlider> (&s.getLinearPhaseOption());
     analyserButton = std::make_unique<UIControllButton> ("Analyser", true, "graph");
     analyserButton->setComponentID ("AnalyserToggle");
+    modulationButton = std::make_unique<UIControllButton> ("ModulationList", false, "lfo");
+    modulationButton->setComponentID ("ModulationButton");
 
     for (juce::Component* c : { (juce::Component*) bandListButton.get(), (juce::Component*) bandEditorButton.get(),
                                 (juce::Component*) graphButton.get(), (juce::Component*) linearPhase.get(),
-                                (juce::Component*) analyserButton.get() })
+                                (juce::Component*) analyserButton.get(), (juce::Component*) modulationButton.get() })
         addAndMakeVisible (c);
 
     clearButton->addListener (this);
@@ -97,6 +99,7 @@ EQToolbar::~EQToolbar()
     bandListButton.reset();
     referencesButton.reset();
     analyserButton.reset();
+    modulationButton.reset();
     clearButton.reset();
     eqPower.reset();
 }
@@ -165,6 +168,7 @@ void EQToolbar::resized()
     place (graphButton.get(), a);
     place (analyserButton.get(), a);
     place (referencesButton.get(), a);
+    place (modulationButton.get(), a);
     place (linearPhase.get(), a);
     const int stripWidth = juce::jmax (0, w - 2 * a - x);
     undoStrip.setBounds (x, 0, stripWidth, a);

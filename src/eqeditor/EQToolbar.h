@@ -53,12 +53,14 @@ public:
     UIControllButton& getBandListButton() const noexcept { return *bandListButton; }
     UIControllButton& getBandEditorButton() const noexcept { return *bandEditorButton; }
     UIControllButton& getGraphButton() const noexcept { return *graphButton; }
+    UIControllButton& getModulationButton() const noexcept { return *modulationButton; }
     ToolbarSlider& getLinearPhaseToggle() const noexcept { return *linearPhase; }
     ToolbarSlider& getEQPower() const noexcept { return *eqPower; }
 
 private:
     std::unique_ptr<IconButton> clearButton;
-    std::unique_ptr<UIControllButton> analyserButton, referencesButton, bandListButton, bandEditorButton, graphButton;
+    std::unique_ptr<UIControllButton> analyserButton, referencesButton, bandListButton, bandEditorButton, graphButton,
+        modulationButton;
     std::unique_ptr<ToolbarSlider> linearPhase, eqPower;
     std::unique_ptr<ReferenceDeselector> deselector;
     std::unique_ptr<UIControllerButtonListener> stripSwitcher;

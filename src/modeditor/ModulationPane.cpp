@@ -1,5 +1,6 @@
 #include "modeditor/ModulationPane.h"
 
+#include "modeditor/ContextEditorView.h"
 #include "modeditor/ModulationConnectionGUI.h"
 #include "modulation/ClassicModulationSources.h"
 #include "modulation/EnvelopeFollower.h"
@@ -127,6 +128,9 @@ ModulationPane::ModulationPane (ClassicModulationSources& sources)
     addAndMakeVisible (sourcesView);
     addAndMakeVisible (connectionsView);
     addAndMakeVisible (addButton);
+    editorView = std::make_unique<ContextEditorView> (juce::StringArray { "modulation", "map" });
+    editorView->onEditorChanged = [this] { resized(); };
+    addChildComponent (*editorView);
     kinds.add (&lfos);
     kinds.add (&followers);
     kinds.add (&envelopes);
@@ -171,6 +175,7 @@ ModulationPane::~ModulationPane()
     connectionsList->removeComponentListener (this);
     sourcesView.setViewedComponent (nullptr, false);
     connectionsView.setViewedComponent (nullptr, false);
+    editorView.reset();
 }
 
 void ModulationPane::updateVisibility()
@@ -178,10 +183,31 @@ void ModulationPane::updateVisibility()
     // the lists make their rows on the same messages; read what they will show
     sourcesList->rebuild();
     connectionsList->rebuild();
-    const bool any = sourcesList->getNumRows() > 0 || connectionsList->getNumRows() > 0;
+    const bool shouldShow = requested || sourcesList->getNumRows() > 0 || connectionsList->getNumRows() > 0;
 
-    if (any != isVisible())
-        setVisible (any);
+    if (shouldShow != isVisible())
+    {
+        const juce::ScopedValueSetter<bool> own (updating, true);
+        setVisible (shouldShow);
+    }
+}
+
+void ModulationPane::setRequested (bool shouldBeShown)
+{
+    requested = shouldBeShown;
+    updateVisibility();
+}
+
+void ModulationPane::visibilityChanged()
+{
+    if (updating)
+        return;
+
+    // shown or hidden from outside (the toolbar button, the saved view state): that is the user's
+    // wish; a pane with sources or connections stays shown whatever was asked
+    requested = isVisible();
+    if (! requested)
+        updateVisibility();
 }
 
 void ModulationPane::addSource (int kindIndex)
@@ -205,6 +231,14 @@ void ModulationPane::resized()
 {
     auto area = getLocalBounds();
     addButton.setBounds (area.removeFromLeft (TarvilLook::getLineHeight()).removeFromTop (TarvilLook::getLineHeight()));
+
+    if (editorView->getEditor() != nullptr)
+    {
+        // the editor at its own width when there is room, never more than half the pane
+        const int width = juce::jmin (editorView->getNaturalBounds().getWidth(), area.getWidth() / 2);
+        editorView->setBounds (area.removeFromRight (width));
+    }
+
     auto left = area.removeFromLeft (area.getWidth() / 2);
     sourcesView.setBounds (left);
     connectionsView.setBounds (area);

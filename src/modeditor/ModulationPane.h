@@ -9,6 +9,7 @@
 namespace pallvenor
 {
 class ClassicModulationSources;
+class ContextEditorView;
 class ContextModulationConnectionsListGUI;
 class ModulationList;
 class ModulationSourceList;
@@ -58,7 +59,8 @@ private:
 
 /** The modulation of the product on the EQ screen: the rows of its LFOs, envelope followers and
     envelopes on the left, to drag onto any parameter control, and the rows of all connections on
-    the right. It shows itself only while the product has a source or a connection. */
+    the right. It is shown while the product has a source or a connection, and while the user
+    asked for it (its toolbar button), so the first source can be made. */
 class ModulationPane : public juce::Component,
                        private juce::ChangeListener,
                        private juce::ComponentListener
@@ -74,9 +76,17 @@ public:
         one undo step "add modulation source"; other indices do nothing. */
     void addSource (int kindIndex);
     ContextModulationConnectionsListGUI& getConnectionsList() noexcept { return *connectionsList; }
+    /** The editor of the source or map brought to the front, right of the connection rows. */
+    ContextEditorView& getEditorView() noexcept { return *editorView; }
 
-    /** Shows the pane exactly while there is something in it. */
+    /** Shows the pane while there is something in it or the user asked for it. */
     void updateVisibility();
+
+    /** Whether the user asked for the pane (shown from outside, e.g. by its toolbar button). */
+    bool isRequested() const noexcept { return requested; }
+    void setRequested (bool shouldBeShown);
+
+    void visibilityChanged() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -88,10 +98,12 @@ private:
     std::unique_ptr<ModulationListConnections> connections;
     std::unique_ptr<ModulationSourcesListGUI> sourcesList;
     std::unique_ptr<ContextModulationConnectionsListGUI> connectionsList;
+    std::unique_ptr<ContextEditorView> editorView;
     juce::Viewport sourcesView, connectionsView;
     IconButton addButton { "add" };
     juce::Array<juce::WeakReference<ModulationSourceList>> kinds;
     juce::Array<juce::WeakReference<ModulationSourceList>> watched;
     juce::WeakReference<ModulationConnectionSource> watchedConnections;
+    bool requested = false, updating = false;
 };
 } // namespace pallvenor

@@ -115,6 +115,10 @@ void ModulationSource::ownerListChanged (List* newOwner)
 {
     ModulationItem::ownerListChanged (newOwner);
     ownerSourceList = dynamic_cast<ModulationSourceList*> (newOwner);
+
+    // a removed source's editor must not stay in front; undo brings the source back without it
+    if (ownerSourceList == nullptr)
+        withdrawFromManager();
 }
 
 void ModulationSource::writeXmlContent (juce::XmlElement& element, int mode) const

@@ -63,8 +63,9 @@ TEST (EQToolbar, LaysOutItsControlsInOneRow)
     EXPECT_EQ (bar.getPresetBar()->getBounds(), juce::Rectangle<int> (112, 0, 360, 28));
     EXPECT_EQ (bar.getBandListButton().getX(), 472);
     EXPECT_EQ (bar.getReferencesButton().getX(), 584);
-    EXPECT_EQ (bar.getLinearPhaseToggle().getX(), 612);
-    EXPECT_EQ (bar.getUndoStrip().getBounds(), juce::Rectangle<int> (640, 0, 204, 28));
+    EXPECT_EQ (bar.getModulationButton().getBounds(), juce::Rectangle<int> (612, 0, 28, 28));
+    EXPECT_EQ (bar.getLinearPhaseToggle().getX(), 640);
+    EXPECT_EQ (bar.getUndoStrip().getBounds(), juce::Rectangle<int> (668, 0, 176, 28));
     EXPECT_EQ (bar.getHelpToggle()->getX(), 844);
     EXPECT_FALSE (bar.getEQPower().isVisible());
     EXPECT_EQ (bar.getEQPower().getComponentID(), "EQPower");
