@@ -405,6 +405,7 @@ void EnvelopeSegmentModulationsGUIHorz::rebuildSliders()
     segments.clear();
     builtFlags.clear();
     sliders.clear();
+    juce::Array<FlexibleEnvelopeSegment*> made;
 
     if (auto* e = getEnvelope())
         for (int i = 0; i < e->getNumSegments(); ++i)
@@ -413,7 +414,7 @@ void EnvelopeSegmentModulationsGUIHorz::rebuildSliders()
             if (s == nullptr)
                 continue;
 
-            segments.add (s);
+            made.add (s);
             builtFlags.add (s->isTimeInMacro());
             builtFlags.add (s->isVolumeInMacro());
 
@@ -423,6 +424,7 @@ void EnvelopeSegmentModulationsGUIHorz::rebuildSliders()
                 addAndMakeVisible (sliders.add (new ToolbarSlider (&s->getVol(), s->getName())));
         }
 
+    segments.set (made);
     resized();
 }
 
@@ -442,7 +444,7 @@ void EnvelopeSegmentModulationsGUIHorz::itemOrSelectionChanged (juce::ChangeBroa
                 nowFlags.add (s->isVolumeInMacro());
             }
 
-    if (now != segments || nowFlags != builtFlags)
+    if (! segments.matches (now) || nowFlags != builtFlags)
         rebuildSliders();
 }
 

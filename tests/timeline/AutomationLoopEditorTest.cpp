@@ -85,6 +85,34 @@ TEST (AutomationLoopEditor, OneDotAndOneSegmentPerNodePlacedOnTheLoop)
     EXPECT_EQ (scene.editor->getSegmentEditor (0)->getHandle(), juce::Rectangle<int> (108, 92, 16, 16));
 }
 
+TEST (AutomationLoopEditor, ANodeMadeAtTheAddressOfADeletedOneGetsLiveEditors)
+{
+    NodeScene scene;
+    scene.editor->setSize (500, 200);
+    ASSERT_EQ (scene.editor->getNumNodeEditors(), 3);
+
+    // what a state read can do when the allocator hands the freed block straight back, forced
+    auto* b = scene.b;
+    ASSERT_TRUE (b->moveToList (nullptr, -1, nullptr));
+    b->~AutomationNode();
+    auto* again = new (b) AutomationNode (&scene.loop);
+    again->setPosition (0.5, false);
+    again->setValue (0.6f);
+    ASSERT_TRUE (again->moveToList (&scene.loop, 1, nullptr));
+    pumpMessages (50);
+
+    ASSERT_EQ (nodesOf (scene.loop), (std::vector<AutomationNode*> { scene.a, again, scene.c }));
+    ASSERT_EQ (scene.editor->getNumNodeEditors(), 3);
+    ASSERT_EQ (scene.editor->getNumSegmentEditors(), 3);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (scene.editor->getNodeEditor (i)->getNode(), scene.loop.getNode (i));
+        EXPECT_EQ (scene.editor->getSegmentEditor (i)->getNode(), scene.loop.getNode (i));
+    }
+}
+
 TEST (AutomationLoopEditor, ADoubleClickOnTheEmptyEditorAddsANodeAsOneUndoStep)
 {
     PALLVENOR_NEEDS_DISPLAY();
