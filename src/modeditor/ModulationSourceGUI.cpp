@@ -1,4 +1,5 @@
 #include "modeditor/ModulationSourceGUI.h"
+#include "ui/DragCursor.h"
 
 #include "modulation/EnvelopeFollower.h"
 #include "modulation/FlexibleEnvelope.h"
@@ -45,12 +46,7 @@ ModulationSourceGUI::ModulationSourceGUI (ModulationSource& s)
       power (std::make_unique<MuteButton> (s))
 {
     getNameLabel().setEditable (false, true);
-    // JUCE draws its dragging hand on X11 from a GIF whose decoder reads before its buffer
-   #if JUCE_LINUX
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-   #else
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-   #endif
+    setMouseCursor (draggingHandCursor());
     setRepaintsOnMouseActivity (true);
     getNameLabel().setRepaintsOnMouseActivity (true);
 
