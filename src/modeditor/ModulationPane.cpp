@@ -8,6 +8,9 @@
 #include "modulation/ModulationConnection.h"
 #include "modulation/ModulationList.h"
 #include "modulation/ModulationSourceList.h"
+#include "object/LockSource.h"
+#include "object/VEXOHistory.h"
+#include "services/MenuSeam.h"
 #include "ui/TarvilLook.h"
 
 namespace pallvenor
@@ -123,6 +126,25 @@ ModulationPane::ModulationPane (ClassicModulationSources& sources)
     connectionsView.setScrollBarsShown (true, false);
     addAndMakeVisible (sourcesView);
     addAndMakeVisible (connectionsView);
+    addAndMakeVisible (addButton);
+    kinds.add (&lfos);
+    kinds.add (&followers);
+    kinds.add (&envelopes);
+
+    addButton.onClick = [this]
+    {
+        juce::PopupMenu menu;
+        for (int i = 0; i < kinds.size(); ++i)
+            if (auto* factory = dynamic_cast<ModulationSourceFactory*> (kinds.getReference (i).get()))
+                menu.addItem (i + 1, factory->getName());
+
+        juce::Component::SafePointer<ModulationPane> self (this);
+        MenuSeam::show (menu, juce::PopupMenu::Options().withTargetComponent (&addButton), [self] (int chosen)
+        {
+            if (self != nullptr && chosen > 0)
+                self->addSource (chosen - 1);
+        });
+    };
 
     for (auto* l : { static_cast<ModulationSourceList*> (&lfos), static_cast<ModulationSourceList*> (&followers),
                      static_cast<ModulationSourceList*> (&envelopes) })
@@ -162,6 +184,17 @@ void ModulationPane::updateVisibility()
         setVisible (any);
 }
 
+void ModulationPane::addSource (int kindIndex)
+{
+    auto* factory = dynamic_cast<ModulationSourceFactory*> (kinds[kindIndex].get());
+    if (factory == nullptr)
+        return;
+
+    const juce::ScopedLock sl (getComponentLock (this));
+    VEXOHistory::beginNewTransactionFor ("add modulation source", this);
+    factory->createSource (-1, nullptr, this);
+}
+
 void ModulationPane::paint (juce::Graphics& g)
 {
     auto* look = TarvilLook::getInstance();
@@ -171,6 +204,7 @@ void ModulationPane::paint (juce::Graphics& g)
 void ModulationPane::resized()
 {
     auto area = getLocalBounds();
+    addButton.setBounds (area.removeFromLeft (TarvilLook::getLineHeight()).removeFromTop (TarvilLook::getLineHeight()));
     auto left = area.removeFromLeft (area.getWidth() / 2);
     sourcesView.setBounds (left);
     connectionsView.setBounds (area);

@@ -3,6 +3,7 @@
 #include "JuceHeader.h"
 #include "object/ShownItems.h"
 #include "modulation/ModulationSource.h"
+#include "ui/IconButton.h"
 
 #include <memory>
 
@@ -68,6 +69,11 @@ public:
     ~ModulationPane() override;
 
     ModulationSourcesListGUI& getSourcesList() noexcept { return *sourcesList; }
+    IconButton& getAddButton() noexcept { return addButton; }
+
+    /** Adds a new source of the kind at index (LFO, envelope follower, envelope) to its list as
+        one undo step "add modulation source"; other indices do nothing. */
+    void addSource (int kindIndex);
     ContextModulationConnectionsListGUI& getConnectionsList() noexcept { return *connectionsList; }
 
     /** Shows the pane exactly while there is something in it. */
@@ -84,6 +90,8 @@ private:
     std::unique_ptr<ModulationSourcesListGUI> sourcesList;
     std::unique_ptr<ContextModulationConnectionsListGUI> connectionsList;
     juce::Viewport sourcesView, connectionsView;
+    IconButton addButton { "add" };
+    juce::Array<juce::WeakReference<ModulationSourceList>> kinds;
     juce::Array<juce::WeakReference<ModulationSourceList>> watched;
     juce::WeakReference<ModulationConnectionSource> watchedConnections;
 };

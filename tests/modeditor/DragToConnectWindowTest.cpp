@@ -335,3 +335,35 @@ TEST_F (DragToConnect, DraggingAnInlineSliderChangesItsValueAndConnectsNothing)
     EXPECT_NE (lfo->getFreq().getValue(), before);
     EXPECT_TRUE (band->getGainParameter().getConnections().isEmpty());
 }
+
+TEST_F (DragToConnect, TheAddButtonMakesASourceOfTheChosenKindAsOneUndoStep)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    auto& history = *VEXOHistory::findFor (screen);
+    history.clearUndoHistory();
+    juce::StringArray items;
+    MenuSeam::setHandler ([&] (const juce::PopupMenu& menu, MenuSeam::ResultCallback answer)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.add (it.getItem().text);
+        answer (2);
+    });
+
+    ASSERT_TRUE (pane().getAddButton().isShowing());
+    const auto at = centreOf (pane().getAddButton());
+    mouse->move (at);
+    mouse->down (at);
+    mouse->up (at);
+    pumpMessages (50);
+
+    EXPECT_EQ (items.size(), 3);
+    ASSERT_EQ (sources().getFollowers().getNumSources(), 1) << items.joinIntoString (", ");
+    EXPECT_EQ (history.getUndoDescription(), "add modulation source");
+    EXPECT_EQ (pane().getSourcesList().getNumRows(), 2);
+    EXPECT_NE (dynamic_cast<EnvelopeFollowerModulationSourceInlineUI*> (pane().getSourcesList().getRow (1)), nullptr);
+
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (sources().getFollowers().getNumSources(), 0);
+    pumpMessages (50);
+    EXPECT_EQ (pane().getSourcesList().getNumRows(), 1);
+}
