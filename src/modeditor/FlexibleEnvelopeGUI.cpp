@@ -6,6 +6,8 @@
 #include "ui/SimpleStrecher.h"
 #include "ui/TarvilLook.h"
 
+#include <cmath>
+
 namespace pallvenor
 {
 namespace

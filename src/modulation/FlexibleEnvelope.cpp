@@ -750,6 +750,9 @@ void FlexibleEnvelope::loopChanged()
     }
 
     renderer->takeSnapshot();
+
+    // segments added, removed or moved: the editors showing them follow
+    sendChangeMessage();
 }
 
 void FlexibleEnvelope::nodeDragged (AutomationNode* node)

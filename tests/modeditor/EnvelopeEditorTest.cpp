@@ -223,6 +223,26 @@ TEST_F (EnvelopeEditorTest, ASegmentsLevelSliderChangesTheRenderedEnvelopeInOneU
     EXPECT_EQ (envelope->getSegment (1)->getVol().getValue(), 1.0);
 }
 
+TEST_F (EnvelopeEditorTest, TheListFollowsSegmentsAddedAndRemoved)
+{
+    ASSERT_NE (editor, nullptr);
+    auto* segments = editor->getSegmentList();
+    ASSERT_EQ (segments->getModel()->getNumRows(), 4);
+
+    auto* added = envelope->getLoop().addNode (0.5f, 0.9, false, &host.history);
+    ASSERT_NE (added, nullptr);
+    pump();
+    ASSERT_EQ (segments->getModel()->getNumRows(), 5);
+    ASSERT_NE (segments->getRow (4), nullptr);
+    EXPECT_EQ (segments->getRow (4)->getSegment(), added);
+
+    ASSERT_TRUE (host.history.undo());
+    pump();
+    EXPECT_EQ (segments->getModel()->getNumRows(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (segments->getRow (i)->getSegment(), envelope->getSegment (i)) << i;
+}
+
 TEST_F (EnvelopeEditorTest, TheMacroButtonsSwitchTheirFlagsAndFollowThem)
 {
     ASSERT_NE (editor, nullptr);
