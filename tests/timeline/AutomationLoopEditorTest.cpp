@@ -4,6 +4,7 @@
 #include "timeline/AutomationLoopGUI.h"
 #include "ui/TarvilLook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -439,6 +440,34 @@ TEST (LoopSegmentEditor, LinearAndHalfwayFlexCurvesAreStraightLines)
     const auto points = pointsOf (segment->getCurvePath());
     const auto middle = points[points.size() / 2];
     EXPECT_GT (std::abs (middle.y - (40.0f + (middle.x - 16.0f) / 200.0f * 120.0f)), 5.0f);
+}
+
+TEST (LoopSegmentEditor, APaintedPartOfAWideSegmentIsBuiltOverItsColumnsOnly)
+{
+    NodeScene scene;
+    scene.a->setMode (NodeShape::exponential);
+    scene.editor->setSize (100000, 200);
+    auto* segment = scene.editor->getSegmentEditor (0);
+    const auto full = pointsOf (segment->getCurvePath());
+    ASSERT_GT (full.size(), 40000u);
+
+    for (const auto xs : { juce::Range<int> (-50, 30), juce::Range<int> (20000, 20100), juce::Range<int> (39990, 60000) })
+    {
+        SCOPED_TRACE (xs.getStart());
+        const auto part = pointsOf (segment->getCurvePath (xs));
+        ASSERT_FALSE (part.empty());
+        EXPECT_LE (part.size(), (size_t) juce::jmin (xs.getLength(), segment->getWidth()) + 4);
+        EXPECT_LE (part.front().x, (float) juce::jmax (16, xs.getStart()));
+        EXPECT_GE (part.back().x, (float) juce::jmin (xs.getEnd(), segment->getWidth() - 16) - 1.0f);
+
+        // the same points as the whole curve
+        for (const auto& p : part)
+        {
+            const auto same = std::find_if (full.begin(), full.end(), [&] (auto q) { return q.x == p.x; });
+            ASSERT_NE (same, full.end());
+            EXPECT_FLOAT_EQ (same->y, p.y);
+        }
+    }
 }
 
 TEST (LoopSegmentEditor, TheLastSegmentIsFlatAndReachesPastTheRightEdge)
