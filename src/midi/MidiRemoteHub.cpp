@@ -72,8 +72,12 @@ void MidiListener::handleMidiBuffer (const juce::MidiBuffer& buffer)
 }
 
 //==============================================================================
+MidiSender::MidiSender() : alive (std::make_shared<MidiSender*> (this)) {}
+
 MidiSender::~MidiSender()
 {
+    *alive = nullptr;
+
     for (auto* l : listeners)
         l->sender = nullptr;
 
@@ -83,6 +87,15 @@ MidiSender::~MidiSender()
 
 void MidiSender::deliverToListeners (const juce::MidiMessage& message)
 {
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([token = alive, message] {
+            if (auto* s = *token)
+                s->deliverToListeners (message);
+        });
+        return;
+    }
+
     const auto snapshot = listeners;
 
     for (int i = snapshot.size(); --i >= 0;)
