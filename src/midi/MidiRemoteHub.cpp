@@ -72,8 +72,12 @@ void MidiListener::handleMidiBuffer (const juce::MidiBuffer& buffer)
 }
 
 //==============================================================================
+MidiSender::MidiSender() : alive (std::make_shared<MidiSender*> (this)) {}
+
 MidiSender::~MidiSender()
 {
+    *alive = nullptr;
+
     for (auto* l : listeners)
         l->sender = nullptr;
 
@@ -83,6 +87,15 @@ MidiSender::~MidiSender()
 
 void MidiSender::deliverToListeners (const juce::MidiMessage& message)
 {
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([token = alive, message] {
+            if (auto* s = *token)
+                s->deliverToListeners (message);
+        });
+        return;
+    }
+
     const auto snapshot = listeners;
 
     for (int i = snapshot.size(); --i >= 0;)
@@ -338,13 +351,19 @@ void ClassicMidiModulationSources::readXmlContent (const juce::XmlElement& eleme
         const auto id = child->getStringAttribute ("id");
         MidiModulationNode* found = nullptr;
 
+        // Plain nodes by their exact id only: a controller source answers its display name too,
+        // and a stored node must not read into one.
         for (int i = getNumSources(); --i >= 0 && found == nullptr;)
-            if (auto* s = dynamic_cast<MidiModulationNode*> (getSource (i)); s != nullptr && s->hasId (id))
+            if (auto* s = dynamic_cast<MidiModulationNode*> (getSource (i));
+                s != nullptr && dynamic_cast<ControllerModulationSource*> (s) == nullptr && s->getIdString() == id)
                 found = s;
 
         if (found != nullptr)
         {
+            // the name is the id that stored connections find the node by
+            const auto name = found->getName();
             found->readXmlContent (*child, mode, history);
+            found->setName (name);
             continue;
         }
 

@@ -38,12 +38,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE (MidiListener)
 };
 
-/** Hands MIDI to its listeners. Listeners join and leave, and MIDI is delivered, on the message
-    thread only. */
+/** Hands MIDI to its listeners. Listeners join and leave, and hear MIDI, on the message thread
+    only: what is delivered on another thread is handed over to it. Never deliver from the audio
+    thread (the hand-over allocates). */
 class MidiSender
 {
 public:
-    MidiSender() = default;
+    MidiSender();
     /** Detaches every listener still registered. */
     virtual ~MidiSender();
 
@@ -59,6 +60,8 @@ private:
     juce::Array<MidiListener*> listeners;
     juce::Array<MidiListener*> learners;
     juce::CriticalSection lock;
+    // cleared on destruction (message thread); what was handed over checks it there
+    std::shared_ptr<MidiSender*> alive;
 
     JUCE_DECLARE_NON_COPYABLE (MidiSender)
 };

@@ -14,8 +14,7 @@ namespace pallvenor
     and an "auto accept" toggle. In controller mode it waits for controller changes; given a key
     range, three played notes set the range's low, high and root key.
 
-    Controller messages may arrive on any thread: they are only stored and counted, and the
-    label and a click of "Ok" follow on the message thread. */
+    MIDI reaches it on the message thread: its sender hands over what arrives elsewhere. */
 class MidiLearner : public MidiListener,
                     public juce::ChangeBroadcaster,
                     public juce::Component,

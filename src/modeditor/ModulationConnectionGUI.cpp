@@ -298,7 +298,7 @@ ContextModulationConnectionsListGUI::~ContextModulationConnectionsListGUI()
 
 juce::Component* ContextModulationConnectionsListGUI::findRowFor (const ModulationConnection* c) const
 {
-    const int i = shown.indexOf (const_cast<ModulationConnection*> (c));
+    const int i = shown.indexOf (c);
     return i >= 0 ? rows[i] : nullptr;
 }
 
@@ -314,7 +314,7 @@ void ContextModulationConnectionsListGUI::rebuild()
         return;
 
     const auto connections = c->getConnections();
-    if (connections == shown)
+    if (shown.matches (connections))
         return;
 
     rows.clear();
@@ -338,7 +338,7 @@ void ContextModulationConnectionsListGUI::rebuild()
     }
 
     rows.swapWith (made);
-    shown = connections;
+    shown.set (connections);
 
     if (height == getHeight())
         resized();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "object/ShownItems.h"
 #include "ui/IconButton.h"
 #include "ui/MuteSoloButtons.h"
 #include "ui/ToolbarSlider.h"
@@ -107,7 +108,7 @@ public:
 private:
     juce::WeakReference<ModulationConnectionSource> context;
     juce::OwnedArray<juce::Component> rows;
-    juce::Array<ModulationConnection*> shown;
+    ShownItems<ModulationConnection> shown;
 
     JUCE_DECLARE_NON_COPYABLE (ContextModulationConnectionsListGUI)
 };

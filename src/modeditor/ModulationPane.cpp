@@ -73,14 +73,14 @@ juce::Array<ModulationSource*> ModulationSourcesListGUI::getSources() const
 
 juce::Component* ModulationSourcesListGUI::findRowFor (const ModulationSource* source) const
 {
-    const int i = shown.indexOf (const_cast<ModulationSource*> (source));
+    const int i = shown.indexOf (source);
     return i >= 0 ? rows[i] : nullptr;
 }
 
 void ModulationSourcesListGUI::rebuild()
 {
     const auto sources = getSources();
-    if (sources == shown)
+    if (shown.matches (sources))
         return;
 
     rows.clear();
@@ -92,7 +92,7 @@ void ModulationSourcesListGUI::rebuild()
         addAndMakeVisible (rows.add (row));
     }
 
-    shown = sources;
+    shown.set (sources);
     const int height = rows.size() * TarvilLook::getLineHeight();
     if (height == getHeight())
         resized();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "object/ShownItems.h"
 #include "modulation/ModulationSource.h"
 #include "ui/IconButton.h"
 
@@ -54,7 +55,7 @@ private:
 
     juce::Array<juce::WeakReference<ModulationSourceList>> lists;
     juce::OwnedArray<juce::Component> rows;
-    juce::Array<ModulationSource*> shown;
+    ShownItems<ModulationSource> shown;
 };
 
 /** The modulation of the product on the EQ screen: the rows of its LFOs, envelope followers and

@@ -1,4 +1,5 @@
 #include "modeditor/ModulationSourceGUI.h"
+#include "ui/DragCursor.h"
 
 #include "modulation/EnvelopeFollower.h"
 #include "modulation/FlexibleEnvelope.h"
@@ -45,12 +46,7 @@ ModulationSourceGUI::ModulationSourceGUI (ModulationSource& s)
       power (std::make_unique<MuteButton> (s))
 {
     getNameLabel().setEditable (false, true);
-    // JUCE draws its dragging hand on X11 from a GIF whose decoder reads before its buffer
-   #if JUCE_LINUX
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-   #else
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-   #endif
+    setMouseCursor (draggingHandCursor());
     setRepaintsOnMouseActivity (true);
     getNameLabel().setRepaintsOnMouseActivity (true);
 
@@ -405,6 +401,7 @@ void EnvelopeSegmentModulationsGUIHorz::rebuildSliders()
     segments.clear();
     builtFlags.clear();
     sliders.clear();
+    juce::Array<FlexibleEnvelopeSegment*> made;
 
     if (auto* e = getEnvelope())
         for (int i = 0; i < e->getNumSegments(); ++i)
@@ -413,7 +410,7 @@ void EnvelopeSegmentModulationsGUIHorz::rebuildSliders()
             if (s == nullptr)
                 continue;
 
-            segments.add (s);
+            made.add (s);
             builtFlags.add (s->isTimeInMacro());
             builtFlags.add (s->isVolumeInMacro());
 
@@ -423,6 +420,7 @@ void EnvelopeSegmentModulationsGUIHorz::rebuildSliders()
                 addAndMakeVisible (sliders.add (new ToolbarSlider (&s->getVol(), s->getName())));
         }
 
+    segments.set (made);
     resized();
 }
 
@@ -442,7 +440,7 @@ void EnvelopeSegmentModulationsGUIHorz::itemOrSelectionChanged (juce::ChangeBroa
                 nowFlags.add (s->isVolumeInMacro());
             }
 
-    if (now != segments || nowFlags != builtFlags)
+    if (! segments.matches (now) || nowFlags != builtFlags)
         rebuildSliders();
 }
 

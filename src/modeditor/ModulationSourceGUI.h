@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "object/ShownItems.h"
 #include "ui/AudioItemComp.h"
 #include "ui/IconButton.h"
 #include "ui/MuteSoloButtons.h"
@@ -140,7 +141,7 @@ private:
     FlexibleEnvelope* getEnvelope() const;
 
     juce::WeakReference<ModulationSource> envelope;
-    juce::Array<FlexibleEnvelopeSegment*> segments;
+    ShownItems<FlexibleEnvelopeSegment> segments;
     juce::Array<bool> builtFlags;
     juce::OwnedArray<ToolbarSlider> sliders;
     std::unique_ptr<FlexibleEnvelopeOverViewUI> overview;

@@ -447,7 +447,14 @@ void AutomationLoopGUI::rebuild()
         for (int i = 0; i < l->getNumNodes(); ++i)
             nodes.add (l->getNode (i));
 
-    if (nodes == shownNodes)
+    // A node deleted and another made at its address (freed blocks come straight back) looks
+    // like the one shown; its editors, which hold the old one weakly, would be left dead.
+    bool stale = nodeEditors.size() != segmentEditors.size();
+
+    for (int i = 0; i < nodeEditors.size() && ! stale; ++i)
+        stale = nodeEditors.getUnchecked (i)->getNode() == nullptr || segmentEditors.getUnchecked (i)->getNode() == nullptr;
+
+    if (! stale && nodes == shownNodes)
     {
         relayout();
         return;
@@ -459,7 +466,7 @@ void AutomationLoopGUI::rebuild()
     std::sort (sortedNew.begin(), sortedNew.end());
     std::sort (sortedShown.begin(), sortedShown.end());
 
-    if (sortedNew == sortedShown && nodeEditors.size() == nodes.size() && segmentEditors.size() == nodes.size())
+    if (! stale && sortedNew == sortedShown && nodeEditors.size() == nodes.size() && segmentEditors.size() == nodes.size())
     {
         juce::Array<AutomationNodeGUI*> dots;
         juce::Array<LoopSegmentGUI*> segments;

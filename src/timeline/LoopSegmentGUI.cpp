@@ -88,6 +88,11 @@ void LoopSegmentGUI::updateBounds()
 
 juce::Path LoopSegmentGUI::getCurvePath() const
 {
+    return getCurvePath ({ 0, getWidth() });
+}
+
+juce::Path LoopSegmentGUI::getCurvePath (juce::Range<int> xs) const
+{
     juce::Path path;
     auto* n = node.get();
     auto* editor = getLoopEditor();
@@ -102,12 +107,22 @@ juce::Path LoopSegmentGUI::getCurvePath() const
     const int iw = getWidth() - 2 * s;
     const bool rising = isRising();
 
-    path.startNewSubPath ((float) s, y0);
+    const auto at = [&] (int u) { return (float) n->shape ((double) u / iw, rising) * dy + y0; };
+    // a column either side, so the stroke runs through the clip's edges
+    const int first = juce::jlimit (0, juce::jmax (0, iw), xs.getStart() - s - 1);
+    const int last = juce::jlimit (0, juce::jmax (0, iw), xs.getEnd() - s + 1);
 
-    for (int u = 0; u < iw; ++u)
-        path.lineTo ((float) (s + u), (float) n->shape ((double) u / iw, rising) * dy + y0);
+    if (first == 0)
+        path.startNewSubPath ((float) s, y0);
+    else
+        path.startNewSubPath ((float) (s + first), at (first));
 
-    path.lineTo ((float) (s + juce::jmax (0, iw)), (float) n->shape (1.0, rising) * dy + y0);
+    for (int u = first; u < last; ++u)
+        path.lineTo ((float) (s + u), at (u));
+
+    if (last >= iw)
+        path.lineTo ((float) (s + juce::jmax (0, iw)), (float) n->shape (1.0, rising) * dy + y0);
+
     return path;
 }
 
@@ -125,7 +140,8 @@ void LoopSegmentGUI::paint (juce::Graphics& g)
 
     const auto& look = *TarvilLook::getInstance();
     const auto colour = n->isSelected() ? look.accentColour : juce::Colours::white;
-    auto curve = getCurvePath();
+    const auto clip = g.getClipBounds();
+    auto curve = getCurvePath ({ clip.getX(), clip.getRight() });
 
     auto area = curve;
     const auto end = area.getCurrentPosition();

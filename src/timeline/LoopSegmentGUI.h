@@ -31,6 +31,9 @@ public:
     juce::Rectangle<int> getHandle() const noexcept { return handle; }
     /** The curve in this editor's coordinates, as painted. */
     juce::Path getCurvePath() const;
+    /** The part of the curve over the columns xs (this editor's x), as paint() builds it for its
+        clip: a deep zoom makes the segment far wider than what is shown. */
+    juce::Path getCurvePath (juce::Range<int> xs) const;
 
     /** Menu ids of the shape menu. */
     enum MenuItem

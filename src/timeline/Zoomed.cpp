@@ -3,6 +3,7 @@
 #include "services/ModifierSeam.h"
 #include "timeline/ZoomMath.h"
 #include "timeline/Zoomer.h"
+#include "ui/DragCursor.h"
 
 #include <cmath>
 
@@ -250,7 +251,14 @@ void Zoomed::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    c->setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    // the content's own cursor comes back when the pan ends
+    if (pannedContent == nullptr)
+    {
+        cursorBeforePan = c->getMouseCursor();
+        pannedContent = c;
+    }
+
+    c->setMouseCursor (draggingHandCursor());
     dragger.startDraggingComponent (c, e);
 }
 
@@ -294,11 +302,13 @@ void Zoomed::mouseDrag (const juce::MouseEvent& e)
 
 void Zoomed::mouseUp (const juce::MouseEvent&)
 {
-    if (auto* c = content.getComponent())
-    {
-        c->setMouseCursor (juce::MouseCursor::NormalCursor);
-        c->removeChildComponent (&rubberBand);
-    }
+    if (auto* c = pannedContent.getComponent())
+        c->setMouseCursor (cursorBeforePan);
+
+    pannedContent = nullptr;
+
+    if (auto* parent = rubberBand.getParentComponent())
+        parent->removeChildComponent (&rubberBand);
 
     rubberBand.setVisible (false);
 }

@@ -114,6 +114,8 @@ private:
 
     RectComp rubberBand;
     int rubberBandOriginX = 0, rubberBandOriginY = 0;
+    juce::Component::SafePointer<juce::Component> pannedContent;
+    juce::MouseCursor cursorBeforePan;
     juce::ComponentDragger dragger;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Zoomed)

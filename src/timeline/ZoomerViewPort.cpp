@@ -1,6 +1,7 @@
 #include "timeline/ZoomerViewPort.h"
 
 #include "timeline/ZoomMath.h"
+#include "ui/DragCursor.h"
 #include "ui/TarvilLook.h"
 
 namespace pallvenor
@@ -95,7 +96,7 @@ void ZoomerNavigatorRect::paint (juce::Graphics& g)
 
 void ZoomerNavigatorRect::mouseMove (const juce::MouseEvent&)
 {
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (draggingHandCursor());
 }
 
 void ZoomerNavigatorRect::mouseDown (const juce::MouseEvent& e)

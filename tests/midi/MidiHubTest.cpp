@@ -358,6 +358,29 @@ TEST (MidiHub, UndoingAStateReadLeavesOneSourcePerControllerAndNoStrayNodes)
     EXPECT_EQ (hub.getNumSources(), 6);
 }
 
+TEST (MidiHub, StoredNodesNeitherReadIntoControllersNorRenameTheNamedNodes)
+{
+    const juce::String wheel (juce::MidiMessage::getControllerName (1));
+    auto stored = parseXml (R"(<c><classicmidimodulationsources type="classicmidimodulationsources">
+        <controllermodulationsource id="cc1" ccno="1" encodermode="1"/>
+        <midimodulationnode type="midimodulationnode" id=")" + wheel + R"(" name=")" + wheel + R"(" encodermode="0"><velomap mode="1"/></midimodulationnode>
+        <midimodulationnode type="midimodulationnode" id="velocity" name="renamed"><velomap mode="1"/></midimodulationnode>
+      </classicmidimodulationsources></c>)");
+    MidiRemoteHub hub;
+    hub.readXml (*stored, 0, nullptr);
+
+    auto* cc1 = hub.getSources().findControllerSource (1);
+    ASSERT_NE (cc1, nullptr);
+    EXPECT_EQ (cc1->getEncoderMode(), 1);
+    EXPECT_NE (cc1->getOwnMap().getMode(), VeloMap::Mode::draw) << "the plain node did not read into the controller";
+    EXPECT_EQ (hub.getNumSources(), 6);
+
+    auto* velocity = hub.getSources().getVelocitySource();
+    EXPECT_EQ (velocity->getName(), "velocity");
+    EXPECT_EQ (hub.findById ("velocity"), velocity);
+    EXPECT_EQ (velocity->getOwnMap().getMode(), VeloMap::Mode::draw);
+}
+
 TEST (MidiHub, HostileControllerNumbersAreRefused)
 {
     const char* const cases[] = { "-1", "128", "200", "2147483648", "7.5", "abc", "nan", "" };

@@ -303,25 +303,48 @@ TEST (MidiLearn, ThreeNotesSetTheKeyRange)
     EXPECT_NEAR (range.getPitchRatio (64), 2.0, 1e-12);
 }
 
-TEST (MidiLearn, ControllersMayArriveFromAnotherThread)
+TEST (MidiLearn, ControllersSentFromAnotherThreadReachTheDialogOnTheMessageThread)
 {
     MidiRemoteHub hub;
     MidiLearner learner (&hub);
+    learner.getAutoAccept().setValue (1.0f);
+    int clicks = 0;
+    bool offThread = false;
+
+    struct Clicks : juce::Button::Listener
+    {
+        std::function<void()> f;
+        void buttonClicked (juce::Button*) override { f(); }
+    } counter;
+    counter.f = [&] {
+        ++clicks;
+        offThread = offThread || ! juce::MessageManager::existsAndIsCurrentThread();
+    };
+    learner.getOkButton().addListener (&counter);
 
     std::thread sender ([&] {
         for (int k = 0; k < 2000; ++k)
-            learner.handleMessage (cc (k % 120));
+            hub.deliverToListeners (cc (k % 120));
     });
 
-    while (learner.getStep() < 2000)
-    {
-        learner.handleUpdateNowIfNeeded();
-        (void) learner.getLastMessage();
-    }
-
     sender.join();
+    EXPECT_EQ (learner.getStep(), 0) << "nothing reaches the dialog off the message thread";
+    ASSERT_TRUE (pumpUntil ([&] { return learner.getStep() >= 2000 && clicks >= 2000; }));
     learner.handleUpdateNowIfNeeded();
     EXPECT_EQ (learner.getLastMessage().getControllerNumber(), 1999 % 120);
+    EXPECT_FALSE (offThread);
+    learner.getOkButton().removeListener (&counter);
+
+    // what is still on its way when the sender goes is dropped
+    {
+        auto gone = std::make_unique<MidiRemoteHub>();
+        MidiLearner late (gone.get());
+        std::thread t ([&] { gone->deliverToListeners (cc (3)); });
+        t.join();
+        gone.reset();
+        pumpMessages (50);
+        EXPECT_EQ (late.getStep(), 0);
+    }
 }
 
 TEST (MidiLearn, ALearnedControllerComesBackWithTheProductsState)

@@ -4,6 +4,7 @@
 #include "timeline/AutomationLoopGUI.h"
 #include "ui/TarvilLook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -83,6 +84,34 @@ TEST (AutomationLoopEditor, OneDotAndOneSegmentPerNodePlacedOnTheLoop)
     EXPECT_EQ (scene.editor->getSegmentEditor (2)->getBounds(), juce::Rectangle<int> (433, 0, 99, 200));
     // halfway along a flex curve of 0.5: the chord's middle, y = 0.5 x 120 + 40
     EXPECT_EQ (scene.editor->getSegmentEditor (0)->getHandle(), juce::Rectangle<int> (108, 92, 16, 16));
+}
+
+TEST (AutomationLoopEditor, ANodeMadeAtTheAddressOfADeletedOneGetsLiveEditors)
+{
+    NodeScene scene;
+    scene.editor->setSize (500, 200);
+    ASSERT_EQ (scene.editor->getNumNodeEditors(), 3);
+
+    // what a state read can do when the allocator hands the freed block straight back, forced
+    auto* b = scene.b;
+    ASSERT_TRUE (b->moveToList (nullptr, -1, nullptr));
+    b->~AutomationNode();
+    auto* again = new (b) AutomationNode (&scene.loop);
+    again->setPosition (0.5, false);
+    again->setValue (0.6f);
+    ASSERT_TRUE (again->moveToList (&scene.loop, 1, nullptr));
+    pumpMessages (50);
+
+    ASSERT_EQ (nodesOf (scene.loop), (std::vector<AutomationNode*> { scene.a, again, scene.c }));
+    ASSERT_EQ (scene.editor->getNumNodeEditors(), 3);
+    ASSERT_EQ (scene.editor->getNumSegmentEditors(), 3);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (scene.editor->getNodeEditor (i)->getNode(), scene.loop.getNode (i));
+        EXPECT_EQ (scene.editor->getSegmentEditor (i)->getNode(), scene.loop.getNode (i));
+    }
 }
 
 TEST (AutomationLoopEditor, ADoubleClickOnTheEmptyEditorAddsANodeAsOneUndoStep)
@@ -411,6 +440,34 @@ TEST (LoopSegmentEditor, LinearAndHalfwayFlexCurvesAreStraightLines)
     const auto points = pointsOf (segment->getCurvePath());
     const auto middle = points[points.size() / 2];
     EXPECT_GT (std::abs (middle.y - (40.0f + (middle.x - 16.0f) / 200.0f * 120.0f)), 5.0f);
+}
+
+TEST (LoopSegmentEditor, APaintedPartOfAWideSegmentIsBuiltOverItsColumnsOnly)
+{
+    NodeScene scene;
+    scene.a->setMode (NodeShape::exponential);
+    scene.editor->setSize (100000, 200);
+    auto* segment = scene.editor->getSegmentEditor (0);
+    const auto full = pointsOf (segment->getCurvePath());
+    ASSERT_GT (full.size(), 40000u);
+
+    for (const auto xs : { juce::Range<int> (-50, 30), juce::Range<int> (20000, 20100), juce::Range<int> (39990, 60000) })
+    {
+        SCOPED_TRACE (xs.getStart());
+        const auto part = pointsOf (segment->getCurvePath (xs));
+        ASSERT_FALSE (part.empty());
+        EXPECT_LE (part.size(), (size_t) juce::jmin (xs.getLength(), segment->getWidth()) + 4);
+        EXPECT_LE (part.front().x, (float) juce::jmax (16, xs.getStart()));
+        EXPECT_GE (part.back().x, (float) juce::jmin (xs.getEnd(), segment->getWidth() - 16) - 1.0f);
+
+        // the same points as the whole curve
+        for (const auto& p : part)
+        {
+            const auto same = std::find_if (full.begin(), full.end(), [&] (auto q) { return q.x == p.x; });
+            ASSERT_NE (same, full.end());
+            EXPECT_FLOAT_EQ (same->y, p.y);
+        }
+    }
 }
 
 TEST (LoopSegmentEditor, TheLastSegmentIsFlatAndReachesPastTheRightEdge)

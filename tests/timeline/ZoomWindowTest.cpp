@@ -1,6 +1,7 @@
 #include "ZoomTestSupport.h"
 
 #include "services/ModifierSeam.h"
+#include "ui/DragCursor.h"
 
 #include <cmath>
 
@@ -132,11 +133,38 @@ TEST (ZoomWindow, SpaceAndTheLeftButtonShowTheHandButDoNotPan)
 
     const ModifierSeam::ScopedKeysDown space (juce::Array<int> { juce::KeyPress::spaceKey });
     w.drag (w.inZoomer (200.0f, 100.0f), w.inZoomer (120.0f, 100.0f), juce::ModifierKeys::leftButtonModifier, {}, 8, false);
-    EXPECT_EQ (w.sheet.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+    EXPECT_EQ (w.sheet.getMouseCursor(), draggingHandCursor());
     EXPECT_EQ (w.sheet.getBounds(), before);
 
     w.up (w.inZoomer (120.0f, 100.0f));
     EXPECT_EQ (w.sheet.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}
+
+TEST (ZoomWindow, TheContentsOwnCursorSurvivesClicksAndComesBackAfterAPan)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    ZoomWindow w;
+    w.wheel (w.inZoomer (200.0f, 50.0f), 1.0f);
+    const juce::MouseCursor own (juce::MouseCursor::CrosshairCursor);
+    w.sheet.setMouseCursor (own);
+
+    w.drag (w.inZoomer (200.0f, 100.0f), w.inZoomer (190.0f, 100.0f), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (w.sheet.getMouseCursor(), own) << "a click that does not pan leaves it";
+
+    w.drag (w.inZoomer (200.0f, 100.0f), w.inZoomer (150.0f, 100.0f), juce::ModifierKeys::middleButtonModifier, {}, 8, false);
+    EXPECT_EQ (w.sheet.getMouseCursor(), draggingHandCursor());
+    w.up (w.inZoomer (150.0f, 100.0f));
+    EXPECT_EQ (w.sheet.getMouseCursor(), own);
+}
+
+TEST (ZoomWindow, TheNavigatorRectangleShowsTheSafeHand)
+{
+    PALLVENOR_NEEDS_DISPLAY();
+    ZoomWindow w;
+    auto& r = w.rect();
+    r.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                   0.0f, &r, &r, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false));
+    EXPECT_EQ (r.getMouseCursor(), draggingHandCursor());
 }
 
 TEST (ZoomWindow, CtrlAndTheMiddleButtonDrawARubberBandThatGoesOnReleaseWithoutZooming)
