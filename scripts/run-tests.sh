@@ -37,5 +37,6 @@ ctest --test-dir "$build/release" --output-on-failure -j "$jobs" -L frame
 echo "== benchmarks start and finish (optimised build; their figures are not judged here)"
 for b in "$build"/release/bench/bench_*; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.001 > /dev/null
+  # a server of its own: without one JUCE falls back to display :0, which may be another's
+  bash "$(dirname "$0")/with-display.sh" "$b" --benchmark_min_time=0.001 > /dev/null
 done

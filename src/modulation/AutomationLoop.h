@@ -41,7 +41,7 @@ public:
     NodeShape getMode() const noexcept { return mode; }
     void setMode (NodeShape newMode);
 
-    void setFixed() noexcept { fixed = true; }
+    void setFixed (bool shouldBeFixed = true) noexcept { fixed = shouldBeFixed; }
     bool isFixed() const noexcept { return fixed; }
 
     /** The stored range of the position (a value map pins its end nodes with it). */

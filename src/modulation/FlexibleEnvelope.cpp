@@ -597,6 +597,25 @@ FlexibleEnvelope::~FlexibleEnvelope()
     loop.reset();
 }
 
+void FlexibleEnvelope::pinFirstSegment()
+{
+    // whatever a stored envelope says, only its first node is pinned, and at the start: a loose
+    // start could be dragged or deleted away and the attack would begin in the middle of the loop
+    for (int i = 0; i < loop->getNumNodes(); ++i)
+    {
+        if (auto* node = loop->getNode (i))
+        {
+            if (i == 0)
+            {
+                node->setPositionRange (0.0, 0.0);
+                node->setPosition (0.0, true);
+            }
+
+            node->setFixed (i == 0);
+        }
+    }
+}
+
 void FlexibleEnvelope::addFirstSegment()
 {
     // the first node: at the start, pinned there, at level 0
@@ -726,6 +745,15 @@ void FlexibleEnvelope::connectionRemoved (ModulationConnection*)
 
 void FlexibleEnvelope::loopChanged()
 {
+    updateSegments();
+
+    // segments added, removed or moved: the editors showing them follow. Sent outside the lock
+    // the voices try, so a block never finds it taken for the post.
+    sendChangeMessage();
+}
+
+void FlexibleEnvelope::updateSegments()
+{
     const juce::ScopedLock sl (lock);
     const int n = loop->getNumNodes();
 
@@ -750,9 +778,6 @@ void FlexibleEnvelope::loopChanged()
     }
 
     renderer->takeSnapshot();
-
-    // segments added, removed or moved: the editors showing them follow
-    sendChangeMessage();
 }
 
 void FlexibleEnvelope::nodeDragged (AutomationNode* node)
@@ -878,6 +903,8 @@ void FlexibleEnvelope::readXmlContent (const juce::XmlElement& element, int mode
     // a stored envelope without readable segments would have no start left to play or edit
     if (loop->getNumNodes() == 0)
         addFirstSegment();
+    else
+        pinFirstSegment();
 
     loopChanged();
 

@@ -262,6 +262,8 @@ private:
     class SegmentLoop;
 
     void addFirstSegment();
+    void pinFirstSegment();
+    void updateSegments();
 
     PresetList<Preset> presets { "FlexibleEnvelope", "envelopes" };
     std::unique_ptr<SegmentLoop> loop;

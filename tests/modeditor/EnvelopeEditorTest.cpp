@@ -343,7 +343,8 @@ TEST_F (EnvelopeEditorTest, AnEnvelopeDeletedBehindItsEditorLeavesItInert)
     auto* row = editor->getSegmentList()->getRow (1);
     ASSERT_NE (row, nullptr);
     target.removeAllConnections (nullptr);
-    ASSERT_TRUE (envelope->moveToList (nullptr, -1, nullptr) || true);
+    envelope->moveToList (nullptr, -1, nullptr);
+    ASSERT_EQ (envelope->getOwnerList(), nullptr);
     delete envelope;
     envelope = nullptr;
     pump();

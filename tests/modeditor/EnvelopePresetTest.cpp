@@ -201,6 +201,15 @@ TEST_F (EnvelopePresets, HostileFilesAreRefusedOrReadToABoundedEnvelope)
         { "binary", juce::String::repeatedString ("\x01\x7f", 500), true },
         { "5000 segments",
           "<flexibleenvelope typename=\"FlexibleEnvelope\">" + segments (5000, "0.5") + "</flexibleenvelope>", false },
+        { "a loose start late in the loop",
+          "<flexibleenvelope typename=\"FlexibleEnvelope\">"
+          "<flexibleenvelopesegment pos=\"0.3\" value=\"0.5\"/><flexibleenvelopesegment pos=\"0.6\" value=\"0.2\"/></flexibleenvelope>",
+          false },
+        { "a pinned middle",
+          "<flexibleenvelope typename=\"FlexibleEnvelope\"><flexibleenvelopesegment pos=\"0\" value=\"0.5\"/>"
+          "<flexibleenvelopesegment pos=\"0.5\" value=\"0.2\" fixed=\"1\"/><flexibleenvelopesegment pos=\"0.7\" value=\"0.1\"/>"
+          "</flexibleenvelope>",
+          false },
         { "non-finite values",
           "<flexibleenvelope typename=\"FlexibleEnvelope\" sustianstart=\"99999999999\" release=\"-1\" length=\"nan\">"
               + segments (3, "nan") + segments (2, "inf") + "</flexibleenvelope>", false },
@@ -232,6 +241,12 @@ TEST_F (EnvelopePresets, HostileFilesAreRefusedOrReadToABoundedEnvelope)
             EXPECT_TRUE (std::isfinite (n.position) && std::isfinite (n.value) && std::isfinite (n.time) && std::isfinite (n.vol));
             EXPECT_TRUE (n.value >= 0.0 && n.value <= 1.0);
         }
+
+        // the start stays pinned at the start, and nothing else is pinned
+        EXPECT_EQ (envelope->getSegment (0)->getPosition(), 0.0);
+
+        for (int i = 0; i < envelope->getNumSegments(); ++i)
+            EXPECT_EQ (envelope->getSegment (i)->isFixed(), i == 0) << "segment " << i;
 
         if (applied)
         {
