@@ -1,6 +1,7 @@
 #include "chaineditor/MultiFXEditor.h"
 
 #include "chain/MultiFXChainElement.h"
+#include "chaineditor/ParameterSliders.h"
 #include "ui/TarvilLook.h"
 #include "ui/ToolbarSlider.h"
 
@@ -20,41 +21,12 @@ MultiFXEditor::~MultiFXEditor()
 
 void MultiFXEditor::changeListenerCallback (juce::ChangeBroadcaster*) { rebuild(); }
 
-bool MultiFXEditor::showsParameters (const juce::Array<Parameter*>& parameters) const
-{
-    if (parameters.size() != sliders.size())
-        return false;
-
-    for (int i = 0; i < sliders.size(); ++i)
-        if (sliders.getUnchecked (i)->getParameter() != parameters.getUnchecked (i))
-            return false;
-
-    return true;
-}
-
 void MultiFXEditor::rebuild()
 {
     auto* e = element.get();
     const auto parameters = e != nullptr ? e->getParameters() : juce::Array<Parameter*>();
 
-    // the element passes on every value change of its parameters: a slider being dragged
-    // has to outlive them, so only a change of the parameters themselves makes new ones
-    if (! showsParameters (parameters))
-    {
-        sliders.clear();
-
-        // made last first, as the other editors of the element make theirs
-        juce::Array<ToolbarSlider*> made;
-        for (int i = parameters.size(); --i >= 0;)
-        {
-            auto* slider = new ToolbarSlider (parameters.getUnchecked (i));
-            addAndMakeVisible (slider);
-            made.insert (0, slider);
-        }
-
-        for (auto* slider : made)
-            sliders.add (slider);
-    }
+    updateParameterSliders (*this, sliders, parameters);
 
     resized();
 }

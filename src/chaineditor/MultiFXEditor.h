@@ -28,7 +28,6 @@ public:
 
 private:
     void rebuild();
-    bool showsParameters (const juce::Array<Parameter*>& parameters) const;
 
     juce::OwnedArray<ToolbarSlider> sliders; // in parameter order
     juce::WeakReference<MultiFXChainElement> element;

@@ -1,4 +1,5 @@
 #include "ui/AudioDragAndDropContainer.h"
+#include "ui/DragCursor.h"
 
 #include "object/TaggedItems.h"
 #include "object/VEXOHistory.h"
@@ -41,17 +42,6 @@ void paintDragImage (DrovankTreeItemDragAndDropComponent& state, juce::Graphics&
         path.applyTransform (path.getTransformToScaleToFit ((float) i * h, 0.0f, h, h, true));
         g.fillPath (path);
     }
-}
-
-/** JUCE draws its dragging hand on X11 from a GIF whose decoder reads before its buffer; the
-    system's own hand cursor shows the same thing without that read. */
-juce::MouseCursor draggingCursor()
-{
-   #if JUCE_LINUX
-    return juce::MouseCursor::PointingHandCursor;
-   #else
-    return juce::MouseCursor::DraggingHandCursor;
-   #endif
 }
 
 bool sameName (const TaggedItemBase& tag, const juce::String& name)
@@ -243,7 +233,7 @@ void AudioDragAndDropContainer::notifyTargets (bool started)
 void AudioDragAndDropContainer::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&)
 {
     if (auto* c = asComponent())
-        c->setMouseCursor (draggingCursor());
+        c->setMouseCursor (draggingHandCursor());
 
     notifyTargets (true);
 }

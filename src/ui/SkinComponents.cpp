@@ -1,4 +1,5 @@
 #include "ui/SkinComponents.h"
+#include "ui/DragCursor.h"
 
 #include "ui/Skin.h"
 #include "ui/SkinComp.h"
@@ -38,12 +39,7 @@ SkinKnob::SkinKnob (SkinComp& e) : element (&e)
     setSliderSnapsToMousePosition (false);
     setRange (0.0, 1.0, 0.0);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-   #if JUCE_LINUX
-    // the framework builds its X11 dragging hand from a GIF whose decoding reads outside a buffer
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-   #else
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-   #endif
+    setMouseCursor (draggingHandCursor());
     setOpaque (false);
     addListener (this);
     e.addChangeListener (this);
