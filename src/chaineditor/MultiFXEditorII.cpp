@@ -10,20 +10,9 @@
 
 namespace pallvenor
 {
-namespace
-{
-juce::Colour backgroundColour()
-{
-    if (auto* look = TarvilLook::getInstance())
-        return look->darkColour;
-
-    return juce::Colour (0xff525150).withMultipliedBrightness (0.5f);
-}
-} // namespace
-
 MultiFXEditorII::BackDrop::BackDrop() { setInterceptsMouseClicks (true, false); }
 
-void MultiFXEditorII::BackDrop::paint (juce::Graphics& g) { g.fillAll (backgroundColour()); }
+void MultiFXEditorII::BackDrop::paint (juce::Graphics& g) { g.fillAll (TarvilLook::getDarkColour()); }
 
 //==============================================================================
 MultiFXEditorII::MultiFXEditorII (MultiFXChainElement& e, juce::Component* ownEditor) : element (&e)

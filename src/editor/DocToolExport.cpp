@@ -7,14 +7,6 @@ namespace pallvenor
 {
 namespace
 {
-juce::Colour darkBaseColour()
-{
-    if (auto* look = TarvilLook::getInstance())
-        return look->darkColour;
-
-    return juce::Colour (0xff525150).withMultipliedBrightness (0.5f);
-}
-
 juce::Colour textColour()
 {
     if (auto* look = TarvilLook::getInstance())
@@ -72,7 +64,7 @@ void DocToolExport::openWindow (juce::Component& origin)
     if (window != nullptr || ! hasDisplay())
         return;
 
-    window = std::make_unique<juce::DialogWindow> ("DocTool", darkBaseColour(), true, true);
+    window = std::make_unique<juce::DialogWindow> ("DocTool", TarvilLook::getDarkColour(), true, true);
     window->setTitleBarButtonsRequired (juce::DocumentWindow::closeButton, false);
     window->setContentOwned (new DocToolWindow (docs, *this, origin.getTopLevelComponent()), true);
     window->setResizable (true, true);
@@ -114,7 +106,7 @@ bool DocToolExport::recordComponent (juce::Component& component)
 
     {
         juce::Graphics g (image);
-        g.fillAll (darkBaseColour());
+        g.fillAll (TarvilLook::getDarkColour());
         component.paintEntireComponent (g, true);
     }
 

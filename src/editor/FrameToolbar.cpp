@@ -89,8 +89,7 @@ int FrameToolbar::getPreferredHeight (int width)
 
 void FrameToolbar::paint (juce::Graphics& g)
 {
-    auto* look = TarvilLook::getInstance();
-    g.fillAll (look != nullptr ? look->baseColour : juce::Colour (0xff525150));
+    g.fillAll (TarvilLook::getBaseColour());
 }
 
 void FrameToolbar::resized()

@@ -262,9 +262,8 @@ void PresetListGUI::resized()
 
 void PresetListGUI::paint (juce::Graphics& g)
 {
-    auto* look = TarvilLook::getInstance();
     TarvilLook::fillRoundedBox (g, 0.0f, 0.0f, (float) getWidth(), (float) getHeight(),
-                                look != nullptr ? look->baseColour : juce::Colour (0xff525150), 5.0f);
+                                TarvilLook::getBaseColour(), 5.0f);
 }
 
 void PresetListGUI::paintOverChildren (juce::Graphics& g)

@@ -26,14 +26,6 @@ namespace pallvenor
 {
 namespace
 {
-juce::Colour backgroundColour()
-{
-    if (auto* look = TarvilLook::getInstance())
-        return look->darkColour;
-
-    return juce::Colour (0xff525150).withMultipliedBrightness (0.5f);
-}
-
 std::function<void()>& quitHandler()
 {
     static std::function<void()> handler;
@@ -580,13 +572,13 @@ bool VEXOFrameGUI::isPowerOff() const
 
 void VEXOFrameGUI::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour());
+    g.fillAll (TarvilLook::getDarkColour());
 }
 
 void VEXOFrameGUI::paintOverChildren (juce::Graphics& g)
 {
     if (isPowerOff())
-        g.fillAll (backgroundColour().withAlpha (0.75f));
+        g.fillAll (TarvilLook::getDarkColour().withAlpha (0.75f));
 }
 
 void VEXOFrameGUI::parentHierarchyChanged()

@@ -57,8 +57,7 @@ void ImageComp::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void ImageComp::paint (juce::Graphics& g)
 {
-    auto* look = TarvilLook::getInstance();
-    g.fillAll (look != nullptr ? look->darkColour : juce::Colour (0xff525150).withMultipliedBrightness (0.5f));
+    g.fillAll (TarvilLook::getDarkColour());
 
     if (image.isValid())
         g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());

@@ -71,8 +71,7 @@ int GritComp::lineColumnOf (double hz) const
 
 void GritComp::paint (juce::Graphics& g)
 {
-    auto* look = TarvilLook::getInstance();
-    const auto base = look != nullptr ? look->baseColour : juce::Colour (0xff525150);
+    const auto base = TarvilLook::getBaseColour();
 
     if (isOpaque())
         g.fillAll (base.withMultipliedBrightness (2.0f));

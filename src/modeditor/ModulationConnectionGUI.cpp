@@ -136,7 +136,7 @@ void ModulationConnectionGUI::mouseExit (const juce::MouseEvent&)
 
 void ModulationConnectionGUI::paint (juce::Graphics& g)
 {
-    const auto colour = findLook() != nullptr ? findLook()->baseColour : juce::Colour (0xff525150);
+    const auto colour = TarvilLook::getBaseColour();
     TarvilLook::fillRoundedBox (g, 0.0f, 0.0f, (float) getWidth(), (float) getHeight(), colour, 5.0f);
 }
 

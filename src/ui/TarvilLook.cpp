@@ -18,6 +18,22 @@ int TarvilLook::getLineHeight()
     return 24;
 }
 
+juce::Colour TarvilLook::getBaseColour()
+{
+    if (auto* look = getInstance())
+        return look->baseColour;
+
+    return juce::Colour (0xff525150);
+}
+
+juce::Colour TarvilLook::getDarkColour()
+{
+    if (auto* look = getInstance())
+        return look->darkColour;
+
+    return getBaseColour().withMultipliedBrightness (0.5f);
+}
+
 TarvilLook::TarvilLook()
 {
     // nothing here may ask for the instance: it does not exist until this returns

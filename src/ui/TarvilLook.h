@@ -40,6 +40,9 @@ public:
     int getIconSize() const { return rowHeight; }
     /** The height of one row of controls; the default while no look exists (at shutdown). */
     static int getLineHeight();
+    /** The base and dark colours; their defaults while no look exists (at shutdown). */
+    static juce::Colour getBaseColour();
+    static juce::Colour getDarkColour();
 
     /** The bevelled frame of a rectangle: raised for a positive depth, sunken otherwise; a negative
         corner means 5. */
