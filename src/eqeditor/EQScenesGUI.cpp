@@ -204,7 +204,8 @@ EQScenesGUI::EQScenesGUI (EQScenes& e) : SimpleStrecher (true), element (&e)
     {
         auto* pane = new ModulationPane (product->getModulationSources());
         modulation = pane;
-        addRow (pane, 4 * a, 4 * a, 4 * a, false);
+        // tall enough for a source's editor beside the rows; the user may shrink or grow it
+        addRow (pane, 4 * a, 12 * a, 9 * a, false);
         pane->setRequested (false); // shown by the row's placing, not by the user
     }
 

@@ -251,6 +251,7 @@ TEST_F (ModulationAccess, TheLFOsIconOpensItsEditorBesideTheRowsWhichShapesTheLF
     EXPECT_GE (view.getX(), pane().getConnectionsList().getParentComponent()->getRight() - 1)
         << "right of the connection rows";
     EXPECT_TRUE (pane().getLocalBounds().contains (view.getBounds()));
+    EXPECT_GE (lfoEditor->getHeight(), 200) << "the row leaves the editor its own height";
 
     // clicking again keeps the same editor
     click (row->getIconButton());
