@@ -2,7 +2,7 @@
 // dragged onto a band's gain control connects them, the connection's row shows its depth, and the
 // depth set there is what the processor's output moves by.
 #include "../scene/SceneTestSupport.h"
-#include "../ui/PaintChecks.h"
+#include "EditorWindowOnDesktop.h"
 #include "eq/EQPluginSupport.h"
 
 #include "editor/VEXOFrameGUI.h"
@@ -41,7 +41,7 @@ struct HostPlayHead : juce::AudioPlayHead
     double ppq = 0.0;
 };
 
-class DragToConnect : public ::testing::Test
+class DragToConnect : public ::testing::Test, protected EditorWindowOnDesktop
 {
 protected:
     void SetUp() override
@@ -66,30 +66,13 @@ protected:
         if (! hasDisplay())
             return;
 
-        const auto screenArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        juce::Desktop::setMousePosition ({ screenArea.getRight() - 1, screenArea.getY() });
-        editor.reset (plugin.frame->createEditorIfNeeded());
-        window = dynamic_cast<VEXOFrameGUI*> (editor.get());
-        ASSERT_NE (window, nullptr);
-        screen = dynamic_cast<EQScenesGUI*> (window->getProductEditor());
-        ASSERT_NE (screen, nullptr);
-        window->setTopLeftPosition ({ 10, 10 });
-        window->addToDesktop (0);
-        window->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
-        mouse = std::make_unique<PeerMouse> (*window);
-        pumpMessages (50);
+        open (*plugin.frame);
     }
 
     void TearDown() override
     {
         MenuSeam::setHandler ({});
-        mouse.reset();
-        if (editor != nullptr)
-        {
-            plugin.frame->editorBeingDeleted (editor.get());
-            editor.reset();
-        }
+        close();
         band->getGainParameter().removeAllConnections (nullptr);
         plugin.frame->setPlayHead (nullptr);
         plugin.frame->releaseResources();
@@ -163,10 +146,6 @@ protected:
     EQSceneBand* band = nullptr;
     LFO* lfo = nullptr;
     double baseDb = 0.0;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    VEXOFrameGUI* window = nullptr;
-    EQScenesGUI* screen = nullptr;
-    std::unique_ptr<PeerMouse> mouse;
 };
 } // namespace
 

@@ -4,7 +4,7 @@
 // opened again.
 #include "../scene/SceneTestSupport.h"
 #include "LFORendering.h"
-#include "../ui/PaintChecks.h"
+#include "EditorWindowOnDesktop.h"
 #include "eq/EQPluginSupport.h"
 
 #include "editor/VEXOFrameGUI.h"
@@ -31,7 +31,7 @@ using namespace pallvenor::test;
 
 namespace
 {
-class ModulationAccess : public ::testing::Test
+class ModulationAccess : public ::testing::Test, protected EditorWindowOnDesktop
 {
 protected:
     void SetUp() override
@@ -56,33 +56,15 @@ protected:
 
     void open()
     {
-        const auto screenArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        juce::Desktop::setMousePosition ({ screenArea.getRight() - 1, screenArea.getY() });
-        editor.reset (plugin.frame->createEditorIfNeeded());
-        window = dynamic_cast<VEXOFrameGUI*> (editor.get());
+        EditorWindowOnDesktop::open (*plugin.frame);
         ASSERT_NE (window, nullptr);
-        screen = dynamic_cast<EQScenesGUI*> (window->getProductEditor());
-        ASSERT_NE (screen, nullptr);
         toolbar = dynamic_cast<EQToolbar*> (window->getToolbar());
         ASSERT_NE (toolbar, nullptr);
-        window->setTopLeftPosition ({ 10, 10 });
-        window->addToDesktop (0);
-        window->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
-        mouse = std::make_unique<PeerMouse> (*window);
-        pumpMessages (50);
     }
 
     void close()
     {
-        mouse.reset();
-        if (editor != nullptr)
-        {
-            plugin.frame->editorBeingDeleted (editor.get());
-            editor.reset();
-        }
-        window = nullptr;
-        screen = nullptr;
+        EditorWindowOnDesktop::close();
         toolbar = nullptr;
     }
 
@@ -139,11 +121,7 @@ protected:
     }
 
     EQPlugin plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    VEXOFrameGUI* window = nullptr;
-    EQScenesGUI* screen = nullptr;
     EQToolbar* toolbar = nullptr;
-    std::unique_ptr<PeerMouse> mouse;
 };
 } // namespace
 
