@@ -135,6 +135,15 @@ struct ChainWindow : EditorHost, AudioDragAndDropContainer, ContextEditorManager
     juce::Rectangle<int> contextArea { 0, 200, 600, 300 };
 };
 
+/** The names of the chain's elements, in order. */
+inline juce::StringArray chainNames (MultiFXChain& chain)
+{
+    juce::StringArray names;
+    for (int i = 0; i < chain.getNumItems(); ++i)
+        names.add (chain.getItem (i)->getName());
+    return names;
+}
+
 inline juce::StringArray namesOf (const juce::Array<Parameter*>& parameters)
 {
     juce::StringArray names;

@@ -19,14 +19,6 @@ using namespace pallvenor::test;
 
 namespace
 {
-juce::StringArray chainNames (MultiFXChain& chain)
-{
-    juce::StringArray names;
-    for (int i = 0; i < chain.getNumItems(); ++i)
-        names.add (chain.getItem (i)->getName());
-    return names;
-}
-
 void nameAll (MultiFXChain& chain)
 {
     for (int i = 0; i < chain.getNumItems(); ++i)

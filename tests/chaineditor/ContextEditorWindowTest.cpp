@@ -16,14 +16,6 @@ using namespace pallvenor::test;
 
 namespace
 {
-juce::StringArray chainNames (MultiFXChain& chain)
-{
-    juce::StringArray names;
-    for (int i = 0; i < chain.getNumItems(); ++i)
-        names.add (chain.getItem (i)->getName());
-    return names;
-}
-
 /** A chain of elements e0, e1 ... shown as tiles stacked in the window's upper part. */
 struct ChainView
 {

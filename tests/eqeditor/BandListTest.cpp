@@ -308,7 +308,7 @@ namespace
 {
 /** The band list as the EQ screen shows it: the scene's bands as rows from left to right in a
     window that carries drags, with the editor's history and lock. */
-struct BandListWindow : juce::Component, AudioDragAndDropContainer, HistorySource, LockSource
+struct BandListWindow : EditorHost, AudioDragAndDropContainer
 {
     explicit BandListWindow (EQScene& scene)
     {
@@ -319,8 +319,6 @@ struct BandListWindow : juce::Component, AudioDragAndDropContainer, HistorySourc
         setSize (juce::jmax (240, list->getWidth()), 144);
     }
     ~BandListWindow() override { list.reset(); }
-    VEXOHistory* getHistory() override { return &history; }
-    juce::CriticalSection& getLock() override { return lock; }
 
     EQBandListGUI& row (int index)
     {
@@ -329,8 +327,6 @@ struct BandListWindow : juce::Component, AudioDragAndDropContainer, HistorySourc
         return *r;
     }
 
-    juce::CriticalSection lock;
-    VEXOHistory history { &lock };
     std::unique_ptr<ListComp> list;
 };
 } // namespace

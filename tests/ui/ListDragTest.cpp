@@ -1,4 +1,5 @@
 #include "DragTestSupport.h"
+#include "UiTestSupport.h"
 #include "object/AudioItemTestSupport.h"
 
 #include "object/HistorySource.h"
@@ -13,14 +14,9 @@ using namespace pallvenor::test;
 namespace
 {
 /** An editor window: the drag container, with the history and lock its controls find. */
-struct EditorWindow : juce::Component, AudioDragAndDropContainer, HistorySource, LockSource
+struct EditorWindow : EditorHost, AudioDragAndDropContainer
 {
     EditorWindow() { setSize (420, 300); }
-    VEXOHistory* getHistory() override { return &history; }
-    juce::CriticalSection& getLock() override { return lock; }
-
-    juce::CriticalSection lock;
-    VEXOHistory history { &lock };
 };
 
 /** A list shown as rows that hands drops to its model, as list editors do. */

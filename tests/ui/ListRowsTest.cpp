@@ -1,4 +1,5 @@
 #include "DragTestSupport.h"
+#include "UiTestSupport.h"
 #include "object/AudioItemTestSupport.h"
 
 #include "object/HistorySource.h"
@@ -14,14 +15,9 @@ using namespace pallvenor::test;
 namespace
 {
 /** The editor window: drag container, history and lock for the rows below it. */
-struct Window : juce::Component, AudioDragAndDropContainer, HistorySource, LockSource
+struct Window : EditorHost, AudioDragAndDropContainer
 {
     Window() { setSize (320, 260); }
-    VEXOHistory* getHistory() override { return &history; }
-    juce::CriticalSection& getLock() override { return lock; }
-
-    juce::CriticalSection lock;
-    VEXOHistory history { &lock };
 };
 
 /** A list of named items shown by a list component, on the desktop and driven through its peer. */
