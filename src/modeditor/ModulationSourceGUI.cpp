@@ -197,6 +197,17 @@ int ModulationSourceGUI::layOutHead()
     return 2 * h + nameWidth;
 }
 
+void ModulationSourceGUI::layOutHeadAndSliders (juce::Component& first, juce::Component& second, juce::Component& third)
+{
+    const int w = getWidth(), h = getHeight();
+    const int r = layOutHead();
+    const int e = juce::jmax (0, (w - h - r) / 3);
+
+    first.setBounds (r, 0, e, h);
+    second.setBounds (r + e, 0, e, h);
+    third.setBounds (r + 2 * e, 0, juce::jmax (0, w - h - (r + 2 * e)), h);
+}
+
 void ModulationSourceGUI::resized()
 {
     const int h = getHeight();
@@ -238,16 +249,7 @@ LFOInlineGUI::LFOInlineGUI (LFO& lfo)
 
 LFOInlineGUI::~LFOInlineGUI() = default;
 
-void LFOInlineGUI::resized()
-{
-    const int w = getWidth(), h = getHeight();
-    const int r = layOutHead();
-    const int e = juce::jmax (0, (w - h - r) / 3);
-
-    tempo->setBounds (r, 0, e, h);
-    freq->setBounds (r + e, 0, e, h);
-    phase->setBounds (r + 2 * e, 0, juce::jmax (0, w - h - (r + 2 * e)), h);
-}
+void LFOInlineGUI::resized() { layOutHeadAndSliders (*tempo, *freq, *phase); }
 
 //==============================================================================
 EnvelopeFollowerModulationSourceInlineUI::EnvelopeFollowerModulationSourceInlineUI (EnvelopeFollowerModulationSource& f)
@@ -263,16 +265,7 @@ EnvelopeFollowerModulationSourceInlineUI::EnvelopeFollowerModulationSourceInline
 
 EnvelopeFollowerModulationSourceInlineUI::~EnvelopeFollowerModulationSourceInlineUI() = default;
 
-void EnvelopeFollowerModulationSourceInlineUI::resized()
-{
-    const int w = getWidth(), h = getHeight();
-    const int r = layOutHead();
-    const int e = juce::jmax (0, (w - h - r) / 3);
-
-    attack->setBounds (r, 0, e, h);
-    release->setBounds (r + e, 0, e, h);
-    gain->setBounds (r + 2 * e, 0, juce::jmax (0, w - h - (r + 2 * e)), h);
-}
+void EnvelopeFollowerModulationSourceInlineUI::resized() { layOutHeadAndSliders (*attack, *release, *gain); }
 
 //==============================================================================
 FlexibleEnvelopeOverViewUI::FlexibleEnvelopeOverViewUI (FlexibleEnvelope& e)

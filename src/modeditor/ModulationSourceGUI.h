@@ -51,6 +51,8 @@ public:
 protected:
     /** Icon, power and the 60-pixel name column; answers the name's right edge. */
     int layOutHead();
+    /** The head, then three sliders sharing what is left before the delete button. */
+    void layOutHeadAndSliders (juce::Component& first, juce::Component& second, juce::Component& third);
 
 private:
     bool isFromOwnSlider (const juce::MouseEvent& e) const;
