@@ -56,6 +56,19 @@ public:
     static double blend (const BandSettings& settings, pair* io, const pair* filtered, const pair* envelope,
                          int n, double lastGain) noexcept;
 
+    /** A dynamic band on both channels, settled, whose side chain is its own input, in one
+        pass: its biquad, the detector band's biquad (when one is given; it too settled on both
+        channels) and the detector run side by side frame by frame, and every frame is blended
+        as it comes, with no buffer in between. The same, frame for frame, as filter, the
+        detector band's filter, LevelDetector::process and blend one after another. Answers the
+        last frame's dynamic gain, or lastGain for an empty block. */
+    static double processDynamic (BandKernel& band, const BandSettings& settings, BandKernel* detectorBand,
+                                  const BandSettings* detectorSettings, LevelDetector& detector, pair* io, int n,
+                                  double lastGain) noexcept;
+
+    /** The glide stands at the target: the band runs as a plain biquad. */
+    bool isSettled (const BandSettings& target) const noexcept { return ! isGliding (target); }
+
     double getGlidedW0() const noexcept { return glideW0; }
 
 private:

@@ -204,6 +204,8 @@ private:
     juce::CriticalSection& structureLock() const;
     void processHeld (SSE2Buffer& block) noexcept;
     void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
+    bool processDynamicInOnePass (SSE2Buffer& block) noexcept;
+    bool takeSettledBandPassSettings() noexcept;
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     SmoothedButterworth* slopeFor (const BandSettings& s) const noexcept;
     /** Answers how many leading frames came from a source other than own. */
