@@ -17,6 +17,7 @@
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,12 @@ void BM_Copy (benchmark::State& state)
     countFrames (state, blockSize);
 }
 
-/** The baseline of the element without bands: host floats through an empty chain element. */
+int pluginChannels (int blockSize);
+
+/** The baseline of the element without bands: host floats through an empty stereo chain element.
+    The host's buffers have as many channels as the plug-in's (the side-chain pair included) and
+    are refreshed the same way every block, so that the host's side of the copy is the same in
+    both; the element itself reads and writes only its stereo pair. */
 void BM_EmptyElement (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
@@ -117,13 +123,13 @@ void BM_EmptyElement (benchmark::State& state)
     element.getRealtimeOversampler().setRatioExponent (0);
     element.prepareToPlay (rate, blockSize);
 
-    juce::AudioBuffer<float> source (2, blockSize), block (2, blockSize);
+    const int channels = std::max (2, pluginChannels (blockSize));
+    juce::AudioBuffer<float> source (channels, blockSize), block (channels, blockSize);
     fillNoise (source);
 
     for (auto _ : state)
     {
-        for (int c = 0; c < 2; ++c)
-            std::memcpy (block.getWritePointer (c), source.getReadPointer (c), sizeof (float) * (size_t) blockSize);
+        block.makeCopyOf (source, true);
         element.processBlockLocked (block);
         benchmark::DoNotOptimize (block.getWritePointer (0));
         benchmark::ClobberMemory();
@@ -247,6 +253,12 @@ Plugin& pluginFor (int bands, Bands kind, int exponent, int blockSize, int filte
     }
 
     return *plugin;
+}
+
+/** The number of channels the host hands the plug-in without bands. */
+int pluginChannels (int blockSize)
+{
+    return pluginFor (0, Bands::settled, 0, blockSize).source.getNumChannels();
 }
 
 /** Arguments: bands, what they do, oversampling exponent, block size. */
