@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/BiquadCascade.h"
 #include "dsp/BiquadDesign.h"
 #include "dsp/LevelDetector.h"
 #include "dsp/SSE2Buffer.h"
@@ -58,16 +59,23 @@ public:
 
     /** A dynamic band on both channels, settled, whose side chain is its own input, in one
         pass: its biquad, the detector band's biquad (when one is given; it too settled on both
-        channels) and the detector run side by side frame by frame, and every frame is blended
-        as it comes, with no buffer in between. The same, frame for frame, as filter, the
-        detector band's filter, LevelDetector::process and blend one after another. Answers the
-        last frame's dynamic gain, or lastGain for an empty block. */
+        channels), the detector and the blend, stretch by stretch in the first-level cache with
+        no block-long buffer in between. The same, frame for frame, as filter, the detector
+        band's filter, LevelDetector::process and blend one after another. Answers the last
+        frame's dynamic gain, or lastGain for an empty block. */
     static double processDynamic (BandKernel& band, const BandSettings& settings, BandKernel* detectorBand,
                                   const BandSettings* detectorSettings, LevelDetector& detector, pair* io, int n,
                                   double lastGain) noexcept;
 
     /** The glide stands at the target: the band runs as a plain biquad. */
     bool isSettled (const BandSettings& target) const noexcept { return ! isGliding (target); }
+
+    /** Whether filter() would run this block as one plain biquad in place: a settled band
+        without a slope on the "all" channel (a dynamic band's blend is the caller's). */
+    bool runsAsBiquad (const BandSettings& settings, const SmoothedButterworth* slope) const noexcept;
+    /** Such a block's biquad, for a pass that runs it along with other bands' in place of
+        filter(); the glide is left where filter() would leave it after n frames. */
+    CascadeStage settledStage (const BandSettings& settings, int n) noexcept;
 
     double getGlidedW0() const noexcept { return glideW0; }
 
