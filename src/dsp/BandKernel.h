@@ -67,9 +67,6 @@ public:
                                   const BandSettings* detectorSettings, LevelDetector& detector, pair* io, int n,
                                   double lastGain) noexcept;
 
-    /** The glide stands at the target: the band runs as a plain biquad. */
-    bool isSettled (const BandSettings& target) const noexcept { return ! isGliding (target); }
-
     /** Whether filter() would run this block as one plain biquad in place: a settled band
         without a slope on the "all" channel (a dynamic band's blend is the caller's). */
     bool runsAsBiquad (const BandSettings& settings, const SmoothedButterworth* slope) const noexcept;

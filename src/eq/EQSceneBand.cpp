@@ -888,8 +888,7 @@ bool EQSceneBand::processDynamicInOnePass (SSE2Buffer& block) noexcept
     // Only the common case: both channels, a plain settled biquad, the band's own input as its
     // side chain, and a detector band (if any) that is nothing but a settled band-pass.
     const BandSettings& settings = blockSettings;
-    if (settings.channel != bandchannel::all || slopeFor (settings) != nullptr || ! biquadState.isSettled (settings)
-        || externalSideChain.load() || hasSideChainName.load())
+    if (! biquadState.runsAsBiquad (settings, slopeFor (settings)) || externalSideChain.load() || hasSideChainName.load())
         return false;
 
     if (detectorBand != nullptr && ! detectorBand->takeSettledBandPassSettings (block))
