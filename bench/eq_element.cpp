@@ -6,7 +6,8 @@
 //   - settled and gliding peak bands against a bare direct-form-I cascade of as many biquads over
 //     the same pairs, whole element and the bands' own share (element minus the empty element);
 //   - dynamic bands (band-pass detector) against as many static bands;
-//   - 4x oversampling against 1x;
+//   - 4x oversampling against 1x, for both filter types, with the filters' and the bands' shares
+//     apart (the bands run on four times the frames: that alone sets a floor);
 //   - linear-phase bands against minimum-phase bands, on the audio thread alone and for the whole
 //     process (the linear-phase filters' worker threads count there).
 
@@ -16,6 +17,7 @@
 #include "frame/PluginFrame.h"
 #include "frame/Product.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +110,12 @@ void BM_Copy (benchmark::State& state)
     countFrames (state, blockSize);
 }
 
-/** The baseline of the element without bands: host floats through an empty chain element. */
+int pluginChannels (int blockSize);
+
+/** The baseline of the element without bands: host floats through an empty stereo chain element.
+    The host's buffers have as many channels as the plug-in's (the side-chain pair included) and
+    are refreshed the same way every block, so that the host's side of the copy is the same in
+    both; the element itself reads and writes only its stereo pair. */
 void BM_EmptyElement (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
@@ -116,13 +123,13 @@ void BM_EmptyElement (benchmark::State& state)
     element.getRealtimeOversampler().setRatioExponent (0);
     element.prepareToPlay (rate, blockSize);
 
-    juce::AudioBuffer<float> source (2, blockSize), block (2, blockSize);
+    const int channels = std::max (2, pluginChannels (blockSize));
+    juce::AudioBuffer<float> source (channels, blockSize), block (channels, blockSize);
     fillNoise (source);
 
     for (auto _ : state)
     {
-        for (int c = 0; c < 2; ++c)
-            std::memcpy (block.getWritePointer (c), source.getReadPointer (c), sizeof (float) * (size_t) blockSize);
+        block.makeCopyOf (source, true);
         element.processBlockLocked (block);
         benchmark::DoNotOptimize (block.getWritePointer (0));
         benchmark::ClobberMemory();
@@ -139,7 +146,8 @@ struct Plugin
     std::vector<EQSceneBand*> bands;
     int blockSize = 0;
 
-    Plugin (int numBands, Bands kind, int oversamplingExponent, int frames) : blockSize (frames)
+    /** filterType < 0 leaves the oversampler's default filter type. */
+    Plugin (int numBands, Bands kind, int oversamplingExponent, int frames, int filterType = -1) : blockSize (frames)
     {
         auto* product = new ModulatableMultiFxProduct (*frame, new EQScenes::Factory());
         eq = dynamic_cast<EQScenes*> (&product->getRoot());
@@ -173,6 +181,8 @@ struct Plugin
             bands.push_back (b);
         }
 
+        if (filterType >= 0)
+            eq->getRealtimeOversampler().getTypeParameter().setValue (filterType);
         eq->getRealtimeOversampler().setRatioExponent (oversamplingExponent);
         frame->prepareToPlay (rate, blockSize);
 
@@ -224,7 +234,7 @@ struct Plugin
 
 /** One plug-in per case, made on first use and kept for the repeated runs of that case: preparing
     many linear-phase bands is slow, and it is not what is measured. */
-using PluginKey = std::tuple<int, int, int, int>;
+using PluginKey = std::tuple<int, int, int, int, int>;
 
 std::map<PluginKey, std::unique_ptr<Plugin>>& plugins()
 {
@@ -232,25 +242,31 @@ std::map<PluginKey, std::unique_ptr<Plugin>>& plugins()
     return made;
 }
 
-Plugin& pluginFor (int bands, Bands kind, int exponent, int blockSize)
+Plugin& pluginFor (int bands, Bands kind, int exponent, int blockSize, int filterType = -1)
 {
-    auto& plugin = plugins()[{ bands, (int) kind, exponent, blockSize }];
+    auto& plugin = plugins()[{ bands, (int) kind, exponent, blockSize, filterType }];
 
     if (plugin == nullptr)
     {
-        plugin = std::make_unique<Plugin> (bands, kind, exponent, blockSize);
+        plugin = std::make_unique<Plugin> (bands, kind, exponent, blockSize, filterType);
         plugin->preRoll();
     }
 
     return *plugin;
 }
 
+/** The number of channels the host hands the plug-in without bands. */
+int pluginChannels (int blockSize)
+{
+    return pluginFor (0, Bands::settled, 0, blockSize).source.getNumChannels();
+}
+
 /** Arguments: bands, what they do, oversampling exponent, block size. */
-void BM_Element (benchmark::State& state)
+void runElement (benchmark::State& state, int filterType)
 {
     const auto kind = (Bands) state.range (1);
     const int blockSize = (int) state.range (3);
-    auto& plugin = pluginFor ((int) state.range (0), kind, (int) state.range (2), blockSize);
+    auto& plugin = pluginFor ((int) state.range (0), kind, (int) state.range (2), blockSize, filterType);
 
     if (plugin.eq == nullptr)
     {
@@ -281,6 +297,11 @@ void BM_Element (benchmark::State& state)
     countFrames (state, blockSize);
 }
 
+void BM_Element (benchmark::State& state) { runElement (state, -1); }
+
+/** The element with the oversampler's other filter type: cascaded allpass half-bands. */
+void BM_ElementAllpass (benchmark::State& state) { runElement (state, oversampling::polyphase); }
+
 constexpr int blockSizes[] = { 64, 256 };
 
 void registerCases()
@@ -306,7 +327,13 @@ void registerCases()
     element->Args ({ 8, (int) Bands::glidingFrequency, 0, 256 })
         ->Args ({ 8, (int) Bands::dynamic, 0, 256 })
         ->Args ({ 8, (int) Bands::settled, 2, 256 })
+        ->Args ({ 0, (int) Bands::settled, 2, 256 })
         ->Args ({ 8, (int) Bands::linearPhase, 0, 256 })
+        ->MeasureProcessCPUTime();
+
+    benchmark::RegisterBenchmark ("BM_ElementAllpass", BM_ElementAllpass)
+        ->Args ({ 8, (int) Bands::settled, 2, 256 })
+        ->Args ({ 0, (int) Bands::settled, 2, 256 })
         ->MeasureProcessCPUTime();
 
     // the audio thread's own CPU time, for the share of linear phase
@@ -326,6 +353,12 @@ class ElementRatios : public bench::PerIterationReporter
                + "/" + std::to_string (block) + (process ? processTime : "");
     }
 
+    static std::string allpass (int bands, int exponent, int block)
+    {
+        return "BM_ElementAllpass/" + std::to_string (bands) + "/" + std::to_string ((int) Bands::settled) + "/"
+               + std::to_string (exponent) + "/" + std::to_string (block) + processTime;
+    }
+
     static std::string biquads (int bands, int block)
     {
         return "BM_BareBiquads/" + std::to_string (bands) + "/" + std::to_string (block) + processTime;
@@ -340,6 +373,27 @@ class ElementRatios : public bench::PerIterationReporter
         if (t <= 0 || base <= 0)
             return;
         std::printf ("%-46s %6d %10.2f %14.3f\n", what, block, (t - subtracted) / base, (t - subtracted) * 1.0e-9 / (block / rate) * 100.0);
+    }
+
+    /** 4x against 1x with the filters' and the bands' shares apart: the filters are what the
+        element without bands adds at 4x; the bands are what 8 bells add to the element. */
+    void oversamplingLines (const char* type, const std::string& bells4, const std::string& empty4) const
+    {
+        const double b4 = timeOf (bells4), e4 = timeOf (empty4);
+        const double b1 = timeOf (element (8, Bands::settled, 0, 256)), e1 = timeOf (element (0, Bands::settled, 0, 256));
+        if (b4 <= 0 || e4 <= 0 || b1 <= 0 || e1 <= 0)
+            return;
+
+        const auto print = [&] (const std::string& what, double t, double base)
+        {
+            std::printf ("%-46s %6d %10.2f %14.3f\n", what.c_str(), 256, t / base, t * 1.0e-9 / (256 / rate) * 100.0);
+        };
+        const std::string name = std::string ("8 bells at 4x ") + type;
+        print (name + " / at 1x", b4, b1);
+        print (name + ", filters only / 8 bells 1x", e4 - e1, b1);
+        print (name + ", bands only / at 1x", b4 - e4, b1 - e1);
+        print (name + " without filters / 1x", b4 - e4 + e1, b1);
+        print (std::string ("no bands at 4x ") + type + " / at 1x", e4, e1);
     }
 
 public:
@@ -372,6 +426,8 @@ public:
         line ("8 bells gliding in frequency / bare biquads", 256, element (8, Bands::glidingFrequency, 0, 256), biquads (8, 256));
         line ("8 dynamic bands / 8 static bands", 256, element (8, Bands::dynamic, 0, 256), element (8, Bands::settled, 0, 256));
         line ("8 bells at 4x / at 1x", 256, element (8, Bands::settled, 2, 256), element (8, Bands::settled, 0, 256));
+        oversamplingLines ("linear", element (8, Bands::settled, 2, 256), element (0, Bands::settled, 2, 256));
+        oversamplingLines ("allpass", allpass (8, 2, 256), allpass (0, 2, 256));
         line ("8 linear phase / minimum phase, audio thread", 256, element (8, Bands::linearPhase, 0, 256, false),
               element (8, Bands::settled, 0, 256, false));
         line ("8 linear phase / minimum phase, whole process", 256, element (8, Bands::linearPhase, 0, 256),

@@ -25,11 +25,20 @@ void fillPairs (SSE2Buffer& dst, const float* first, const float* second, int n)
         d[k] = makePair ((double) first[k], (double) second[k]);
 }
 
-// Two frames per step, rounded as a cast rounds. a and b may be the same channel (the second
-// store wins, as frame by frame).
+// Four frames per step, then two, rounded as a cast rounds. a and b may be the same channel (the
+// second store wins, as frame by frame).
 void unpackPairs (const pair* src, float* a, float* b, int n) noexcept
 {
     int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 lefts = _mm_movelh_ps (_mm_cvtpd_ps (_mm_unpackhi_pd (src[k], src[k + 1])),
+                                            _mm_cvtpd_ps (_mm_unpackhi_pd (src[k + 2], src[k + 3])));
+        const __m128 rights = _mm_movelh_ps (_mm_cvtpd_ps (_mm_unpacklo_pd (src[k], src[k + 1])),
+                                             _mm_cvtpd_ps (_mm_unpacklo_pd (src[k + 2], src[k + 3])));
+        _mm_storeu_ps (a + k, lefts);
+        _mm_storeu_ps (b + k, rights);
+    }
     for (; k + 2 <= n; k += 2)
     {
         const __m128 lefts = _mm_cvtpd_ps (_mm_unpackhi_pd (src[k], src[k + 1]));

@@ -15,8 +15,9 @@ using namespace pallvenor;
 
 // The plug-in's output for a fixed state and input, against a render committed with the sources.
 // Restructuring the processing must leave every bit of it as it was. A deliberate change of the
-// sound regenerates the file: run this test once with PALLVENOR_WRITE_REFERENCE=1 and commit
-// tests/data/eq/reference_render.f32 with the change that explains it.
+// sound, or a faster form whose rounding differs, regenerates the file: run this test once with
+// PALLVENOR_WRITE_REFERENCE=1 and commit tests/data/eq/reference_render.f32 with the change that
+// explains it. reference_sound.f32 is never regenerated.
 namespace
 {
 constexpr double rate = 48000.0;
@@ -30,6 +31,23 @@ const int blockSizes[] = { 256, 1, 37, 512, 130, 1024, 64, 3, 777, 200 };
 juce::File referenceFile()
 {
     return juce::File (PALLVENOR_TEST_DATA_DIR).getChildFile ("eq/reference_render.f32");
+}
+
+// The sound as it was before any work on speed: regenerating the render above never touches it,
+// so a faster form that moves bits must still land within a millionth of a decibel of it.
+juce::File firstSoundFile()
+{
+    return juce::File (PALLVENOR_TEST_DATA_DIR).getChildFile ("eq/reference_sound.f32");
+}
+
+std::vector<float> loadRender (const juce::File& file)
+{
+    juce::MemoryBlock stored;
+    if (! file.loadFileAsData (stored))
+        return {};
+    std::vector<float> samples (stored.getSize() / sizeof (float));
+    std::memcpy (samples.data(), stored.getData(), samples.size() * sizeof (float));
+    return samples;
 }
 
 EQSceneBand* addBand (EQScene& scene, int type, double hz, double gainDb, double q, int chan)
@@ -216,6 +234,47 @@ TEST (ReferenceRender, ThePluginsOutputIsBitForBitTheCommittedRender)
 
     EXPECT_EQ (differing, 0u) << "first at frame " << first / 2 << " channel " << first % 2
                               << " (pass " << first / (2 * framesPerPass) << "), largest difference " << largest;
+}
+
+TEST (ReferenceRender, TheOutputIsWithinAMillionthOfADecibelOfTheFirstSound)
+{
+    const auto rendered = render();
+    const auto first = loadRender (firstSoundFile());
+    ASSERT_EQ (first.size(), rendered.size()) << firstSoundFile().getFullPathName();
+
+    // Per channel and stretch of frames, the difference's RMS against the first sound's: a
+    // difference that small cannot move the stretch's level by more than 1e-6 dB either way.
+    const double limit = std::pow (10.0, 1.0e-6 / 20.0) - 1.0;
+    constexpr size_t stretch = 256;
+    const size_t frames = rendered.size() / 2;
+    double worst = 0.0;
+    size_t worstAt = 0;
+
+    for (size_t start = 0; start < frames; start += stretch)
+        for (size_t c = 0; c < 2; ++c)
+        {
+            double error = 0.0, level = 0.0;
+            for (size_t f = start; f < std::min (frames, start + stretch); ++f)
+            {
+                const double d = (double) rendered[2 * f + c] - first[2 * f + c];
+                error += d * d;
+                level += (double) first[2 * f + c] * first[2 * f + c];
+            }
+            // the stretches the latency keeps silent stay silent, far below any level a listener meets
+            if (level == 0.0)
+            {
+                EXPECT_LE (std::sqrt (error / stretch), 1.0e-9) << "a silent stretch at frame " << start << " is not";
+                continue;
+            }
+            if (const double r = std::sqrt (error / level); r > worst)
+            {
+                worst = r;
+                worstAt = start;
+            }
+        }
+
+    EXPECT_LE (worst, limit) << "worst stretch at frame " << worstAt << " (pass " << worstAt / framesPerPass << "): "
+                             << 20.0 * std::log10 (1.0 + worst) << " dB";
 }
 
 TEST (ReferenceRender, TwoRendersOfTheSameStateAreIdentical)
