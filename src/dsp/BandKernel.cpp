@@ -271,6 +271,22 @@ void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
     state = s;
 }
 
+bool BandKernel::runsAsBiquad (const BandSettings& settings, const SmoothedButterworth* slope) const noexcept
+{
+    return slope == nullptr && settings.channel == bandchannel::all && ! isGliding (settings);
+}
+
+CascadeStage BandKernel::settledStage (const BandSettings& settings, int n) noexcept
+{
+    if (n > 0)
+    {
+        glideW0 = settings.w0;
+        glideA = settings.a;
+        glideQ = settings.width;
+    }
+    return { &settings.coefficients, &state };
+}
+
 void BandKernel::filter (const BandSettings& settings, SmoothedButterworth* slope, const pair* in, pair* out, int n) noexcept
 {
     const int m = (int) settings.channel;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/BiquadCascade.h"
 #include "dsp/BiquadDesign.h"
 #include "dsp/LevelDetector.h"
 #include "dsp/SSE2Buffer.h"
@@ -56,6 +57,13 @@ public:
         for an empty block. */
     static double blend (const BandSettings& settings, pair* io, const pair* filtered, const pair* envelope,
                          int n, double lastGain) noexcept;
+
+    /** Whether filter() would run this block as one plain biquad in place: a settled band
+        without a slope on the "all" channel (a dynamic band's blend is the caller's). */
+    bool runsAsBiquad (const BandSettings& settings, const SmoothedButterworth* slope) const noexcept;
+    /** Such a block's biquad, for a pass that runs it along with other bands' in place of
+        filter(); the glide is left where filter() would leave it after n frames. */
+    CascadeStage settledStage (const BandSettings& settings, int n) noexcept;
 
     double getGlidedW0() const noexcept { return glideW0; }
 
