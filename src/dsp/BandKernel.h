@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace pallvenor
 {
@@ -86,6 +87,8 @@ private:
 
     BiquadState state;
     double glideW0 = 0.0, glideA = 1.0, glideQ = 1.0;
+    // the sine and cosine of the last w0 the glide designed with, kept from block to block
+    double trigW0 = std::numeric_limits<double>::quiet_NaN(), trigSin = 0.0, trigCos = 1.0;
     double k = 0.001, oneMinusK = 0.999;
 };
 } // namespace pallvenor
