@@ -150,8 +150,9 @@ int glideGain (Design design, double tA, double& aInOut, bool othersGliding, dou
 }
 
 /** glideGain for a band type, with w0 and the width standing still: whatever the design makes of
-    them alone is made once for the block. */
-int glideGain (int type, double sinW0, double cosW0, double width, double tA, double& a, bool othersGliding,
+    them alone is made once for the block. Not inlined: the frequency glide's loop, which calls
+    the library's sine and cosine, keeps more of its registers without it. */
+[[gnu::noinline]] int glideGain (int type, double sinW0, double cosW0, double width, double tA, double& a, bool othersGliding,
                double k, double oneMinusK, BiquadState& s, pair* x, int n) noexcept
 {
     const auto constant = [] (double v) { return splat (v); };
