@@ -9,13 +9,6 @@
 
 namespace pallvenor
 {
-namespace levels
-{
-inline const pair magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
-inline const pair largest = splat (DBL_MAX), smallest = splat (DBL_MIN);
-inline const pair dBPerLog = splat (20.0 / 2.302585092994045684);
-} // namespace levels
-
 /** The level detector of a dynamic band: per frame, how many decibels the side chain's peak
     lies above the threshold, smoothed with separate attack and release. The envelope is carried
     from block to block. */
@@ -63,30 +56,39 @@ public:
             ta = _mm_set_sd (1.0 - c.attackCoefficient);
             tr = _mm_set_sd (1.0 - c.releaseCoefficient);
 
-            // In the log domain the division by the threshold's gain is a subtraction; a peak at
-            // the threshold is exactly 0 dB over it, since both logarithms are the same.
-            const double dB = std::isfinite (thresholdDb) ? std::clamp (thresholdDb, -1000.0, 1000.0) : 0.0;
-            logThreshold = vmath::logOfPositive (splat (std::pow (10.0, dB / 20.0)))[0];
-            overTop = levels::dBPerLog[0] * vmath::logOfPositive (splat (DBL_MAX))[0];
+            thresholdGain = std::pow (10.0, thresholdDb / 20.0);
         }
 
-        /** Decibels above the threshold of two frames' peaks, lane 0 the first frame, as
-            max (0, 20 log10 (peak / threshold gain)) to within 1e-12 dB. A non-finite sample
-            carries no level; silence is nothing over. */
+        /** Decibels above the threshold of two frames' peaks, lane 0 the first frame:
+            max (0, 20 log10 (peak / threshold gain)), the peak / threshold gain held within
+            [1e-200, DBL_MAX]. A non-finite sample carries no level. The logarithms of the two
+            share one call; two peaks at or below the threshold are 0 dB over whatever their
+            logarithm, and need none. */
         pair overOf (pair x0, pair x1) const noexcept
         {
-            auto finite = [] (pair v) noexcept {
-                const pair m = _mm_and_pd (v, levels::magnitude);
-                return _mm_and_pd (m, _mm_cmple_pd (m, levels::largest));
+            const pair gain = splat (thresholdGain), floor = splat (1e-200), top = splat (DBL_MAX);
+            const pair magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+            auto finite = [=] (pair v) noexcept {
+                const pair m = _mm_and_pd (v, magnitude);
+                return _mm_and_pd (m, _mm_cmple_pd (m, top));
             };
-            const pair peaks = _mm_max_pd (_mm_max_pd (finite (_mm_unpacklo_pd (x0, x1)), finite (_mm_unpackhi_pd (x0, x1))),
-                                           levels::smallest);
-            const pair over = levels::dBPerLog * (vmath::logOfPositive (peaks) - _mm_set1_pd (logThreshold));
-            return _mm_min_pd (_mm_max_pd (over, _mm_setzero_pd()), _mm_set1_pd (overTop));
+            const pair p = _mm_div_pd (_mm_max_pd (finite (_mm_unpacklo_pd (x0, x1)), finite (_mm_unpackhi_pd (x0, x1))), gain);
+            const pair peaks = _mm_min_pd (top, _mm_max_pd (floor, p));
+            if (_mm_movemask_pd (_mm_cmple_pd (peaks, pairs::one)) == 3)
+                return _mm_setzero_pd();
+            return _mm_max_pd (splat (20.0) * vmath::log10 (peaks), _mm_setzero_pd());
         }
 
-        /** The same for one frame. */
-        double overOf (pair x) const noexcept { return overOf (x, x)[0]; }
+        /** The same for one frame, through the scalar logarithm. */
+        double overOf (pair x) const noexcept
+        {
+            auto finite = [] (double v) noexcept {
+                const double m = std::abs (v);
+                return m <= DBL_MAX ? m : 0.0;
+            };
+            const double p = std::max (finite (leftOf (x)), finite (rightOf (x))) / thresholdGain;
+            return std::max (0.0, 20.0 * std::log10 (std::min (std::max (p, 1e-200), DBL_MAX)));
+        }
 
         /** One frame's step towards over (dB above the threshold); answers the envelope. A level
             above the envelope attacks, any other releases. */
@@ -109,7 +111,7 @@ public:
 
     private:
         pair e, ka, kr, ta, tr;
-        double logThreshold = 0, overTop = 0;
+        double thresholdGain = 1;
     };
 
     /** Keeps the envelope a follower of this detector ended its block on. */

@@ -514,6 +514,11 @@ TEST (BandKernel, TheDetectorEnvelopeIsThePeaksTakenFrameByFrame)
     side[402] = makePair (1.0e300, -1.0e300);
     side[403] = makePair (-0.0, 0.0);
 
+    const auto c = LevelDetector::computeCoefficients (attack, release, rate);
+    const double tg = std::pow (10.0, thresholdDb / 20.0);
+    auto magnitude = [] (double v) { const double m = std::abs (v); return m <= DBL_MAX ? m : 0.0; };
+    auto peakOf = [&] (pair x) { return std::min (std::max (std::max (magnitude (leftOf (x)), magnitude (rightOf (x))) / tg, 1e-200), DBL_MAX); };
+
     for (int n : { 1001, 1000, 1 })
     {
         LevelDetector detector;
@@ -521,12 +526,24 @@ TEST (BandKernel, TheDetectorEnvelopeIsThePeaksTakenFrameByFrame)
         SSE2Buffer out (n);
         detector.process (side.getData(), out.getData(), n, thresholdDb, attack, release);
 
-        LevelDetector oneByOne;
-        oneByOne.setSampleRate (rate);
-        LevelDetector::Follower follower (oneByOne, thresholdDb, attack, release);
+        double e = 0;
+        auto follow = [&] (double log10Peak) {
+            const double over = std::max (0.0, 20.0 * log10Peak);
+            const double k = over > e ? c.attackCoefficient : c.releaseCoefficient;
+            e = (1.0 - k) * over + k * e;
+            return e;
+        };
         std::vector<double> expected ((size_t) n);
-        for (int i = 0; i < n; ++i)
-            expected[(size_t) i] = follower.follow (follower.overOf (side[i]));
+        int i = 0;
+        for (; i + 1 < n; i += 2)
+        {
+            const double p0 = peakOf (side[i]), p1 = peakOf (side[i + 1]);
+            const pair logs = p0 <= 1.0 && p1 <= 1.0 ? _mm_setzero_pd() : vmath::log10 (_mm_set_pd (p1, p0));
+            expected[(size_t) i] = follow (logs[0]);
+            expected[(size_t) i + 1] = follow (logs[1]);
+        }
+        if (i < n)
+            expected[(size_t) i] = follow (std::log10 (peakOf (side[i])));
 
         int differing = 0;
         for (int j = 0; j < n; ++j)
@@ -597,7 +614,7 @@ const DetectorCase detectorCases[] = {
     { 192000, -20, 0.6, 0.4 }, { 88200, -3, 0.0, 0.3 },
 };
 
-// The envelope's logarithm is computed without the library; this is how far from it it may lie.
+// The vector logarithm agrees with the scalar one to a few units in the last place.
 constexpr double envelopeToleranceDb = 1e-10;
 } // namespace
 
@@ -738,4 +755,70 @@ TEST (BandKernel, ADynamicBandInOnePassIsItsStagesWrittenOut)
                 EXPECT_LE (largest, 1e-10);
                 EXPECT_NEAR (h, lastH, 1e-10);
             }
+}
+
+// The one pass is the stages one after another to the last bit: the band's filter, the detector
+// band's filter, the detector over the whole block and the blend, with blocks of every length.
+TEST (BandKernel, ADynamicBandInOnePassIsItsStagesOneAfterAnotherToTheBit)
+{
+    const int n = 3000;
+    for (const auto& c : detectorCases)
+        for (bool withDetectorBand : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << c.rate << " Hz, detector band " << withDetectorBand);
+            BandSettings band = peakAt (700.0, 9.0, 0.8, c.rate);
+            band.ratio = 0.7;
+            band.thresholdDb = c.thresholdDb;
+            band.attack = c.attack;
+            band.release = c.release;
+            band.rangeDb = -2.0;
+            BandSettings detectorBand = peakAt (700.0, 0.0, 0.8, c.rate);
+            detectorBand.type = bandtype::bandPass;
+            detectorBand.coefficients = biquad::design (bandtype::bandPass, detectorBand.w0, detectorBand.a, detectorBand.width);
+
+            BandKernel onePass, onePassDetector, staged, stagedDetector;
+            for (auto* k : { &onePass, &staged })
+            {
+                k->prepare (c.rate);
+                k->reset (band);
+            }
+            for (auto* k : { &onePassDetector, &stagedDetector })
+            {
+                k->prepare (c.rate);
+                k->reset (detectorBand);
+            }
+            LevelDetector onePassLevels, stagedLevels;
+            onePassLevels.setSampleRate (c.rate);
+            stagedLevels.setSampleRate (c.rate);
+
+            auto input = detectorTestSignal (n, c.thresholdDb);
+            std::vector<pair> a = input, wet (input.size()), side (input.size()), envelope (input.size());
+            double ha = 1.0, hb = 1.0;
+            int differing = 0;
+            for (int start = 0, k = 0; start < n; ++k)
+            {
+                const int m = std::min ((int[]) { 256, 1, 7, 64, 3, 128, 33, 2 }[k % 8], n - start);
+                ha = BandKernel::processDynamic (onePass, band, withDetectorBand ? &onePassDetector : nullptr,
+                                                 withDetectorBand ? &detectorBand : nullptr, onePassLevels, a.data() + start, m, ha);
+
+                pair* dry = input.data() + start;
+                staged.filter (band, nullptr, dry, wet.data(), m);
+                std::copy (dry, dry + m, side.data());
+                if (withDetectorBand)
+                    stagedDetector.filter (detectorBand, nullptr, side.data(), side.data(), m);
+                stagedLevels.process (side.data(), envelope.data(), m, band.thresholdDb, band.attack, band.release);
+                hb = BandKernel::blend (band, dry, wet.data(), envelope.data(), m, hb);
+
+                for (int i = start; i < start + m; ++i)
+                    for (int lane = 0; lane < 2; ++lane)
+                    {
+                        const double x = a[(size_t) i][lane], y = input[(size_t) i][lane];
+                        differing += ! (x == y || (std::isnan (x) && std::isnan (y)));
+                    }
+                ASSERT_EQ (ha, hb) << "block at " << start;
+                start += m;
+            }
+            EXPECT_EQ (differing, 0);
+            EXPECT_EQ (onePassLevels.getEnvelope(), stagedLevels.getEnvelope());
+        }
 }
