@@ -175,6 +175,57 @@ void FFTRealFixLen::do_ifft (const pair* f, pair* x)
         x[i] = _mm_set_pd (r1[i], r0[i]);
 }
 
+namespace
+{
+// Lane 0 of n frames to r0, lane 1 to r1.
+void splitLanes (const pair* x, int n, double* r0, double* r1) noexcept
+{
+    int i = 0;
+    for (; i + 1 < n; i += 2)
+    {
+        const pair a = x[i], b = x[i + 1];
+        _mm_storeu_pd (r0 + i, _mm_unpacklo_pd (a, b));
+        _mm_storeu_pd (r1 + i, _mm_unpackhi_pd (a, b));
+    }
+    for (; i < n; ++i)
+    {
+        r0[i] = x[i][0];
+        r1[i] = x[i][1];
+    }
+}
+} // namespace
+
+void FFTRealFixLen::forward (const pair* first, int numFirst, const pair* second)
+{
+    prepare();
+
+    double* r0 = real;
+    double* r1 = real + length;
+    splitLanes (first, numFirst, r0, r1);
+    splitLanes (second, length - numFirst, r0 + numFirst, r1 + numFirst);
+
+    fftw_execute_dft_r2c (static_cast<const Plans*> (plans)->forward, real, reinterpret_cast<fftw_complex*> (complex));
+}
+
+void FFTRealFixLen::inverseScaled (pair* x)
+{
+    prepare();
+
+    fftw_execute_dft_c2r (static_cast<const Plans*> (plans)->inverse, reinterpret_cast<fftw_complex*> (complex), real);
+
+    // the same product per frame as rescale() after do_ifft()
+    const pair scale = splat (1.0 / (double) length);
+    const double* r0 = real;
+    const double* r1 = real + length;
+
+    for (int i = 0; i < length; i += 2)
+    {
+        const pair a = _mm_load_pd (r0 + i), b = _mm_load_pd (r1 + i);
+        x[i] = _mm_unpacklo_pd (a, b) * scale;
+        x[i + 1] = _mm_unpackhi_pd (a, b) * scale;
+    }
+}
+
 void FFTRealFixLen::rescale (pair* x)
 {
     const pair scale = splat (1.0 / (double) length);

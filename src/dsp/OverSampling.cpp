@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -120,39 +122,73 @@ inline pair runChain (pair x, pair* x1, pair* y1, const pair* coef) noexcept
     return x;
 }
 
-/** Sums of h[l] * x[j * factor + l] over a symmetric kernel of 2d + 1 taps for M consecutive
-    outputs j, folding mirrored frames first; each tap is loaded once for all M. */
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+ #define PALLVENOR_WIDE_REGISTERS 1
+ // 256-bit registers without fused multiply-adds: a fused form would round differently.
+ #define PALLVENOR_WIDE __attribute__ ((target ("avx")))
+#else
+ #define PALLVENOR_WIDE_REGISTERS 0
+#endif
+
+bool processorHasWideRegisters() noexcept
+{
+#if PALLVENOR_WIDE_REGISTERS
+    // The library's check includes the system's saving of the upper register halves.
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+/* The decimator's input is kept split into its `factor` phases, each a delay line of
+   historyFrames frames followed by a chunk: phase q holds oversampled frames q, q + factor, ...
+   Then the frames one output frame's tap meets are consecutive across consecutive outputs, and
+   several outputs are summed side by side with plain loads. */
+constexpr int halfTaps = historyFrames / 2;
+
+/** Output j of the symmetric kernel h of 2d + 1 taps (d = halfTaps * factor), from the split
+    input w (phases `stride` frames apart): sum over l < d of h[l] * (x[jF + l] + x[jF + 2d - l]),
+    l ascending, then the middle tap. M consecutive outputs from j. */
 template <int M>
-inline void decimateBlock (const pair* h, const pair* x, int d, int factor, pair* out) noexcept
+inline void decimatePhases (const pair* h, const pair* w, int stride, int factor, int j, pair* out) noexcept
 {
     pair s[M];
-    for (int j = 0; j < M; ++j)
-        s[j] = _mm_setzero_pd();
+    for (int u = 0; u < M; ++u)
+        s[u] = _mm_setzero_pd();
 
-    for (int l = 0; l < d; ++l)
-    {
-        const pair c = h[l];
-        for (int j = 0; j < M; ++j)
+    for (int m = 0; m < halfTaps; ++m)
+        for (int q = 0; q < factor; ++q)
         {
-            const pair* xj = x + j * factor;
-            s[j] += c * (xj[l] + xj[2 * d - l]);
+            const pair c = h[m * factor + q];
+            const pair* a = w + q * stride + j + m;
+            const pair* b = q == 0 ? w + j + historyFrames - m : w + (factor - q) * stride + j + historyFrames - 1 - m;
+            for (int u = 0; u < M; ++u)
+                s[u] += c * (a[u] + b[u]);
         }
-    }
-    for (int j = 0; j < M; ++j)
-        out[j] = s[j] + h[d] * x[j * factor + d];
+
+    const pair c = h[halfTaps * factor];
+    const pair* middle = w + j + halfTaps;
+    for (int u = 0; u < M; ++u)
+        out[u] = s[u] + c * middle[u];
 }
 
 /** P phases of the interpolator for M consecutive frames at once, so that each kernel tap and
-    each history frame is loaded once for several outputs. The sum runs over the taps in order. */
+    each history frame is loaded once for several outputs. The sum runs over the taps in order;
+    from kStart, as tap 0 of every phase but the first is zero. */
 template <int P, int M>
-inline void interpolateBlock (const pair* c, const pair* x, pair* o, int factor) noexcept
+inline void interpolateBlock (const pair* c, const pair* x, pair* o, int factor, int kStart) noexcept
 {
     pair s[M][P];
     for (int j = 0; j < M; ++j)
         for (int p = 0; p < P; ++p)
             s[j][p] = _mm_setzero_pd();
 
-    for (int k = 0; k < phaseTaps; ++k)
+    for (int k = kStart; k < phaseTaps; ++k)
         for (int j = 0; j < M; ++j)
         {
             const pair xv = x[j + k];
@@ -172,11 +208,165 @@ inline void interpolateFrames (const pair* kernel, const pair* x, int m, pair* o
     int i = 0;
     for (; i + M <= m; i += M)
         for (int p = 0; p < factor; p += P)
-            interpolateBlock<P, M> (kernel + p * phaseTaps, x + i, out + (size_t) i * (size_t) factor + p, factor);
+            interpolateBlock<P, M> (kernel + p * phaseTaps, x + i, out + (size_t) i * (size_t) factor + p, factor, p == 0 ? 0 : 1);
     for (; i < m; ++i)
         for (int p = 0; p < factor; p += P)
-            interpolateBlock<P, 1> (kernel + p * phaseTaps, x + i, out + (size_t) i * (size_t) factor + p, factor);
+            interpolateBlock<P, 1> (kernel + p * phaseTaps, x + i, out + (size_t) i * (size_t) factor + p, factor, p == 0 ? 0 : 1);
 }
+
+template <int M>
+void decimateFrames (const pair* h, const pair* w, int stride, int factor, int m, pair* out) noexcept
+{
+    int j = 0;
+    for (; j + M <= m; j += M)
+        decimatePhases<M> (h, w, stride, factor, j, out + j);
+    for (; j < m; ++j)
+        decimatePhases<1> (h, w, stride, factor, j, out + j);
+}
+
+#if PALLVENOR_WIDE_REGISTERS
+/** decimatePhases on 256-bit registers: two consecutive outputs per register, 2M from j. The
+    factor is a template argument where it is known, so that the loop over phases unrolls. */
+template <int M, int knownFactor>
+PALLVENOR_WIDE inline void decimatePhasesWide (const pair* h, const pair* w, int stride, int runtimeFactor, int j, pair* out) noexcept
+{
+    const int factor = knownFactor > 0 ? knownFactor : runtimeFactor;
+
+    __m256d s[M];
+    for (int u = 0; u < M; ++u)
+        s[u] = _mm256_setzero_pd();
+
+    for (int m = 0; m < halfTaps; ++m)
+        for (int q = 0; q < factor; ++q)
+        {
+            const __m256d c = _mm256_broadcast_sd (reinterpret_cast<const double*> (h + m * factor + q));
+            const auto* a = reinterpret_cast<const double*> (w + q * stride + j + m);
+            const auto* b = reinterpret_cast<const double*> (q == 0 ? w + j + historyFrames - m
+                                                                    : w + (factor - q) * stride + j + historyFrames - 1 - m);
+            for (int u = 0; u < M; ++u)
+                s[u] = _mm256_add_pd (s[u], _mm256_mul_pd (c, _mm256_add_pd (_mm256_loadu_pd (a + 4 * u), _mm256_loadu_pd (b + 4 * u))));
+        }
+
+    const __m256d c = _mm256_broadcast_sd (reinterpret_cast<const double*> (h + halfTaps * factor));
+    const auto* middle = reinterpret_cast<const double*> (w + j + halfTaps);
+    for (int u = 0; u < M; ++u)
+        _mm256_storeu_pd (reinterpret_cast<double*> (out + 2 * u), _mm256_add_pd (s[u], _mm256_mul_pd (c, _mm256_loadu_pd (middle + 4 * u))));
+}
+
+template <int knownFactor>
+PALLVENOR_WIDE void decimateFramesWide (const pair* h, const pair* w, int stride, int factor, int m, pair* out) noexcept
+{
+    int j = 0;
+    for (; j + 8 <= m; j += 8)
+        decimatePhasesWide<4, knownFactor> (h, w, stride, factor, j, out + j);
+    for (; j + 2 <= m; j += 2)
+        decimatePhasesWide<1, knownFactor> (h, w, stride, factor, j, out + j);
+    if (j < m)
+        decimatePhases<1> (h, w, stride, factor, j, out + j);
+}
+
+/** G pairs of phases of the interpolator for M consecutive frames, one register holding phases
+    p and p + 1 of a frame; c holds per pair of phases and tap {c_p, c_p, c_p+1, c_p+1}. */
+template <int G, int M>
+PALLVENOR_WIDE inline void interpolateBlockWide (const pair* c, const pair* x, pair* o, int factor, int kStart) noexcept
+{
+    __m256d s[M][G];
+    for (int j = 0; j < M; ++j)
+        for (int g = 0; g < G; ++g)
+            s[j][g] = _mm256_setzero_pd();
+
+    for (int k = kStart; k < phaseTaps; ++k)
+        for (int j = 0; j < M; ++j)
+        {
+            const __m256d xv = _mm256_broadcast_pd (x + j + k);
+            for (int g = 0; g < G; ++g)
+                s[j][g] = _mm256_add_pd (s[j][g], _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (c + 2 * (g * phaseTaps + k))), xv));
+        }
+
+    for (int j = 0; j < M; ++j)
+        for (int g = 0; g < G; ++g)
+            _mm256_storeu_pd (reinterpret_cast<double*> (o + j * factor + 2 * g), s[j][g]);
+}
+
+/** The five allpass sections of chain A in the lower half of a register and of chain B in the
+    upper half, each lane with the same operations as runChain. */
+struct WideChains
+{
+    __m256d x1[5], y1[5], c[5];
+};
+
+PALLVENOR_WIDE inline void loadChains (WideChains& w, const pair* ax1, const pair* ay1, const pair* bx1, const pair* by1) noexcept
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        w.x1[i] = _mm256_set_m128d (bx1[i], ax1[i]);
+        w.y1[i] = _mm256_set_m128d (by1[i], ay1[i]);
+        w.c[i] = _mm256_set_m128d (chainB[i], chainA[i]);
+    }
+}
+
+PALLVENOR_WIDE inline void storeChains (const WideChains& w, pair* ax1, pair* ay1, pair* bx1, pair* by1) noexcept
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        ax1[i] = _mm256_castpd256_pd128 (w.x1[i]);
+        ay1[i] = _mm256_castpd256_pd128 (w.y1[i]);
+        bx1[i] = _mm256_extractf128_pd (w.x1[i], 1);
+        by1[i] = _mm256_extractf128_pd (w.y1[i], 1);
+    }
+}
+
+PALLVENOR_WIDE inline __m256d runChainsWide (__m256d x, WideChains& w) noexcept
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        const __m256d y = _mm256_add_pd (_mm256_mul_pd (w.c[i], _mm256_sub_pd (x, w.y1[i])), w.x1[i]);
+        w.x1[i] = x;
+        w.y1[i] = y;
+        x = y;
+    }
+    return x;
+}
+
+/** One interpolating 2x stage: chain A gives the even output frame, chain B the odd one. */
+PALLVENOR_WIDE void interpolateWide (pair* ax1, pair* ay1, pair* bx1, pair* by1, const pair* in, int n, pair* out) noexcept
+{
+    WideChains w;
+    loadChains (w, ax1, ay1, bx1, by1);
+    for (int i = 0; i < n; ++i)
+        _mm256_storeu_pd (reinterpret_cast<double*> (out + 2 * i), runChainsWide (_mm256_broadcast_pd (in + i), w));
+    storeChains (w, ax1, ay1, bx1, by1);
+}
+
+/** One decimating 2x stage: chain A on the even input frame, chain B on the odd one; an output
+    is half the sum of A's latest and B's previous output. in and out may be the same storage. */
+PALLVENOR_WIDE void decimateWide (pair* ax1, pair* ay1, pair* bx1, pair* by1, const pair* in, int nOut, pair* out) noexcept
+{
+    WideChains w;
+    loadChains (w, ax1, ay1, bx1, by1);
+    pair previousB = by1[4];
+    for (int j = 0; j < nOut; ++j)
+    {
+        const __m256d y = runChainsWide (_mm256_loadu_pd (reinterpret_cast<const double*> (in + 2 * j)), w);
+        out[j] = pairs::half * (_mm256_castpd256_pd128 (y) + previousB);
+        previousB = _mm256_extractf128_pd (y, 1);
+    }
+    storeChains (w, ax1, ay1, bx1, by1);
+}
+
+template <int G, int M>
+PALLVENOR_WIDE void interpolateFramesWide (const pair* kernel, const pair* x, int m, pair* out, int factor) noexcept
+{
+    const int pairsOfPhases = factor / 2;
+    int i = 0;
+    for (; i + M <= m; i += M)
+        for (int g = 0; g < pairsOfPhases; g += G)
+            interpolateBlockWide<G, M> (kernel + 2 * g * phaseTaps, x + i, out + (size_t) i * (size_t) factor + 2 * g, factor, g == 0 ? 0 : 1);
+    for (; i < m; ++i)
+        for (int g = 0; g < pairsOfPhases; g += G)
+            interpolateBlockWide<G, 1> (kernel + 2 * g * phaseTaps, x + i, out + (size_t) i * (size_t) factor + 2 * g, factor, g == 0 ? 0 : 1);
+}
+#endif
 
 inline void copyFrames (pair* dst, const pair* src, int n) noexcept
 {
@@ -185,7 +375,7 @@ inline void copyFrames (pair* dst, const pair* src, int n) noexcept
 }
 } // namespace
 
-OverSamplingRenderer::OverSamplingRenderer() noexcept
+OverSamplingRenderer::OverSamplingRenderer() noexcept : wide (processorHasWideRegisters())
 {
     for (auto& s : upStages)
         clearStage (s);
@@ -195,17 +385,24 @@ OverSamplingRenderer::OverSamplingRenderer() noexcept
 
 OverSamplingRenderer::~OverSamplingRenderer() = default;
 
+void OverSamplingRenderer::allowWideRegisters (bool allowed) noexcept
+{
+    wide = allowed && processorHasWideRegisters();
+}
+
 void OverSamplingRenderer::prepare()
 {
     if (prepared)
         return;
 
     upKernel.setSize (oversampling::maxFactor * phaseTaps);
+    upKernelWide.setSize (oversampling::maxFactor * phaseTaps);
     downKernel.setSize (maxKernelTaps);
     upWork.setSize (historyFrames + upChunkFrames);
     downWork.setSize (maxKernelTaps - 1 + downChunkOversampled);
     scratch.setSize (scratchFrames);
     upKernel.clear();
+    upKernelWide.clear();
     downKernel.clear();
     upWork.clear();
     downWork.clear();
@@ -252,8 +449,18 @@ void OverSamplingRenderer::configure (const OverSamplingSettings& newSettings)
         }
     }
 
+    for (int p = 0; p < factor; p += 2)
+        for (int k = 0; k < phaseTaps; ++k)
+        {
+            pair* c = upKernelWide.getData() + 2 * ((p / 2) * phaseTaps + k);
+            c[0] = upKernel[p * phaseTaps + k];
+            c[1] = upKernel[(p + 1) * phaseTaps + k];
+        }
+
     std::fill (upWork.getData(), upWork.getData() + historyFrames, zeroPair());
-    std::fill (downWork.getData(), downWork.getData() + kernelSize - 1, zeroPair());
+    const int downStride = historyFrames + downChunkOversampled / factor;
+    for (int q = 0; q < factor; ++q)
+        std::fill (downWork.getData() + q * downStride, downWork.getData() + q * downStride + historyFrames, zeroPair());
 }
 
 void OverSamplingRenderer::clearStage (Stage& s) noexcept
@@ -262,8 +469,14 @@ void OverSamplingRenderer::clearStage (Stage& s) noexcept
         s.a.x1[i] = s.a.y1[i] = s.b.x1[i] = s.b.y1[i] = zeroPair();
 }
 
-void OverSamplingRenderer::interpolate (Stage& s, const pair* in, int n, pair* out) noexcept
+void OverSamplingRenderer::interpolate (Stage& s, const pair* in, int n, pair* out, bool wide) noexcept
 {
+#if PALLVENOR_WIDE_REGISTERS
+    if (wide)
+        return interpolateWide (s.a.x1, s.a.y1, s.b.x1, s.b.y1, in, n, out);
+#else
+    juce::ignoreUnused (wide);
+#endif
     Stage st = s;
     for (int i = 0; i < n; ++i)
     {
@@ -274,8 +487,14 @@ void OverSamplingRenderer::interpolate (Stage& s, const pair* in, int n, pair* o
     s = st;
 }
 
-void OverSamplingRenderer::decimate (Stage& s, const pair* in, int nOut, pair* out) noexcept
+void OverSamplingRenderer::decimate (Stage& s, const pair* in, int nOut, pair* out, bool wide) noexcept
 {
+#if PALLVENOR_WIDE_REGISTERS
+    if (wide)
+        return decimateWide (s.a.x1, s.a.y1, s.b.x1, s.b.y1, in, nOut, out);
+#else
+    juce::ignoreUnused (wide);
+#endif
     // Reads frames 2j and 2j + 1 before writing frame j, so in and out may be the same storage.
     Stage st = s;
     for (int j = 0; j < nOut; ++j)
@@ -338,7 +557,7 @@ void OverSamplingRenderer::upsamplePolyphase (const pair* in, int n, pair* out) 
 
     if (stages == 1)
     {
-        interpolate (upStages[0], in, n, out);
+        interpolate (upStages[0], in, n, out, wide);
         return;
     }
 
@@ -355,7 +574,7 @@ void OverSamplingRenderer::upsamplePolyphase (const pair* in, int n, pair* out) 
         {
             const bool intoOut = ((stages - 1 - i) % 2) == 0;
             pair* dst = intoOut ? finalDst : scratch.getData();
-            interpolate (upStages[(size_t) i], src, len, dst);
+            interpolate (upStages[(size_t) i], src, len, dst, wide);
             src = dst;
             len *= 2;
         }
@@ -369,9 +588,9 @@ void OverSamplingRenderer::downsamplePolyphase (pair* in, int nOut, pair* out) n
     for (int i = 0; i < stages - 1; ++i)
     {
         len /= 2;
-        decimate (downStages[(size_t) i], in, len, in);
+        decimate (downStages[(size_t) i], in, len, in, wide);
     }
-    decimate (downStages[(size_t) (stages - 1)], in, nOut, out);
+    decimate (downStages[(size_t) (stages - 1)], in, nOut, out, wide);
 }
 
 void OverSamplingRenderer::upsampleLinear (const pair* in, int n, pair* out) noexcept
@@ -386,6 +605,19 @@ void OverSamplingRenderer::upsampleLinear (const pair* in, int n, pair* out) noe
         copyFrames (work + historyFrames, in + start, m);
         pair* o = out + (size_t) start * (size_t) factor;
 
+#if PALLVENOR_WIDE_REGISTERS
+        if (wide)
+        {
+            const pair* kernelWide = upKernelWide.getData();
+            if (factor == 2)
+                interpolateFramesWide<1, 8> (kernelWide, work, m, o, factor);
+            else if (factor == 4)
+                interpolateFramesWide<2, 4> (kernelWide, work, m, o, factor);
+            else
+                interpolateFramesWide<4, 2> (kernelWide, work, m, o, factor);
+        }
+        else
+#endif
         if (factor == 2)
             interpolateFrames<2, 4> (kernel, work, m, o, factor);
         else if (factor == 4)
@@ -400,24 +632,35 @@ void OverSamplingRenderer::upsampleLinear (const pair* in, int n, pair* out) noe
 void OverSamplingRenderer::downsampleLinear (const pair* in, int nOut, pair* out) noexcept
 {
     const int factor = current.factor;
-    const int delayFrames = kernelSize - 1;
-    const int half = delayFrames / 2;
-    const int chunk = std::max (1, downChunkOversampled / factor);
+    const int chunk = downChunkOversampled / factor;
+    const int stride = historyFrames + chunk;
     pair* work = downWork.getData();
     const pair* kernel = downKernel.getData();
 
     for (int start = 0; start < nOut; start += chunk)
     {
         const int m = std::min (chunk, nOut - start);
-        copyFrames (work + delayFrames, in + (size_t) start * (size_t) factor, m * factor);
+        const pair* src = in + (size_t) start * (size_t) factor;
+        for (int q = 0; q < factor; ++q)
+        {
+            pair* phase = work + q * stride + historyFrames;
+            for (int t = 0; t < m; ++t)
+                phase[t] = src[(size_t) t * (size_t) factor + (size_t) q];
+        }
 
-        int j = 0;
-        for (; j + 4 <= m; j += 4)
-            decimateBlock<4> (kernel, work + (size_t) j * (size_t) factor, half, factor, out + start + j);
-        for (; j < m; ++j)
-            decimateBlock<1> (kernel, work + (size_t) j * (size_t) factor, half, factor, out + start + j);
+#if PALLVENOR_WIDE_REGISTERS
+        if (wide && factor == 2)
+            decimateFramesWide<2> (kernel, work, stride, factor, m, out + start);
+        else if (wide && factor == 4)
+            decimateFramesWide<4> (kernel, work, stride, factor, m, out + start);
+        else if (wide)
+            decimateFramesWide<0> (kernel, work, stride, factor, m, out + start);
+        else
+#endif
+            decimateFrames<4> (kernel, work, stride, factor, m, out + start);
 
-        copyFrames (work, work + (size_t) m * (size_t) factor, delayFrames);
+        for (int q = 0; q < factor; ++q)
+            copyFrames (work + q * stride, work + q * stride + m, historyFrames);
     }
 }
 } // namespace pallvenor

@@ -82,6 +82,13 @@ public:
     int getStagesInForce() const noexcept { return stagesInForce.load (std::memory_order_acquire); }
     int getLatencySamples() const noexcept { return oversampling::latencySamples (current); }
 
+    /** The filters run on 256-bit registers where the processor and the system support them,
+        each lane with the same operations in the same order as on 128-bit ones: both give the
+        same bits.
+        Off forces the 128-bit form everywhere (for comparing the two). Not while processing. */
+    void allowWideRegisters (bool allowed) noexcept;
+    bool usesWideRegisters() const noexcept { return wide; }
+
     /** out gets in.size * factor frames. At factor 1 the two buffers swap storage. in and out
         must be different buffers. */
     void upsample (SSE2Buffer& in, SSE2Buffer& out);
@@ -105,8 +112,8 @@ private:
     };
 
     static void clearStage (Stage& s) noexcept;
-    static void interpolate (Stage& s, const pair* in, int n, pair* out) noexcept;
-    static void decimate (Stage& s, const pair* in, int nOut, pair* out) noexcept;
+    static void interpolate (Stage& s, const pair* in, int n, pair* out, bool wide) noexcept;
+    static void decimate (Stage& s, const pair* in, int nOut, pair* out, bool wide) noexcept;
 
     void upsamplePolyphase (const pair* in, int n, pair* out) noexcept;
     void downsamplePolyphase (pair* in, int nOut, pair* out) noexcept;
@@ -120,11 +127,13 @@ private:
     std::array<Stage, oversampling::maxStages> downStages {};
 
     bool prepared = false;
+    bool wide = false;
     int kernelSize = 1;
     SSE2Buffer upKernel;     // per phase, 49 taps each, factor folded in
+    SSE2Buffer upKernelWide; // per two phases, 49 taps each as {phase p, phase p + 1}
     SSE2Buffer downKernel;   // kernelSize taps
     SSE2Buffer upWork;       // interpolation history followed by a chunk of input
-    SSE2Buffer downWork;     // decimation delay line followed by a chunk of input
+    SSE2Buffer downWork;     // per phase of the input: its delay line followed by a chunk
     SSE2Buffer scratch;      // intermediate polyphase stages
 };
 } // namespace pallvenor

@@ -37,6 +37,35 @@ void replaceNonFinite (SSE2Buffer& b)
         b[i] = _mm_set_pd (lane1, lane0);
     }
 }
+/** Filters both lanes' bins 0 .. h in place (FFTW's layout, see FFTRealFixLen::getSpectrum). The
+    gains follow the pair layout: bin k's real part takes the gains at k, its imaginary part
+    those at h + k, which the pair layout applied to the negated imaginary part. It is negated
+    here as well, so that every product is rounded as it always was, signs of zero included. */
+void applyGains (double* c0, double* c1, const pair* lr, const pair* ms, int h) noexcept
+{
+    for (const int k : { 0, h })
+    {
+        const double s0 = c0[2 * k], s1 = c1[2 * k];
+        const double d = (s0 - s1) * ms[k][0];
+        const double m = (s0 + s1) * ms[k][1];
+        c0[2 * k] = (m + d) * 0.5 * lr[k][0];
+        c1[2 * k] = (m - d) * 0.5 * lr[k][1];
+        c0[2 * k + 1] = 0.0;
+        c1[2 * k + 1] = 0.0;
+    }
+
+    const pair negateImaginary = _mm_set_pd (-0.0, 0.0);
+
+    for (int k = 1; k < h; ++k)
+    {
+        const pair s0 = _mm_xor_pd (_mm_load_pd (c0 + 2 * k), negateImaginary);
+        const pair s1 = _mm_xor_pd (_mm_load_pd (c1 + 2 * k), negateImaginary);
+        const pair d = (s0 - s1) * _mm_unpacklo_pd (ms[k], ms[h + k]);
+        const pair m = (s0 + s1) * _mm_unpackhi_pd (ms[k], ms[h + k]);
+        _mm_store_pd (c0 + 2 * k, _mm_xor_pd ((m + d) * pairs::half * _mm_unpacklo_pd (lr[k], lr[h + k]), negateImaginary));
+        _mm_store_pd (c1 + 2 * k, _mm_xor_pd ((m - d) * pairs::half * _mm_unpackhi_pd (lr[k], lr[h + k]), negateImaginary));
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -66,17 +95,12 @@ void FFTRenderer::reset (int newOrder)
 {
     jassert (! isThreadRunning());
 
-    if (order != 0 && order != newOrder)
-        fft.release (order);
-
     order = newOrder;
     length = 1 << newOrder;
-    fft.prepare (order);
+    if (fft == nullptr || fft->getOrder() != order)
+        fft = std::make_unique<FFTRealFixLen> (order);
+    fft->prepare();
 
-    input.setSize (length);
-    spectrum.setSize (length);
-    input.clear();
-    spectrum.clear();
     for (auto& o : outputs)
     {
         o.setSize (length);
@@ -172,15 +196,8 @@ void FFTRenderer::compute (const DelaySS2E& ring, int start, std::int64_t id)
 
 void FFTRenderer::transform (const DelaySS2E& ring, int start, pair* output)
 {
-    auto* plan = fft.get (order);
-
-    {
-        const int first = juce::jmin (length, ring.getSize() - start);
-        std::memcpy (input.getData(), ring.getData() + start, sizeof (pair) * (size_t) first);
-        std::memcpy (input.getData() + first, ring.getData(), sizeof (pair) * (size_t) (length - first));
-    }
-
-    plan->do_fft (spectrum.getData(), input.getData());
+    const int first = juce::jmin (length, ring.getSize() - start);
+    fft->forward (ring.getData() + start, first, ring.getData());
 
     {
         const juce::ScopedLock sl (filter.responseLock);
@@ -188,23 +205,11 @@ void FFTRenderer::transform (const DelaySS2E& ring, int start, pair* output)
         // Gains of another size belong to an order this job is not for; the pipeline
         // restarts before such a result could be heard.
         if (filter.laneGains.getSize() == length && filter.midSideGains.getSize() == length)
-        {
-            const pair* lr = filter.laneGains.getData();
-            const pair* ms = filter.midSideGains.getData();
-            pair* s = spectrum.getData();
-
-            for (int k = 0; k < length; ++k)
-            {
-                const double s0 = s[k][0], s1 = s[k][1];
-                const double d = (s0 - s1) * ms[k][0];
-                const double m = (s0 + s1) * ms[k][1];
-                s[k] = _mm_set_pd ((m - d) * 0.5 * lr[k][1], (m + d) * 0.5 * lr[k][0]);
-            }
-        }
+            applyGains (fft->getSpectrum (0), fft->getSpectrum (1), filter.laneGains.getData(),
+                        filter.midSideGains.getData(), length / 2);
     }
 
-    plan->do_ifft (spectrum.getData(), output);
-    plan->rescale (output);
+    fft->inverseScaled (output);
 }
 
 void FFTRenderer::run()

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace pallvenor
@@ -52,8 +53,7 @@ private:
     void followAudioThread();
 
     SpectralFilter& filter;
-    FFTWrapper fft;
-    SSE2Buffer input, spectrum;
+    std::unique_ptr<FFTRealFixLen> fft;
     SSE2Buffer outputs[2]; // used by turns
     int order = 0;
     int length = 0;
