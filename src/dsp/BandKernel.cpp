@@ -4,6 +4,7 @@
 #include "dsp/SmoothedButterworth.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace pallvenor
 {
@@ -28,6 +29,7 @@ namespace
 // Frames a glide steps at a time before filtering them: their designs are then made two by two
 // in pairs, so the divisions of two frames share one instruction.
 constexpr int glideChunk = 32;
+constexpr double glideTolerance = 1.0e-8;
 
 struct GlideFrames
 {
@@ -66,6 +68,117 @@ void filterFrames (int type, const GlideFrames& f, BiquadState& s, pair* x, int 
         }
     }
 }
+
+double stepTowards (double target, double current, double k, double oneMinusK) noexcept
+{
+    return target * k + current * oneMinusK;
+}
+
+/** The coefficients of lane 0 or 1 of a pair of designs, spread over both lanes. */
+template <int lane, typename Terms>
+BiquadPairCoefficients spread (const Terms& t) noexcept
+{
+    auto both = [] (pair v) { return lane == 0 ? _mm_unpacklo_pd (v, v) : _mm_unpackhi_pd (v, v); };
+    BiquadPairCoefficients c;
+    c.b0 = both (t.b0);
+    c.b1 = both (t.b1);
+    c.b2 = both (t.b2);
+    c.a1 = both (t.a1);
+    c.a2 = both (t.a2);
+    return c;
+}
+
+/** Frames x[0 .. n-1] while A alone glides, designed by design (a pair of A to a pair of designs),
+    until the glide arrives; answers the frames done and leaves aInOut where it stands. The step,
+    the test and the design of every frame are the ones the full glide makes. A few frames at a
+    time: their steps, then their designs two by two, then the biquad through them, so that the
+    designs' divisions overlap the recursion of the frames before. Everything stays in locals: a
+    store of the frames could otherwise be taken for a store to the glide or the memory. */
+template <typename Design>
+int glideGain (Design design, double tA, double& aInOut, bool othersGliding, double k, double oneMinusK,
+               BiquadState& memory, pair* x, int n) noexcept
+{
+    constexpr int chunk = 8;
+    pair steps[chunk / 2];
+    BiquadPairCoefficients c[chunk];
+    double a = aInOut;
+    BiquadState s = memory;
+    int i = 0;
+    auto gliding = [&] { return othersGliding || std::abs (a - tA) > glideTolerance; };
+
+    for (;;)
+    {
+        // the steps two by two, each pair made in registers: one wide load of two narrow stores
+        // would wait for both to retire
+        int m = 0;
+        while (m < chunk && i + m < n && gliding())
+        {
+            const double first = a = stepTowards (tA, a, k, oneMinusK);
+            ++m;
+            const bool second = i + m < n && gliding(); // chunk is even: m is odd here
+            if (second)
+            {
+                a = stepTowards (tA, a, k, oneMinusK);
+                ++m;
+            }
+            steps[(m - 1) / 2] = _mm_set_pd (a, first); // an odd count designs the last frame twice
+            if (! second)
+                break;
+        }
+
+        if (m == 0)
+            break;
+
+        for (int j = 0; j < m; j += 2)
+        {
+            const auto t = design (steps[j / 2]);
+            c[j] = spread<0> (t);
+            c[j + 1] = spread<1> (t);
+        }
+
+        for (int j = 0; j < m; ++j)
+            x[i + j] = s.step (c[j], pairs::finiteOrZero (x[i + j]));
+
+        i += m;
+        if (m < chunk)
+            break;
+    }
+
+    aInOut = a;
+    memory = s;
+    return i;
+}
+
+/** glideGain for a band type, with w0 and the width standing still: whatever the design makes of
+    them alone is made once for the block. */
+int glideGain (int type, double sinW0, double cosW0, double width, double tA, double& a, bool othersGliding,
+               double k, double oneMinusK, BiquadState& s, pair* x, int n) noexcept
+{
+    const auto constant = [] (double v) { return splat (v); };
+    const pair sn = splat (sinW0), c = splat (cosW0), w = splat (width);
+    auto run = [&] (auto design) { return glideGain (design, tA, a, othersGliding, k, oneMinusK, s, x, n); };
+    auto ofType = [&] (auto typeConstant) {
+        return run ([&] (pair g) { return biquad::designTerms (decltype (typeConstant)::value, sn, c, g, w, constant); });
+    };
+
+    switch (type)
+    {
+        case bandtype::peak:
+        {
+            const auto terms = biquad::peakTerms (sn, c, w, constant);
+            return run ([&] (pair g) {
+                pair a0;
+                const auto r = biquad::peakDesign (terms, g, a0, constant);
+                return biquad::normalised (r, a0, constant);
+            });
+        }
+        case bandtype::lowShelf:  return ofType (std::integral_constant<int, bandtype::lowShelf>());
+        case bandtype::highShelf: return ofType (std::integral_constant<int, bandtype::highShelf>());
+        case bandtype::gain:      return ofType (std::integral_constant<int, bandtype::gain>());
+        default:
+            return run ([&] (pair g) { return biquad::designTerms (type, sn, c, g, w, constant); });
+    }
+}
 } // namespace
 
 void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
@@ -80,16 +193,33 @@ void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
         const int type = (int) target.type;
         // The glided frequency comes to rest within a few dozen frames of a gain or width
         // glide; its sine and cosine are kept while it stands still.
-        double sinW0 = 0.0, cosW0 = 1.0, trigW0 = std::nan ("");
+        double sinW0 = trigSin, cosW0 = trigCos, lastW0 = trigW0;
         GlideFrames f;
         // in locals for the block: the target might share memory with the band, as far as the
         // compiler knows, and would be read again every frame
         const double tW0 = target.w0, tA = target.a, tQ = target.width;
         double w0 = glideW0, a = glideA, q = glideQ;
-        auto gliding = [&] { return std::abs (w0 - tW0) > 1.0e-8 || std::abs (a - tA) > 1.0e-8 || std::abs (q - tQ) > 1.0e-8; };
+        auto gliding = [&] {
+            return std::abs (w0 - tW0) > glideTolerance || std::abs (a - tA) > glideTolerance || std::abs (q - tQ) > glideTolerance;
+        };
 
         while (i < n && gliding())
         {
+            // Once w0 and the width stand where their steps give them back, they never move again
+            // on the way to this target: while the gain goes on gliding, only A is designed anew.
+            if (stepTowards (tW0, w0, k, oneMinusK) == w0 && stepTowards (tQ, q, k, oneMinusK) == q)
+            {
+                if (! (w0 == lastW0))
+                {
+                    lastW0 = w0;
+                    sinW0 = std::sin (w0);
+                    cosW0 = std::cos (w0);
+                }
+                const bool othersGliding = std::abs (w0 - tW0) > glideTolerance || std::abs (q - tQ) > glideTolerance;
+                i += glideGain (type, sinW0, cosW0, q, tA, a, othersGliding, k, oneMinusK, s, data + i, n - i);
+                break;
+            }
+
             // the steps of a stretch of frames, ending where the glide arrives
             int m = 0;
             for (; m < glideChunk && i + m < n && gliding(); ++m)
@@ -97,9 +227,9 @@ void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
                 w0 = tW0 * k + w0 * oneMinusK;
                 a = tA * k + a * oneMinusK;
                 q = tQ * k + q * oneMinusK;
-                if (! (w0 == trigW0))
+                if (! (w0 == lastW0))
                 {
-                    trigW0 = w0;
+                    lastW0 = w0;
                     sinW0 = std::sin (w0);
                     cosW0 = std::cos (w0);
                 }
@@ -124,6 +254,9 @@ void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
         glideW0 = w0;
         glideA = a;
         glideQ = q;
+        trigW0 = lastW0;
+        trigSin = sinW0;
+        trigCos = cosW0;
     }
 
     if (i < n)
@@ -136,6 +269,22 @@ void BandKernel::glide (const BandSettings& target, pair* data, int n) noexcept
 
     s.resetIfNotFinite();
     state = s;
+}
+
+bool BandKernel::runsAsBiquad (const BandSettings& settings, const SmoothedButterworth* slope) const noexcept
+{
+    return slope == nullptr && settings.channel == bandchannel::all && ! isGliding (settings);
+}
+
+CascadeStage BandKernel::settledStage (const BandSettings& settings, int n) noexcept
+{
+    if (n > 0)
+    {
+        glideW0 = settings.w0;
+        glideA = settings.a;
+        glideQ = settings.width;
+    }
+    return { &settings.coefficients, &state };
 }
 
 void BandKernel::filter (const BandSettings& settings, SmoothedButterworth* slope, const pair* in, pair* out, int n) noexcept

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/BiquadCascade.h"
 #include "dsp/BiquadDesign.h"
 #include "dsp/LevelDetector.h"
 #include "dsp/SSE2Buffer.h"
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace pallvenor
 {
@@ -56,6 +58,13 @@ public:
     static double blend (const BandSettings& settings, pair* io, const pair* filtered, const pair* envelope,
                          int n, double lastGain) noexcept;
 
+    /** Whether filter() would run this block as one plain biquad in place: a settled band
+        without a slope on the "all" channel (a dynamic band's blend is the caller's). */
+    bool runsAsBiquad (const BandSettings& settings, const SmoothedButterworth* slope) const noexcept;
+    /** Such a block's biquad, for a pass that runs it along with other bands' in place of
+        filter(); the glide is left where filter() would leave it after n frames. */
+    CascadeStage settledStage (const BandSettings& settings, int n) noexcept;
+
     double getGlidedW0() const noexcept { return glideW0; }
 
 private:
@@ -68,6 +77,8 @@ private:
 
     BiquadState state;
     double glideW0 = 0.0, glideA = 1.0, glideQ = 1.0;
+    // the sine and cosine of the last w0 the glide designed with, kept from block to block
+    double trigW0 = std::numeric_limits<double>::quiet_NaN(), trigSin = 0.0, trigCos = 1.0;
     double k = 0.001, oneMinusK = 0.999;
 };
 } // namespace pallvenor

@@ -1,5 +1,6 @@
 #include "eq/EQScene.h"
 
+#include "dsp/BiquadCascade.h"
 #include "eq/EQEditors.h"
 #include "object/Translate.h"
 #include "object/VEXOHistory.h"
@@ -146,12 +147,45 @@ void EQScene::process (SSE2Buffer& pairs) noexcept
     if (isPowered() && stagesPrepared && ! inputStage->isMuted())
         inputStage->render (pairs);
 
+    // Neighbouring bands that run as plain biquads this block go through the frames together;
+    // any other band runs on its own once the ones before it have filtered the block.
+    CascadeStage run[maxBands];
+    int runLength = 0;
+    auto flush = [&] {
+        processCascade (run, runLength, pairs.getData(), pairs.getSize());
+        runLength = 0;
+    };
+
     for (int i = 0; i < processCount; ++i)
     {
         auto* band = processArray[(size_t) i];
-        if (! band->isDetector())
-            band->processInScene (*this, pairs);
+        if (band->isDetector())
+            continue;
+
+        if (band->getScene() != this)
+        {
+            flush();
+            band->process (pairs);
+            continue;
+        }
+
+        const auto work = band->startBlock (pairs);
+
+        if (work == EQSceneBand::BlockWork::settledBiquad)
+        {
+            if (runLength == maxBands)
+                flush();
+            run[runLength++] = band->settledStage (pairs.getSize());
+            continue;
+        }
+
+        flush();
+
+        if (work == EQSceneBand::BlockWork::full)
+            band->finishBlock (pairs);
     }
+
+    flush();
 
     if (isPowered() && stagesPrepared && ! outputStage->isMuted())
         outputStage->render (pairs);

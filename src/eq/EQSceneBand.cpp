@@ -793,14 +793,15 @@ void EQSceneBand::processInScene (const EQScene& holding, SSE2Buffer& block) noe
 
 void EQSceneBand::processHeld (SSE2Buffer& block) noexcept
 {
-    auto& buffers = buffersForBlock();
-    auto& work = buffers.work;
-    auto& sideChain = buffers.sideChain;
-    auto& envelope = buffers.envelope;
+    if (startBlock (block) != BlockWork::none)
+        finishBlock (block);
+}
 
+EQSceneBand::BlockWork EQSceneBand::startBlock (const SSE2Buffer& block) noexcept
+{
     // Never grown here: a block longer than the band was prepared for passes as it is.
-    if (block.getSize() > buffers.getCapacity())
-        return;
+    if (block.getSize() > buffersForBlock().getCapacity())
+        return BlockWork::none;
 
     // Modulation reaches the kernel as every other change does: through a new snapshot.
     if (followModulation())
@@ -810,10 +811,33 @@ void EQSceneBand::processHeld (SSE2Buffer& block) noexcept
     published.tryLoad (blockSettings);
     const BandSettings& settings = blockSettings;
 
-    const bool linear = isLinearPhase();
-    const bool on = isActive();
+    blockLinear = isLinearPhase();
+    blockOn = isActive();
+    blockDelays = keepsLatency();
 
-    if ((keepsLatency() && ! linear) || (linear && ! on))
+    if (blockDelays || blockLinear)
+        return BlockWork::full;
+
+    if (! blockOn)
+        return BlockWork::none;
+
+    if (! settings.isDynamic() && biquadState.runsAsBiquad (settings, slopeFor (settings)))
+        return BlockWork::settledBiquad;
+
+    return BlockWork::full;
+}
+
+void EQSceneBand::finishBlock (SSE2Buffer& block) noexcept
+{
+    auto& buffers = buffersForBlock();
+    auto& work = buffers.work;
+    auto& sideChain = buffers.sideChain;
+    auto& envelope = buffers.envelope;
+    const BandSettings& settings = blockSettings;
+    const bool linear = blockLinear;
+    const bool on = blockOn;
+
+    if ((blockDelays && ! linear) || (linear && ! on))
         filterLinearPhase (block, work);
 
     if (! on)

@@ -203,6 +203,21 @@ private:
     friend class BandBiquadState;
     juce::CriticalSection& structureLock() const;
     void processHeld (SSE2Buffer& block) noexcept;
+    /** What a block asks of the band once its settings are taken. */
+    enum class BlockWork
+    {
+        none,          // not heard, or a block longer than the band was prepared for
+        settledBiquad, // one plain biquad in place: the scene may run it with its neighbours'
+        full           // the rest of the block through finishBlock
+    };
+    /** The part of a block that touches no audio: modulation, the settings snapshot, whether
+        the band is heard. Audio thread, with the band's lock held. */
+    BlockWork startBlock (const SSE2Buffer& block) noexcept;
+    /** The block's audio after startBlock answered anything but none. */
+    void finishBlock (SSE2Buffer& block) noexcept;
+    /** The biquad of a block that startBlock answered settledBiquad for, handed to a pass that
+        runs it in place of finishBlock. */
+    CascadeStage settledStage (int n) noexcept { return biquadState.settledStage (blockSettings, n); }
     void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     SmoothedButterworth* slopeFor (const BandSettings& s) const noexcept;
@@ -227,6 +242,7 @@ private:
     // Read by the audio thread: published before the parameters can change.
     SeqLocked<BandSettings> published;
     BandSettings blockSettings; // audio thread: the last complete snapshot taken
+    bool blockLinear = false, blockOn = false, blockDelays = false; // audio thread: startBlock's reading
     BandBiquadState biquadState { *this };
     std::array<Parameter*, 9> modulated {};
 

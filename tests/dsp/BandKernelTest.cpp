@@ -284,6 +284,145 @@ TEST (BandKernel, AGlideIsTheGlideWrittenOutFrameByFrame)
         }
 }
 
+// A glide of the gain alone, after the frequency and width have come to rest, is still the glide
+// written out frame by frame to the last bit: whole stretches of frames and single ones, a glide
+// that arrives on every kind of frame, and one whose frequency comes to rest on the way.
+TEST (BandKernel, AGainGlideIsTheGlideWrittenOutFrameByFrame)
+{
+    const double rate = 48000.0;
+    struct Glide { double fromHz, toHz, fromDb, toDb; int frames; };
+    const Glide glides[] = {
+        { 900.0, 900.0, 9.0, -9.0, 4000 },             // far from arriving
+        { 900.0, 900.0, 3.0, 3.001, 12000 },           // arrives
+        { 900.0, 900.0, -4.0, -4.0005, 12000 },        // arrives, on other frames
+        { 900.0, 900.0000001, 2.0, -2.0, 24000 }        // the frequency comes to rest first
+    };
+    const int blocks[] = { 8, 1, 37, 64, 256, 3, 16, 9, 7 };
+
+    for (int type : { (int) bandtype::peak, (int) bandtype::lowShelf, (int) bandtype::highShelf, (int) bandtype::bandPass,
+                      (int) bandtype::gain })
+        for (const auto& g : glides)
+            for (int offset = 0; offset < 3; ++offset)
+            {
+                const BandSettings from = ofType (type, g.fromHz, g.fromDb, 1.3, rate);
+                const BandSettings to = ofType (type, g.toHz, g.toDb, 1.3, rate);
+                const auto x = noise (g.frames, 7u + (unsigned) type);
+                const auto expected = glideWrittenOut (from, to, rate, x);
+
+                BandKernel kernel;
+                kernel.prepare (rate);
+                kernel.reset (from);
+                SSE2Buffer io (g.frames);
+                for (int i = 0; i < g.frames; ++i)
+                    io[i] = splat (x[(size_t) i]);
+                for (int start = 0, b = offset; start < g.frames; ++b)
+                {
+                    const int n = std::min (blocks[b % (int) std::size (blocks)], g.frames - start);
+                    kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, n);
+                    start += n;
+                }
+
+                int differing = 0;
+                for (int i = 0; i < g.frames; ++i)
+                    differing += io[i][0] != expected[(size_t) i] || io[i][1] != expected[(size_t) i];
+                EXPECT_EQ (differing, 0) << "type " << type << ", " << g.fromDb << " to " << g.toDb << " dB, offset " << offset;
+            }
+}
+
+namespace
+{
+/** The published peak and shelf designs, written out as printed, from w0, A and the width term
+    (Q, or for the shelves 2 sqrt(A) alpha / sin w0). */
+BiquadCoefficients textbook (int type, double w0, double A, double width)
+{
+    const double cs = std::cos (w0), sn = std::sin (w0);
+    double b0, b1, b2, a0, a1, a2;
+    if (type == bandtype::peak)
+    {
+        const double alpha = sn / (2.0 * width);
+        b0 = 1.0 + alpha * A; b1 = -2.0 * cs; b2 = 1.0 - alpha * A;
+        a0 = 1.0 + alpha / A; a1 = -2.0 * cs; a2 = 1.0 - alpha / A;
+    }
+    else
+    {
+        const double twoSqrtAAlpha = sn * width, sign = type == bandtype::lowShelf ? 1.0 : -1.0;
+        b0 = A * ((A + 1.0) - sign * (A - 1.0) * cs + twoSqrtAAlpha);
+        b1 = sign * 2.0 * A * ((A - 1.0) - sign * (A + 1.0) * cs);
+        b2 = A * ((A + 1.0) - sign * (A - 1.0) * cs - twoSqrtAAlpha);
+        a0 = (A + 1.0) + sign * (A - 1.0) * cs + twoSqrtAAlpha;
+        a1 = -sign * 2.0 * ((A - 1.0) + sign * (A + 1.0) * cs);
+        a2 = (A + 1.0) + sign * (A - 1.0) * cs - twoSqrtAAlpha;
+    }
+    BiquadCoefficients c;
+    c.b0 = b0 / a0; c.b1 = b1 / a0; c.b2 = b2 / a0; c.a1 = a1 / a0; c.a2 = a2 / a0;
+    return c;
+}
+} // namespace
+
+// The glide against the textbook: every frame steps w0, A and the width by k towards the target
+// and is filtered by the published design of the stepped values, until all three are within
+// 1e-8, then by the target's design. A gain dragged on bells and shelves and a frequency swept
+// over four octaves stay within 1e-10 of the output's peak (far below a millionth of a decibel)
+// through the glide and its arrival.
+TEST (BandKernel, AGlideIsTheTextbookDesignOfEveryFrame)
+{
+    const double rate = 48000.0;
+    struct Drag { int type; double fromHz, toHz, fromDb, toDb, width; };
+    const Drag drags[] = {
+        { bandtype::peak, 1000.0, 1000.0, 12.0, -12.0, 2.0 },
+        { bandtype::peak, 60.0, 60.0, -6.0, 9.0, 0.4 },
+        { bandtype::peak, 100.0, 1600.0, 6.0, 6.0, 1.0 },      // the frequency swept
+        { bandtype::lowShelf, 200.0, 200.0, -9.0, 6.0, 1.1 },
+        { bandtype::highShelf, 5000.0, 2500.0, 4.0, -8.0, 1.1 }
+    };
+    const int frames = 30000;
+
+    for (const auto& d : drags)
+    {
+        const BandSettings from = ofType (d.type, d.fromHz, d.fromDb, d.width, rate);
+        const BandSettings to = ofType (d.type, d.toHz, d.toDb, d.width, rate);
+        const auto x = noise (frames, 3u);
+
+        const double k = (44100.0 / rate) * 0.001;
+        double w0 = from.w0, a = from.a, q = from.width, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        int arrived = -1;
+        std::vector<double> expected ((size_t) frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            BiquadCoefficients c = textbook (d.type, to.w0, to.a, to.width);
+            if (std::abs (w0 - to.w0) > 1.0e-8 || std::abs (a - to.a) > 1.0e-8 || std::abs (q - to.width) > 1.0e-8)
+            {
+                w0 = to.w0 * k + w0 * (1.0 - k);
+                a = to.a * k + a * (1.0 - k);
+                q = to.width * k + q * (1.0 - k);
+                c = textbook (d.type, w0, a, q);
+            }
+            else if (arrived < 0)
+                arrived = i;
+            const double y = c.b0 * x[(size_t) i] + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+            x2 = x1; x1 = x[(size_t) i]; y2 = y1; y1 = y;
+            expected[(size_t) i] = y;
+        }
+        ASSERT_GT (arrived, 0);
+
+        BandKernel kernel;
+        kernel.prepare (rate);
+        kernel.reset (from);
+        SSE2Buffer io (frames);
+        for (int i = 0; i < frames; ++i)
+            io[i] = splat (x[(size_t) i]);
+        double peak = 0, deviation = 0;
+        for (int start = 0; start < frames; start += 100)
+            kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, 100);
+        for (int i = 0; i < frames; ++i)
+        {
+            peak = std::max (peak, std::abs (expected[(size_t) i]));
+            deviation = std::max (deviation, std::abs (io[i][0] - expected[(size_t) i]));
+        }
+        EXPECT_LT (deviation, 1.0e-10 * peak) << "type " << d.type << ", " << d.fromHz << " Hz " << d.fromDb << " dB";
+    }
+}
+
 // Two designs made side by side in a pair are, lane by lane, the designs made one at a time.
 TEST (BandKernel, DesignsInAPairAreTheDesignsMadeOneAtATime)
 {
