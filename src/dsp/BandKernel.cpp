@@ -150,8 +150,9 @@ int glideGain (Design design, double tA, double& aInOut, bool othersGliding, dou
 }
 
 /** glideGain for a band type, with w0 and the width standing still: whatever the design makes of
-    them alone is made once for the block. */
-int glideGain (int type, double sinW0, double cosW0, double width, double tA, double& a, bool othersGliding,
+    them alone is made once for the block. Not inlined: the frequency glide's loop, which calls
+    the library's sine and cosine, keeps more of its registers without it. */
+[[gnu::noinline]] int glideGain (int type, double sinW0, double cosW0, double width, double tA, double& a, bool othersGliding,
                double k, double oneMinusK, BiquadState& s, pair* x, int n) noexcept
 {
     const auto constant = [] (double v) { return splat (v); };
@@ -351,5 +352,119 @@ double BandKernel::blend (const BandSettings& settings, pair* io, const pair* fi
         mix (i, splat (h));
     }
     return h;
+}
+
+namespace
+{
+// Frames worked at a time, in three passes over a stretch that stays in the first-level cache:
+// the biquads, the levels, then the smoothing and the blend. Each pass is one short recursion
+// or none, so the processor overlaps its frames; one loop doing all of it waits on each in turn.
+constexpr int dynamicChunk = 32;
+
+template <bool withDetectorBand>
+double processDynamicFrames (BiquadState& band, const BiquadPairCoefficients& cb, BiquadState& side,
+                             const BiquadPairCoefficients& cs, LevelDetector& detector,
+                             const BandSettings& settings, pair* io, int n, double h) noexcept
+{
+    LevelDetector::Follower follower (detector, settings.thresholdDb, settings.attack, settings.release);
+    const double r = settings.ratio;
+    const float g = settings.reachDb();
+    const double reach = std::abs ((double) g);
+    const bool reaches = std::isfinite (r) && std::isfinite (reach) && reach != 0 && r != 0;
+    const bool filterMore = r > 0;
+    const pair rangeGain = splat (std::pow (10.0, settings.rangeDb / 20.0));
+    const pair slope = splat (std::abs (r)), top = splat (reach);
+
+    auto mix = [&] (pair dry, pair wet, pair hp) noexcept {
+        const pair y = filterMore ? hp * wet + (pairs::one - hp) * dry : hp * dry + (pairs::one - hp) * wet;
+        return y * rangeGain;
+    };
+
+    alignas (16) pair wet[dynamicChunk];
+    alignas (16) pair sideChain[withDetectorBand ? dynamicChunk : 1];
+    alignas (16) double over[dynamicChunk];
+
+    BiquadState b = band, d = side;
+
+    for (int start = 0; start < n; start += dynamicChunk)
+    {
+        const int m = std::min (dynamicChunk, n - start);
+        pair* x = io + start;
+
+        // the two recursions are independent: each fills the other's wait
+        for (int j = 0; j < m; ++j)
+        {
+            wet[j] = b.step (cb, pairs::finiteOrZero (x[j]));
+            if (withDetectorBand)
+                sideChain[j] = d.step (cs, pairs::finiteOrZero (x[j]));
+        }
+
+        const pair* sc = withDetectorBand ? sideChain : x;
+        int j = 0;
+        for (; j + 1 < m; j += 2)
+            _mm_store_pd (over + j, follower.overOf (sc[j], sc[j + 1]));
+        if (j < m)
+            over[j] = follower.overOf (sc[j]);
+
+        for (j = 0; j + 1 < m; j += 2)
+        {
+            const pair e0 = follower.followInLane (_mm_load_sd (over + j));
+            const pair e1 = follower.followInLane (_mm_load_sd (over + j + 1));
+
+            // as blend makes them: a non-finite envelope gives 0
+            const pair e = _mm_unpacklo_pd (e0, e1);
+            const pair z = e - e;
+            const pair gains = _mm_div_pd (_mm_max_pd (_mm_min_pd (top, e * slope), _mm_setzero_pd()), top);
+            const pair hs = reaches ? _mm_and_pd (gains, _mm_cmpord_pd (z, z)) : _mm_setzero_pd();
+
+            x[j] = mix (x[j], wet[j], _mm_unpacklo_pd (hs, hs));
+            x[j + 1] = mix (x[j + 1], wet[j + 1], _mm_unpackhi_pd (hs, hs));
+            h = hs[1];
+        }
+
+        // only the block's last stretch can be odd
+        if (j < m)
+        {
+            h = LevelDetector::dynamicGain (follower.follow (over[j]), r, g);
+            x[j] = mix (x[j], wet[j], splat (h));
+        }
+    }
+
+    b.resetIfNotFinite();
+    band = b;
+    if (withDetectorBand)
+    {
+        d.resetIfNotFinite();
+        side = d;
+    }
+    detector.keep (follower);
+    return h;
+}
+} // namespace
+
+double BandKernel::processDynamic (BandKernel& band, const BandSettings& settings, BandKernel* detectorBand,
+                                   const BandSettings* detectorSettings, LevelDetector& detector, pair* io, int n,
+                                   double lastGain) noexcept
+{
+    if (n <= 0)
+        return lastGain;
+
+    // settled: the glide stands exactly at the target from here on
+    auto settle = [] (BandKernel& k, const BandSettings& s) noexcept {
+        k.glideW0 = s.w0;
+        k.glideA = s.a;
+        k.glideQ = s.width;
+        return BiquadPairCoefficients (s.coefficients);
+    };
+
+    const BiquadPairCoefficients cb = settle (band, settings);
+    if (detectorBand != nullptr && detectorSettings != nullptr)
+    {
+        const BiquadPairCoefficients cs = settle (*detectorBand, *detectorSettings);
+        return processDynamicFrames<true> (band.state, cb, detectorBand->state, cs, detector, settings, io, n, lastGain);
+    }
+
+    BiquadState unused;
+    return processDynamicFrames<false> (band.state, cb, unused, cb, detector, settings, io, n, lastGain);
 }
 } // namespace pallvenor
