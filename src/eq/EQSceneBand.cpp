@@ -184,6 +184,8 @@ void EQSceneBand::setIsDetector (bool d)
 void EQSceneBand::setExternalSideChain (bool on)
 {
     externalSideChain.store (on);
+    if (auto* s = getScene())
+        s->refreshHostSideChainReaders();
     sendChangeMessage();
 }
 
