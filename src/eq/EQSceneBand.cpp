@@ -184,6 +184,8 @@ void EQSceneBand::setIsDetector (bool d)
 void EQSceneBand::setExternalSideChain (bool on)
 {
     externalSideChain.store (on);
+    if (auto* s = getScene())
+        s->refreshHostSideChainReaders();
     sendChangeMessage();
 }
 
@@ -852,6 +854,10 @@ void EQSceneBand::finishBlock (SSE2Buffer& block) noexcept
     }
 
     if (dynamic && ! linear && processDynamicInOnePass (block))
+        return;
+
+    // A static linear-phase band whose run another band's filter carries leaves the block as it is.
+    if (linear && ! dynamic && ! filter.isActive())
         return;
 
     filterBlock (block, work);
