@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace pallvenor
 {
@@ -57,6 +58,16 @@ public:
     static double blend (const BandSettings& settings, pair* io, const pair* filtered, const pair* envelope,
                          int n, double lastGain) noexcept;
 
+    /** A dynamic band on both channels, settled, whose side chain is its own input, in one
+        pass: its biquad, the detector band's biquad (when one is given; it too settled on both
+        channels), the detector and the blend, stretch by stretch in the first-level cache with
+        no block-long buffer in between. The same, frame for frame, as filter, the detector
+        band's filter, LevelDetector::process and blend one after another. Answers the last
+        frame's dynamic gain, or lastGain for an empty block. */
+    static double processDynamic (BandKernel& band, const BandSettings& settings, BandKernel* detectorBand,
+                                  const BandSettings* detectorSettings, LevelDetector& detector, pair* io, int n,
+                                  double lastGain) noexcept;
+
     /** Whether filter() would run this block as one plain biquad in place: a settled band
         without a slope on the "all" channel (a dynamic band's blend is the caller's). */
     bool runsAsBiquad (const BandSettings& settings, const SmoothedButterworth* slope) const noexcept;
@@ -76,6 +87,8 @@ private:
 
     BiquadState state;
     double glideW0 = 0.0, glideA = 1.0, glideQ = 1.0;
+    // the sine and cosine of the last w0 the glide designed with, kept from block to block
+    double trigW0 = std::numeric_limits<double>::quiet_NaN(), trigSin = 0.0, trigCos = 1.0;
     double k = 0.001, oneMinusK = 0.999;
 };
 } // namespace pallvenor

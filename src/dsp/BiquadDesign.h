@@ -76,6 +76,50 @@ struct DesignTerms
     T b0, b1, b2, a1, a2, inverseA0;
 };
 
+/** The terms of a peak that depend on w0 and the width alone: made once while only A moves. */
+template <typename T>
+struct PeakTerms
+{
+    T sn, c, width, alpha;
+};
+
+template <typename T, typename Constant>
+inline PeakTerms<T> peakTerms (T sn, T c, T width, Constant constant) noexcept
+{
+    return { sn, c, width, sn / (constant (2.0) * width) };
+}
+
+/** The peak's coefficients before the division by a0, which goes to a0. */
+template <typename T, typename Constant>
+inline DesignTerms<T> peakDesign (const PeakTerms<T>& p, T a, T& a0, Constant constant) noexcept
+{
+    const T one = constant (1.0), two = constant (2.0);
+    const T alphaOverA = p.sn / (two * a * p.width);
+    DesignTerms<T> r;
+    r.b0 = one + p.alpha * a;
+    r.b1 = -two * p.c;
+    r.b2 = one - p.alpha * a;
+    r.a1 = -two * p.c;
+    r.a2 = one - alphaOverA;
+    r.inverseA0 = one;
+    a0 = one + alphaOverA;
+    return r;
+}
+
+/** Coefficients divided by a0. */
+template <typename T, typename Constant>
+inline DesignTerms<T> normalised (DesignTerms<T> r, T a0, Constant constant) noexcept
+{
+    const T inv = constant (1.0) / a0;
+    r.inverseA0 = inv;
+    r.b0 = r.b0 * inv;
+    r.b1 = r.b1 * inv;
+    r.b2 = r.b2 * inv;
+    r.a1 = r.a1 * inv;
+    r.a2 = r.a2 * inv;
+    return r;
+}
+
 /** The design itself, written once for every number type: a design of two frames at once in a
     pair gives each frame exactly the numbers the scalar design does. constant makes a T of a
     double. */
@@ -89,17 +133,8 @@ inline DesignTerms<T> designTerms (int type, T sn, T c, T a, T width, Constant c
     switch (type)
     {
         case bandtype::peak:
-        {
-            const T alpha = sn / (two * width);
-            const T alphaOverA = sn / (two * a * width);
-            a0 = one + alphaOverA;
-            r.b0 = one + alpha * a;
-            r.b1 = -two * c;
-            r.b2 = one - alpha * a;
-            r.a1 = -two * c;
-            r.a2 = one - alphaOverA;
+            r = peakDesign (peakTerms (sn, c, width, constant), a, a0, constant);
             break;
-        }
         case bandtype::lowShelf:
         {
             const T s = sn * width;
@@ -175,14 +210,7 @@ inline DesignTerms<T> designTerms (int type, T sn, T c, T a, T width, Constant c
             return r;
     }
 
-    const T inv = one / a0;
-    r.inverseA0 = inv;
-    r.b0 = r.b0 * inv;
-    r.b1 = r.b1 * inv;
-    r.b2 = r.b2 * inv;
-    r.a1 = r.a1 * inv;
-    r.a2 = r.a2 * inv;
-    return r;
+    return normalised (r, a0, constant);
 }
 
 /** |H(e^jw)| of the stored coefficients at w = 2 pi f / rate. */

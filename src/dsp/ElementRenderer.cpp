@@ -176,15 +176,23 @@ void ElementRenderer::renderChannelPiece (const Context& context, const ChannelB
     // Pack and up-sample.
     {
         const int channels = std::min (layout.inputs, piece.numChannels);
+        const int outputChannels = std::min (layout.outputs, piece.numChannels);
+        const int outputPairs = layout.stereoOutput ? (outputChannels + 1) / 2 : outputChannels;
+        const int pairsRead = std::max (client.getNumPairsRead (pairCount), outputPairs);
         pairsFilled = 0;
         for (int i = 0, index = 0; index < channels && i < pairCount; ++i)
         {
+            auto& overSampler = *context.overSamplers[i];
+            const bool passesThrough = overSampler.getSettings().stages == 0;
+            if (i >= pairsRead && passesThrough)
+                break;
+
             auto& base = *basePairs[(size_t) i];
             base.setSize (n);
             const float* first = piece.channel (index);
             const float* second = layout.stereoInput && index + 1 < piece.numChannels ? piece.channel (index + 1) : first;
             fillPairs (base, first, second, n);
-            context.overSamplers[i]->upsample (base, *oversampledPairs[(size_t) i]);
+            overSampler.upsample (base, *oversampledPairs[(size_t) i]);
             ++pairsFilled;
             index += layout.stereoInput ? 2 : 1;
         }

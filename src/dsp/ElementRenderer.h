@@ -77,6 +77,10 @@ public:
         virtual void modulatePiece (int /*frames*/, bool /*fromValue*/) {}
         /** A piece of float channels before it is packed; the client may change it in place. */
         virtual void beforePacking (const ChannelBlock&) {}
+        /** How many leading input pairs of the next piece anyone reads, of available. A pair past
+            them that is not unpacked to an output is neither packed nor up-sampled while its
+            oversampler passes frames through (it then keeps no state that could go stale). */
+        virtual int getNumPairsRead (int available) { return available; }
         /** After packing, up-sampling and the dry copy of a piece of float channels. */
         virtual void afterPacking() {}
         /** A piece of float channels after it was unpacked. */
@@ -115,6 +119,8 @@ public:
         return index >= 0 && index < (int) oversampledPairs.size() ? oversampledPairs[(size_t) index].get() : nullptr;
     }
     int getNumPairs() const noexcept { return (int) oversampledPairs.size(); }
+    /** How many pairs the piece being rendered packed. */
+    int getNumPairsFilled() const noexcept { return pairsFilled; }
 
 private:
     void renderChannelPiece (const Context& context, const ChannelBlock& piece, const Layout& layout);

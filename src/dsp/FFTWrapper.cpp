@@ -177,34 +177,42 @@ void FFTRealFixLen::do_ifft (const pair* f, pair* x)
 
 namespace
 {
-// Lane 0 of n frames to r0, lane 1 to r1.
-void splitLanes (const pair* x, int n, double* r0, double* r1) noexcept
+// Lane 0 of n frames to r0, lane 1 to r1; answers the bits of every frame or'ed together.
+__m128i splitLanes (const pair* x, int n, double* r0, double* r1) noexcept
 {
+    __m128i bits = _mm_setzero_si128();
     int i = 0;
     for (; i + 1 < n; i += 2)
     {
         const pair a = x[i], b = x[i + 1];
+        bits = _mm_or_si128 (bits, _mm_castpd_si128 (_mm_or_pd (a, b)));
         _mm_storeu_pd (r0 + i, _mm_unpacklo_pd (a, b));
         _mm_storeu_pd (r1 + i, _mm_unpackhi_pd (a, b));
     }
     for (; i < n; ++i)
     {
+        bits = _mm_or_si128 (bits, _mm_castpd_si128 (x[i]));
         r0[i] = x[i][0];
         r1[i] = x[i][1];
     }
+    return bits;
 }
 } // namespace
 
-void FFTRealFixLen::forward (const pair* first, int numFirst, const pair* second)
+bool FFTRealFixLen::forward (const pair* first, int numFirst, const pair* second)
 {
     prepare();
 
     double* r0 = real;
     double* r1 = real + length;
-    splitLanes (first, numFirst, r0, r1);
-    splitLanes (second, length - numFirst, r0 + numFirst, r1 + numFirst);
+    const __m128i bits = _mm_or_si128 (splitLanes (first, numFirst, r0, r1),
+                                       splitLanes (second, length - numFirst, r0 + numFirst, r1 + numFirst));
+
+    if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (bits, _mm_setzero_si128())) == 0xffff)
+        return false;
 
     fftw_execute_dft_r2c (static_cast<const Plans*> (plans)->forward, real, reinterpret_cast<fftw_complex*> (complex));
+    return true;
 }
 
 void FFTRealFixLen::inverseScaled (pair* x)

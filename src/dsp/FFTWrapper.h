@@ -40,11 +40,13 @@ public:
 
     /** The filter's path, on FFTW's own layout without the copies to and from pairs:
         forward() transforms the N frames first[0 .. numFirst) followed by second[0 .. N - numFirst)
-        into the object's spectrum; getSpectrum (lane) answers that lane's bins 0 .. N/2 as
+        into the object's spectrum and answers true, or answers false and transforms nothing when
+        every bit of those frames is zero (the spectrum is then all zeros, but not written);
+        getSpectrum (lane) answers that lane's bins 0 .. N/2 as
         interleaved real and imaginary parts (bin k = sum x[n] e^(-2 pi i k n / N)), to be changed
         in place; inverseScaled() transforms the spectrum back into x, multiplied by 1 / N, and
         leaves the spectrum undefined. */
-    void forward (const pair* first, int numFirst, const pair* second);
+    bool forward (const pair* first, int numFirst, const pair* second);
     double* getSpectrum (int lane) noexcept { return complex + (lane == 0 ? 0 : length + 2); }
     void inverseScaled (pair* x);
 

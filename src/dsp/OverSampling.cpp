@@ -102,7 +102,6 @@ const pair chainB[5] = { splat (0.186219), splat (0.529951), splat (0.781026), s
 
 constexpr int historyFrames = oversampling::tapsPerFactor;
 constexpr int phaseTaps = historyFrames + 1;
-constexpr int upChunkFrames = 4096;
 constexpr int downChunkOversampled = 8192;
 constexpr int scratchFrames = 8192;
 constexpr int maxKernelTaps = oversampling::kernelTaps (oversampling::maxFactor);
@@ -398,7 +397,7 @@ void OverSamplingRenderer::prepare()
     upKernel.setSize (oversampling::maxFactor * phaseTaps);
     upKernelWide.setSize (oversampling::maxFactor * phaseTaps);
     downKernel.setSize (maxKernelTaps);
-    upWork.setSize (historyFrames + upChunkFrames);
+    upWork.setSize (2 * historyFrames);
     downWork.setSize (maxKernelTaps - 1 + downChunkOversampled);
     scratch.setSize (scratchFrames);
     upKernel.clear();
@@ -593,39 +592,49 @@ void OverSamplingRenderer::downsamplePolyphase (pair* in, int nOut, pair* out) n
     decimate (downStages[(size_t) (stages - 1)], in, nOut, out, wide);
 }
 
-void OverSamplingRenderer::upsampleLinear (const pair* in, int n, pair* out) noexcept
+void OverSamplingRenderer::interpolateLinear (const pair* x, int m, pair* out) noexcept
 {
     const int factor = current.factor;
-    pair* work = upWork.getData();
-    const pair* kernel = upKernel.getData();
-
-    for (int start = 0; start < n; start += upChunkFrames)
-    {
-        const int m = std::min (upChunkFrames, n - start);
-        copyFrames (work + historyFrames, in + start, m);
-        pair* o = out + (size_t) start * (size_t) factor;
-
 #if PALLVENOR_WIDE_REGISTERS
-        if (wide)
-        {
-            const pair* kernelWide = upKernelWide.getData();
-            if (factor == 2)
-                interpolateFramesWide<1, 8> (kernelWide, work, m, o, factor);
-            else if (factor == 4)
-                interpolateFramesWide<2, 4> (kernelWide, work, m, o, factor);
-            else
-                interpolateFramesWide<4, 2> (kernelWide, work, m, o, factor);
-        }
-        else
-#endif
+    if (wide)
+    {
+        const pair* kernelWide = upKernelWide.getData();
         if (factor == 2)
-            interpolateFrames<2, 4> (kernel, work, m, o, factor);
+            interpolateFramesWide<1, 8> (kernelWide, x, m, out, factor);
         else if (factor == 4)
-            interpolateFrames<4, 2> (kernel, work, m, o, factor);
+            interpolateFramesWide<2, 4> (kernelWide, x, m, out, factor);
         else
-            interpolateFrames<8, 1> (kernel, work, m, o, factor);
+            interpolateFramesWide<4, 2> (kernelWide, x, m, out, factor);
+        return;
+    }
+#endif
+    const pair* kernel = upKernel.getData();
+    if (factor == 2)
+        interpolateFrames<2, 4> (kernel, x, m, out, factor);
+    else if (factor == 4)
+        interpolateFrames<4, 2> (kernel, x, m, out, factor);
+    else
+        interpolateFrames<8, 1> (kernel, x, m, out, factor);
+}
 
-        copyFrames (work, work + m, historyFrames);
+void OverSamplingRenderer::upsampleLinear (const pair* in, int n, pair* out) noexcept
+{
+    // Frame i reads the window of historyFrames + 1 frames from i of the history followed by in:
+    // only the first historyFrames frames reach into the history, and only those are copied
+    // behind it; the rest read in itself.
+    pair* work = upWork.getData();
+    const int first = std::min (n, historyFrames);
+    copyFrames (work + historyFrames, in, first);
+    interpolateLinear (work, first, out);
+
+    if (n > first)
+    {
+        interpolateLinear (in, n - first, out + (size_t) first * (size_t) current.factor);
+        copyFrames (work, in + n - historyFrames, historyFrames);
+    }
+    else
+    {
+        copyFrames (work, work + n, historyFrames);
     }
 }
 

@@ -117,6 +117,8 @@ private:
 
     void upsamplePolyphase (const pair* in, int n, pair* out) noexcept;
     void downsamplePolyphase (pair* in, int nOut, pair* out) noexcept;
+    /** m frames of the interpolator from the window x (historyFrames frames lead frame 0). */
+    void interpolateLinear (const pair* x, int m, pair* out) noexcept;
     void upsampleLinear (const pair* in, int n, pair* out) noexcept;
     void downsampleLinear (const pair* in, int nOut, pair* out) noexcept;
 
@@ -132,7 +134,7 @@ private:
     SSE2Buffer upKernel;     // per phase, 49 taps each, factor folded in
     SSE2Buffer upKernelWide; // per two phases, 49 taps each as {phase p, phase p + 1}
     SSE2Buffer downKernel;   // kernelSize taps
-    SSE2Buffer upWork;       // interpolation history followed by a chunk of input
+    SSE2Buffer upWork;       // interpolation history followed by the first frames of a block
     SSE2Buffer downWork;     // per phase of the input: its delay line followed by a chunk
     SSE2Buffer scratch;      // intermediate polyphase stages
 };

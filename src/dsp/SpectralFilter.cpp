@@ -197,7 +197,14 @@ void FFTRenderer::compute (const DelaySS2E& ring, int start, std::int64_t id)
 void FFTRenderer::transform (const DelaySS2E& ring, int start, pair* output)
 {
     const int first = juce::jmin (length, ring.getSize() - start);
-    fft->forward (ring.getData() + start, first, ring.getData());
+
+    // Silence filters to silence: the zeros the transforms would give, without them.
+    if (! fft->forward (ring.getData() + start, first, ring.getData()))
+    {
+        std::memset (static_cast<void*> (output), 0, sizeof (pair) * (size_t) length);
+        filter.silentWindows.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
 
     {
         const juce::ScopedLock sl (filter.responseLock);
@@ -400,6 +407,7 @@ void SpectralFilter::restartPipeline() noexcept
 {
     pipelineOffset = effectiveOffset (offset.load(), hop);
     waitsForWorkers.store (0);
+    silentWindows.store (0);
     current = 0;
     currentResult = nullptr;
     previousResult = nullptr;

@@ -155,6 +155,10 @@ public:
     /** How often the audio thread had to wait for a worker's result since the last resize. */
     int getWaitsForWorkers() const noexcept { return waitsForWorkers.load(); }
 
+    /** How many windows since the last resize were silent (every bit zero) and so were not
+        transformed. */
+    int getSilentWindows() const noexcept { return silentWindows.load (std::memory_order_relaxed); }
+
     /** The scheduling of the thread that pushed the last block, as the workers follow it: 1 plus
         the policy times 1000 plus the real-time priority; 0 before any block. */
     int getAudioThreadScheduling() const noexcept { return audioScheduling.load(); }
@@ -200,6 +204,7 @@ private:
     int resultPosition = 0;
     bool running = false;
     std::atomic<int> waitsForWorkers { 0 };
+    std::atomic<int> silentWindows { 0 };
     std::atomic<int> audioScheduling { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (SpectralFilter)

@@ -276,7 +276,22 @@ void EQScene::rebuildProcessOrder (bool keepDeletedDelays)
     }
 
     processCount = (int) processArray.size();
+    updateHostSideChainReaders();
     notifyLatency();
+}
+
+void EQScene::updateHostSideChainReaders() noexcept
+{
+    bool read = outputBand != nullptr && outputBand->hasExternalSideChain();
+    for (int i = 0; i < processCount && ! read; ++i)
+        read = processArray[(size_t) i]->hasExternalSideChain();
+    hostSideChainRead.store (read, std::memory_order_release);
+}
+
+void EQScene::refreshHostSideChainReaders()
+{
+    const juce::ScopedLock sl (getLock());
+    updateHostSideChainReaders();
 }
 
 void EQScene::removeFromProcessOrder (EQSceneBand* band)
@@ -285,6 +300,7 @@ void EQScene::removeFromProcessOrder (EQSceneBand* band)
     auto end = std::remove (processArray.begin(), processArray.begin() + processCount, band);
     processCount = (int) (end - processArray.begin());
     processArray.resize ((size_t) processCount);
+    updateHostSideChainReaders();
 }
 
 bool EQScene::isInProcessOrder (const EQSceneBand* band) const

@@ -12,6 +12,7 @@
 #include "items/AudioItemList.h"
 #include "parameters/ParameterKinds.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -110,6 +111,11 @@ public:
     /** The host's side-chain pairs for the next block (null when there is none); set before process. */
     void setExternalSideChain (const SSE2Buffer* pairs) noexcept { externalSideChain = pairs; }
     const SSE2Buffer* getExternalSideChain() const noexcept { return externalSideChain; }
+    /** Whether a band on the scene's road may read the host's side chain: without one, the
+        element need not pack it. Any thread; a change counts from the next block. */
+    bool readsHostSideChain() const noexcept { return hostSideChainRead.load (std::memory_order_acquire); }
+    /** Looks again after a band's side-chain choice changed (not on the audio thread). */
+    void refreshHostSideChainReaders();
 
     //==============================================================================
     /** Null when the scene already holds maxBands bands. */
@@ -228,6 +234,8 @@ public:
 
 private:
     void notifyLatency();
+    /** Under the scene's lock. */
+    void updateHostSideChainReaders() noexcept;
 
     class SceneModulation : public ModulationInfo
     {
@@ -271,6 +279,7 @@ private:
     int maximumBlockFrames = 1;
     BandBuffers bandBuffers[2];
     const SSE2Buffer* externalSideChain = nullptr;
+    std::atomic<bool> hostSideChainRead { false };
     double topFrequency = 22000.0, bottomFrequency = 10.0;
     double frequencyRatio = 2205.0;
 

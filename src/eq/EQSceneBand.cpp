@@ -184,6 +184,8 @@ void EQSceneBand::setIsDetector (bool d)
 void EQSceneBand::setExternalSideChain (bool on)
 {
     externalSideChain.store (on);
+    if (auto* s = getScene())
+        s->refreshHostSideChainReaders();
     sendChangeMessage();
 }
 
@@ -859,6 +861,9 @@ void EQSceneBand::finishBlock (SSE2Buffer& block) noexcept
         return;
     }
 
+    if (dynamic && ! linear && processDynamicInOnePass (block))
+        return;
+
     filterBlock (block, work);
 
     if (! dynamic)
@@ -886,6 +891,36 @@ void EQSceneBand::finishBlock (SSE2Buffer& block) noexcept
 
     // the display reads it from another thread: published once per block
     dynamicGain.store (h, std::memory_order_relaxed);
+}
+
+bool EQSceneBand::processDynamicInOnePass (SSE2Buffer& block) noexcept
+{
+    // Only the common case: both channels, a plain settled biquad, the band's own input as its
+    // side chain, and a detector band (if any) that is nothing but a settled band-pass.
+    const BandSettings& settings = blockSettings;
+    if (! biquadState.runsAsBiquad (settings, slopeFor (settings)) || externalSideChain.load() || hasSideChainName.load())
+        return false;
+
+    if (detectorBand != nullptr && ! detectorBand->takeSettledBandPassSettings (block))
+        return false;
+
+    const juce::ScopedLock sl (detectorBand != nullptr ? detectorBand->structureLock() : structureLock());
+    const double h = BandKernel::processDynamic (biquadState, settings, detectorBand != nullptr ? &detectorBand->biquadState : nullptr,
+                                                 detectorBand != nullptr ? &detectorBand->blockSettings : nullptr,
+                                                 strip.getLevelDetector(), block.getData(), block.getSize(),
+                                                 dynamicGain.load (std::memory_order_relaxed));
+
+    // the display reads it from another thread: published once per block
+    dynamicGain.store (h, std::memory_order_relaxed);
+    return true;
+}
+
+bool EQSceneBand::takeSettledBandPassSettings (const SSE2Buffer& block) noexcept
+{
+    // The detector band's own block up to the point where it would filter: false when it would do
+    // more than run a settled biquad over both channels in place; its process then runs in full.
+    const juce::ScopedLock sl (structureLock());
+    return startBlock (block) == BlockWork::settledBiquad;
 }
 
 //==============================================================================

@@ -219,6 +219,8 @@ private:
         runs it in place of finishBlock. */
     CascadeStage settledStage (int n) noexcept { return biquadState.settledStage (blockSettings, n); }
     void filterBlock (SSE2Buffer& in, SSE2Buffer& out) noexcept;
+    bool processDynamicInOnePass (SSE2Buffer& block) noexcept;
+    bool takeSettledBandPassSettings (const SSE2Buffer& block) noexcept;
     void filterLinearPhase (SSE2Buffer& in, SSE2Buffer& out) noexcept;
     SmoothedButterworth* slopeFor (const BandSettings& s) const noexcept;
     /** Answers how many leading frames came from a source other than own. */

@@ -295,6 +295,11 @@ void EQScenes::beforePacking (const ChannelBlock& piece)
         getPre().push (buffer);
 }
 
+int EQScenes::getNumPairsRead (int available)
+{
+    return scene.readsHostSideChain() ? available : std::min (available, 1);
+}
+
 void EQScenes::afterPacking()
 {
     if (getNumPairs() > 0)
@@ -352,7 +357,7 @@ void EQScenes::processOversampled (SSE2Buffer& pairs, pair*)
         getPre().push (tapFrame);
     }
 
-    scene.setExternalSideChain (sideChainFilled ? getOversampledPair (1) : nullptr);
+    scene.setExternalSideChain (sideChainFilled && getElementRenderer().getNumPairsFilled() > 1 ? getOversampledPair (1) : nullptr);
     scene.process (pairs);
     scene.setExternalSideChain (nullptr);
 

@@ -58,6 +58,8 @@ public:
     void processOversampled (SSE2Buffer& pairs, pair* state) override;
     /** The host's channels before packing: the scene gain and the input tap. */
     void beforePacking (const ChannelBlock& piece) override;
+    /** The host's side-chain pair is packed only while a band may read it. */
+    int getNumPairsRead (int available) override;
     /** The meter of the oversampled input. */
     void afterPacking() override;
     /** The output tap, the listen monitor and the instances' mute. */

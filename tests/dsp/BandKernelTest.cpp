@@ -1,6 +1,7 @@
 #include "dsp/BandChannel.h"
 #include "dsp/BandKernel.h"
 #include "dsp/BiquadDesign.h"
+#include "dsp/LevelDetector.h"
 #include "dsp/SSE2Buffer.h"
 #include "dsp/VectorMath.h"
 
@@ -15,6 +16,9 @@
 #include <vector>
 
 using namespace pallvenor;
+
+// Frames are kept in std::vector<pair>; the vector only needs the pair's size and alignment.
+#pragma GCC diagnostic ignored "-Wignored-attributes"
 
 namespace
 {
@@ -284,6 +288,145 @@ TEST (BandKernel, AGlideIsTheGlideWrittenOutFrameByFrame)
         }
 }
 
+// A glide of the gain alone, after the frequency and width have come to rest, is still the glide
+// written out frame by frame to the last bit: whole stretches of frames and single ones, a glide
+// that arrives on every kind of frame, and one whose frequency comes to rest on the way.
+TEST (BandKernel, AGainGlideIsTheGlideWrittenOutFrameByFrame)
+{
+    const double rate = 48000.0;
+    struct Glide { double fromHz, toHz, fromDb, toDb; int frames; };
+    const Glide glides[] = {
+        { 900.0, 900.0, 9.0, -9.0, 4000 },             // far from arriving
+        { 900.0, 900.0, 3.0, 3.001, 12000 },           // arrives
+        { 900.0, 900.0, -4.0, -4.0005, 12000 },        // arrives, on other frames
+        { 900.0, 900.0000001, 2.0, -2.0, 24000 }        // the frequency comes to rest first
+    };
+    const int blocks[] = { 8, 1, 37, 64, 256, 3, 16, 9, 7 };
+
+    for (int type : { (int) bandtype::peak, (int) bandtype::lowShelf, (int) bandtype::highShelf, (int) bandtype::bandPass,
+                      (int) bandtype::gain })
+        for (const auto& g : glides)
+            for (int offset = 0; offset < 3; ++offset)
+            {
+                const BandSettings from = ofType (type, g.fromHz, g.fromDb, 1.3, rate);
+                const BandSettings to = ofType (type, g.toHz, g.toDb, 1.3, rate);
+                const auto x = noise (g.frames, 7u + (unsigned) type);
+                const auto expected = glideWrittenOut (from, to, rate, x);
+
+                BandKernel kernel;
+                kernel.prepare (rate);
+                kernel.reset (from);
+                SSE2Buffer io (g.frames);
+                for (int i = 0; i < g.frames; ++i)
+                    io[i] = splat (x[(size_t) i]);
+                for (int start = 0, b = offset; start < g.frames; ++b)
+                {
+                    const int n = std::min (blocks[b % (int) std::size (blocks)], g.frames - start);
+                    kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, n);
+                    start += n;
+                }
+
+                int differing = 0;
+                for (int i = 0; i < g.frames; ++i)
+                    differing += io[i][0] != expected[(size_t) i] || io[i][1] != expected[(size_t) i];
+                EXPECT_EQ (differing, 0) << "type " << type << ", " << g.fromDb << " to " << g.toDb << " dB, offset " << offset;
+            }
+}
+
+namespace
+{
+/** The published peak and shelf designs, written out as printed, from w0, A and the width term
+    (Q, or for the shelves 2 sqrt(A) alpha / sin w0). */
+BiquadCoefficients textbook (int type, double w0, double A, double width)
+{
+    const double cs = std::cos (w0), sn = std::sin (w0);
+    double b0, b1, b2, a0, a1, a2;
+    if (type == bandtype::peak)
+    {
+        const double alpha = sn / (2.0 * width);
+        b0 = 1.0 + alpha * A; b1 = -2.0 * cs; b2 = 1.0 - alpha * A;
+        a0 = 1.0 + alpha / A; a1 = -2.0 * cs; a2 = 1.0 - alpha / A;
+    }
+    else
+    {
+        const double twoSqrtAAlpha = sn * width, sign = type == bandtype::lowShelf ? 1.0 : -1.0;
+        b0 = A * ((A + 1.0) - sign * (A - 1.0) * cs + twoSqrtAAlpha);
+        b1 = sign * 2.0 * A * ((A - 1.0) - sign * (A + 1.0) * cs);
+        b2 = A * ((A + 1.0) - sign * (A - 1.0) * cs - twoSqrtAAlpha);
+        a0 = (A + 1.0) + sign * (A - 1.0) * cs + twoSqrtAAlpha;
+        a1 = -sign * 2.0 * ((A - 1.0) + sign * (A + 1.0) * cs);
+        a2 = (A + 1.0) + sign * (A - 1.0) * cs - twoSqrtAAlpha;
+    }
+    BiquadCoefficients c;
+    c.b0 = b0 / a0; c.b1 = b1 / a0; c.b2 = b2 / a0; c.a1 = a1 / a0; c.a2 = a2 / a0;
+    return c;
+}
+} // namespace
+
+// The glide against the textbook: every frame steps w0, A and the width by k towards the target
+// and is filtered by the published design of the stepped values, until all three are within
+// 1e-8, then by the target's design. A gain dragged on bells and shelves and a frequency swept
+// over four octaves stay within 1e-10 of the output's peak (far below a millionth of a decibel)
+// through the glide and its arrival.
+TEST (BandKernel, AGlideIsTheTextbookDesignOfEveryFrame)
+{
+    const double rate = 48000.0;
+    struct Drag { int type; double fromHz, toHz, fromDb, toDb, width; };
+    const Drag drags[] = {
+        { bandtype::peak, 1000.0, 1000.0, 12.0, -12.0, 2.0 },
+        { bandtype::peak, 60.0, 60.0, -6.0, 9.0, 0.4 },
+        { bandtype::peak, 100.0, 1600.0, 6.0, 6.0, 1.0 },      // the frequency swept
+        { bandtype::lowShelf, 200.0, 200.0, -9.0, 6.0, 1.1 },
+        { bandtype::highShelf, 5000.0, 2500.0, 4.0, -8.0, 1.1 }
+    };
+    const int frames = 30000;
+
+    for (const auto& d : drags)
+    {
+        const BandSettings from = ofType (d.type, d.fromHz, d.fromDb, d.width, rate);
+        const BandSettings to = ofType (d.type, d.toHz, d.toDb, d.width, rate);
+        const auto x = noise (frames, 3u);
+
+        const double k = (44100.0 / rate) * 0.001;
+        double w0 = from.w0, a = from.a, q = from.width, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        int arrived = -1;
+        std::vector<double> expected ((size_t) frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            BiquadCoefficients c = textbook (d.type, to.w0, to.a, to.width);
+            if (std::abs (w0 - to.w0) > 1.0e-8 || std::abs (a - to.a) > 1.0e-8 || std::abs (q - to.width) > 1.0e-8)
+            {
+                w0 = to.w0 * k + w0 * (1.0 - k);
+                a = to.a * k + a * (1.0 - k);
+                q = to.width * k + q * (1.0 - k);
+                c = textbook (d.type, w0, a, q);
+            }
+            else if (arrived < 0)
+                arrived = i;
+            const double y = c.b0 * x[(size_t) i] + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+            x2 = x1; x1 = x[(size_t) i]; y2 = y1; y1 = y;
+            expected[(size_t) i] = y;
+        }
+        ASSERT_GT (arrived, 0);
+
+        BandKernel kernel;
+        kernel.prepare (rate);
+        kernel.reset (from);
+        SSE2Buffer io (frames);
+        for (int i = 0; i < frames; ++i)
+            io[i] = splat (x[(size_t) i]);
+        double peak = 0, deviation = 0;
+        for (int start = 0; start < frames; start += 100)
+            kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, 100);
+        for (int i = 0; i < frames; ++i)
+        {
+            peak = std::max (peak, std::abs (expected[(size_t) i]));
+            deviation = std::max (deviation, std::abs (io[i][0] - expected[(size_t) i]));
+        }
+        EXPECT_LT (deviation, 1.0e-10 * peak) << "type " << d.type << ", " << d.fromHz << " Hz " << d.fromDb << " dB";
+    }
+}
+
 // Two designs made side by side in a pair are, lane by lane, the designs made one at a time.
 TEST (BandKernel, DesignsInAPairAreTheDesignsMadeOneAtATime)
 {
@@ -371,11 +514,6 @@ TEST (BandKernel, TheDetectorEnvelopeIsThePeaksTakenFrameByFrame)
     side[402] = makePair (1.0e300, -1.0e300);
     side[403] = makePair (-0.0, 0.0);
 
-    const auto c = LevelDetector::computeCoefficients (attack, release, rate);
-    const double tg = std::pow (10.0, thresholdDb / 20.0);
-    auto magnitude = [] (double v) { const double m = std::abs (v); return m <= DBL_MAX ? m : 0.0; };
-    auto peakOf = [&] (pair x) { return std::min (std::max (std::max (magnitude (leftOf (x)), magnitude (rightOf (x))) / tg, 1e-200), DBL_MAX); };
-
     for (int n : { 1001, 1000, 1 })
     {
         LevelDetector detector;
@@ -383,24 +521,12 @@ TEST (BandKernel, TheDetectorEnvelopeIsThePeaksTakenFrameByFrame)
         SSE2Buffer out (n);
         detector.process (side.getData(), out.getData(), n, thresholdDb, attack, release);
 
-        double e = 0;
-        auto follow = [&] (double log10Peak) {
-            const double over = std::max (0.0, 20.0 * log10Peak);
-            const double k = over > e ? c.attackCoefficient : c.releaseCoefficient;
-            e = (1.0 - k) * over + k * e;
-            return e;
-        };
+        LevelDetector oneByOne;
+        oneByOne.setSampleRate (rate);
+        LevelDetector::Follower follower (oneByOne, thresholdDb, attack, release);
         std::vector<double> expected ((size_t) n);
-        int i = 0;
-        for (; i + 1 < n; i += 2)
-        {
-            const double p0 = peakOf (side[i]), p1 = peakOf (side[i + 1]);
-            const pair logs = p0 <= 1.0 && p1 <= 1.0 ? _mm_setzero_pd() : vmath::log10 (_mm_set_pd (p1, p0));
-            expected[(size_t) i] = follow (logs[0]);
-            expected[(size_t) i + 1] = follow (logs[1]);
-        }
-        if (i < n)
-            expected[(size_t) i] = follow (std::log10 (peakOf (side[i])));
+        for (int i = 0; i < n; ++i)
+            expected[(size_t) i] = follower.follow (follower.overOf (side[i]));
 
         int differing = 0;
         for (int j = 0; j < n; ++j)
@@ -408,4 +534,208 @@ TEST (BandKernel, TheDetectorEnvelopeIsThePeaksTakenFrameByFrame)
         EXPECT_EQ (differing, 0) << n << " frames";
         EXPECT_EQ (detector.getEnvelope(), expected.back());
     }
+}
+
+namespace
+{
+/** The detector as it is defined, written out frame by frame with the library's log10. */
+struct WrittenOutDetector
+{
+    double ka, kr, thresholdGain, e = 0;
+
+    WrittenOutDetector (double thresholdDb, double attack, double release, double rate)
+    {
+        const auto c = LevelDetector::computeCoefficients (attack, release, rate);
+        ka = c.attackCoefficient;
+        kr = c.releaseCoefficient;
+        thresholdGain = std::pow (10.0, thresholdDb / 20.0);
+    }
+
+    double operator() (pair x)
+    {
+        auto magnitude = [] (double v) { return std::isfinite (v) ? std::abs (v) : 0.0; };
+        const double p = std::max (std::max (magnitude (leftOf (x)), magnitude (rightOf (x))) / thresholdGain, 1e-200);
+        const double over = std::max (0.0, 20.0 * std::log10 (std::min (p, DBL_MAX)));
+        const double k = over > e ? ka : kr;
+        e = (1.0 - k) * over + k * e;
+        return e;
+    }
+};
+
+/** A side chain that swells from silence through the threshold and back, with held levels
+    exactly at the threshold, silence, and non-finite and overloaded frames. */
+std::vector<pair> detectorTestSignal (int n, double thresholdDb)
+{
+    const auto r = noise (n, 5u);
+    const double atThreshold = std::pow (10.0, thresholdDb / 20.0);
+    std::vector<pair> v ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        const double swell = 0.5 - 0.5 * std::cos (twoPi * 3.0 * i / n);
+        v[(size_t) i] = makePair (swell * r[(size_t) i], 0.6 * swell * r[(size_t) ((i + 7) % n)]);
+    }
+    for (int i = n / 8; i < n / 8 + 64; ++i)
+        v[(size_t) i] = makePair (atThreshold, -atThreshold);
+    for (int i = n / 4; i < n / 4 + 200; ++i)
+        v[(size_t) i] = splat (0.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    v[(size_t) (n / 2)] = makePair (nan, 0.5);
+    v[(size_t) (n / 2 + 1)] = makePair (0.25, inf);
+    v[(size_t) (n / 2 + 2)] = makePair (-inf, nan);
+    v[(size_t) (n / 2 + 3)] = makePair (1.0e300, -1.0e300);
+    v[(size_t) (n / 2 + 4)] = splat (std::numeric_limits<double>::denorm_min());
+    return v;
+}
+
+struct DetectorCase
+{
+    double rate, thresholdDb, attack, release;
+};
+
+const DetectorCase detectorCases[] = {
+    { 48000, -30, 0.0, 0.3 }, { 48000, -12, 0.2, 0.5 }, { 44100, -50, 1.0, 0.0 }, { 96000, 0.0, 0.05, 1.0 },
+    { 192000, -20, 0.6, 0.4 }, { 88200, -3, 0.0, 0.3 },
+};
+
+// The envelope's logarithm is computed without the library; this is how far from it it may lie.
+constexpr double envelopeToleranceDb = 1e-10;
+} // namespace
+
+// The envelope follows the detector as written out with a log10 per frame, to well within 1e-6 dB:
+// attack and release at several rates, thresholds from -50 to 0 dB, levels held at the threshold
+// (nothing over it), silence, and non-finite and overloaded side-chain frames.
+TEST (BandKernel, TheDetectorEnvelopeIsTheWrittenOutDefinition)
+{
+    const int n = 6000;
+    for (const auto& c : detectorCases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, threshold " << c.thresholdDb << " dB, attack " << c.attack
+                                         << ", release " << c.release);
+        const auto side = detectorTestSignal (n, c.thresholdDb);
+        WrittenOutDetector expected (c.thresholdDb, c.attack, c.release, c.rate);
+
+        LevelDetector detector;
+        detector.setSampleRate (c.rate);
+        SSE2Buffer out (n);
+        double largest = 0;
+        bool attacked = false, released = false;
+        for (int start = 0, k = 0; start < n; ++k)
+        {
+            const int m = std::min ((int[]) { 1, 7, 64, 3, 128 }[k % 5], n - start);
+            detector.process (side.data() + start, out.getData() + start, m, c.thresholdDb, c.attack, c.release);
+            start += m;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const double before = expected.e, e = expected (side[(size_t) i]);
+            attacked = attacked || e > before;
+            released = released || e < before;
+            ASSERT_TRUE (std::isfinite (out[i][0])) << "frame " << i;
+            largest = std::max (largest, std::abs (out[i][0] - e));
+            EXPECT_EQ (out[i][0], out[i][1]);
+        }
+        EXPECT_LE (largest, envelopeToleranceDb);
+        EXPECT_TRUE (attacked && released);
+        EXPECT_NEAR (detector.getEnvelope(), expected.e, envelopeToleranceDb);
+    }
+
+    // Exactly at the threshold nothing is over it, and silence from the start leaves it at 0.
+    LevelDetector detector;
+    detector.setSampleRate (48000);
+    const double atThreshold = std::pow (10.0, -24.0 / 20.0);
+    std::vector<pair> held (300, makePair (atThreshold, -atThreshold));
+    SSE2Buffer out (300);
+    detector.process (held.data(), out.getData(), 300, -24.0, 0.0, 0.3);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ (out[i][0], 0.0);
+    std::vector<pair> silence (300, splat (0.0));
+    detector.process (silence.data(), out.getData(), 300, -24.0, 0.0, 0.3);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ (out[i][0], 0.0);
+}
+
+// A settled dynamic band with its band-pass detector band, in one pass, is the band's biquad, the
+// detector band's biquad, the written-out detector and the blend, frame by frame.
+TEST (BandKernel, ADynamicBandInOnePassIsItsStagesWrittenOut)
+{
+    const int n = 3000;
+    for (const auto& c : detectorCases)
+        for (bool withDetectorBand : { true, false })
+            for (double ratio : { 1.0, -0.6 })
+            {
+                SCOPED_TRACE (testing::Message() << c.rate << " Hz, threshold " << c.thresholdDb << ", detector band "
+                                                 << withDetectorBand << ", ratio " << ratio);
+                BandSettings band = peakAt (900.0, -7.5, 1.2, c.rate);
+                band.ratio = ratio;
+                band.thresholdDb = c.thresholdDb;
+                band.attack = c.attack;
+                band.release = c.release;
+                band.rangeDb = 1.5;
+                BandSettings detectorBand = peakAt (900.0, 0.0, 1.2, c.rate);
+                detectorBand.type = bandtype::bandPass;
+                detectorBand.coefficients = biquad::design (bandtype::bandPass, detectorBand.w0, detectorBand.a, detectorBand.width);
+
+                BandKernel kernel, detectorKernel;
+                kernel.prepare (c.rate);
+                kernel.reset (band);
+                detectorKernel.prepare (c.rate);
+                detectorKernel.reset (detectorBand);
+                LevelDetector detector;
+                detector.setSampleRate (c.rate);
+
+                auto input = detectorTestSignal (n, c.thresholdDb);
+                for (auto& x : input)
+                    x = x * splat (4.0);
+                std::vector<pair> io = input;
+                double h = 1.0;
+                for (int start = 0, k = 0; start < n; ++k)
+                {
+                    const int m = std::min ((int[]) { 256, 1, 7, 64, 3, 128, 33 }[k % 7], n - start);
+                    h = BandKernel::processDynamic (kernel, band, withDetectorBand ? &detectorKernel : nullptr,
+                                                    withDetectorBand ? &detectorBand : nullptr, detector, io.data() + start, m, h);
+                    start += m;
+                }
+
+                // written out: both lanes of each biquad, the detector on the detector band's output
+                // (or the input), H = min (e |ratio|, g) / g, the blend and the range
+                WrittenOutDetector envelope (c.thresholdDb, c.attack, c.release, c.rate);
+                const auto& cb = band.coefficients;
+                const auto& cd = detectorBand.coefficients;
+                double bx[2][2] = {}, by[2][2] = {}, dx[2][2] = {}, dy[2][2] = {};
+                auto step = [] (const BiquadCoefficients& q, double (&x)[2][2], double (&y)[2][2], int lane, double v) {
+                    const double out = q.b0 * v + q.b1 * x[lane][0] + q.b2 * x[lane][1] - q.a1 * y[lane][0] - q.a2 * y[lane][1];
+                    x[lane][1] = x[lane][0]; x[lane][0] = v; y[lane][1] = y[lane][0]; y[lane][0] = out;
+                    return out;
+                };
+                const double g = std::abs ((double) band.reachDb()), rangeGain = std::pow (10.0, 1.5 / 20.0);
+                double largest = 0, lastH = 0;
+                for (int i = 0; i < n; ++i)
+                {
+                    double dry[2], wet[2], side[2];
+                    for (int lane = 0; lane < 2; ++lane)
+                    {
+                        const double v = input[(size_t) i][lane];
+                        const double clean = std::isfinite (v) ? v : 0.0;
+                        dry[lane] = v;
+                        wet[lane] = step (cb, bx, by, lane, clean);
+                        side[lane] = withDetectorBand ? step (cd, dx, dy, lane, clean) : v;
+                    }
+                    const double e = envelope (_mm_set_pd (side[1], side[0]));
+                    lastH = std::max (0.0, std::min (e * std::abs (ratio), g)) / g;
+                    for (int lane = 0; lane < 2; ++lane)
+                    {
+                        const double y = (ratio > 0 ? lastH * wet[lane] + (1 - lastH) * dry[lane]
+                                                    : lastH * dry[lane] + (1 - lastH) * wet[lane]) * rangeGain;
+                        if (! std::isfinite (y))
+                        {
+                            EXPECT_FALSE (std::isfinite (io[(size_t) i][lane])) << "frame " << i;
+                            continue;
+                        }
+                        largest = std::max (largest, std::abs (io[(size_t) i][lane] - y) / std::max (1e-3, std::abs (y)));
+                    }
+                }
+                // the envelope's 1e-10 dB reaches the output as a share of at most 1e-10 / g of it
+                EXPECT_LE (largest, 1e-10);
+                EXPECT_NEAR (h, lastH, 1e-10);
+            }
 }

@@ -651,6 +651,56 @@ TEST (EQScenes, TheHostsSideChainBusDrivesABandAndKeepsOutOfTheSceneGain)
     EXPECT_NEAR (cuts[1], cuts[0] - 20.0, 0.01);
 }
 
+TEST (EQScenes, ABandTakingTheHostsSideChainWhileBlocksRunHearsItFromTheNextBlock)
+{
+    // While no band reads the host's side chain its pair is left unpacked: a band that starts to
+    // read it, added or switched over between two blocks, must find it in the very next one.
+    enum class Start { added, switched };
+    const int block = 256;
+
+    for (auto start : { Start::added, Start::switched })
+        for (double level : { 0.8, 0.0 })
+        {
+            SCOPED_TRACE (std::string (start == Start::added ? "added" : "switched") + " side chain " + std::to_string (level));
+            EQScenes eq;
+            eq.setChannelCounts (4, 2);
+            EQSceneBand* band = start == Start::switched ? dynamicCut (eq) : nullptr;
+            eq.prepareToPlay (rate, block);
+
+            juce::AudioBuffer<float> buffer (4, block);
+            int frame = 0;
+            auto run = [&]
+            {
+                for (int i = 0; i < block; ++i, ++frame)
+                {
+                    const double t = frame / rate;
+                    const float main = (float) (0.01 * std::sin (test::twoPi * 1000.0 * t));
+                    const float side = (float) (level * std::sin (test::twoPi * 200.0 * t));
+                    buffer.setSample (0, i, main);
+                    buffer.setSample (1, i, main);
+                    buffer.setSample (2, i, side);
+                    buffer.setSample (3, i, side);
+                }
+                eq.processBlockLocked (buffer);
+            };
+
+            for (int i = 0; i < 8; ++i)
+                run();
+
+            if (start == Start::added)
+                band = dynamicCut (eq);
+            ASSERT_NE (band, nullptr);
+            band->setExternalSideChain (true);
+            run();
+
+            // 1 is the full cut, 0 none: the band's own input stays 10 dB below the threshold.
+            if (level > 0.0)
+                EXPECT_GT (band->getDynamicGain(), 0.5) << "the first block after the switch hears the side chain";
+            else
+                EXPECT_LT (band->getDynamicGain(), 0.5);
+        }
+}
+
 TEST (EQScenes, ABandNamingAnotherInstanceIsDrivenByThatInstancesInput)
 {
     EQScenes drums, bass;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -734,5 +735,57 @@ TEST (SpectralTransformer, WorkersFlushDenormalsToZero)
     {
         ASSERT_EQ (out[t].lane0, 0.0) << t;
         ASSERT_EQ (out[t].lane1, 0.0) << t;
+    }
+}
+
+TEST (SpectralTransformer, SilentWindowsAreNotTransformedAndFilterAsSilence)
+{
+    constexpr int order = 10, n = 1 << order;
+    FunctionSource source ([] (SSE2Buffer& lr, SSE2Buffer& ms) {
+        for (int k = 0; k < lr.getSize(); ++k)
+        {
+            lr[k] = _mm_set_pd (0.5 + 0.001 * (k % 97), 1.25);
+            ms[k] = _mm_set_pd (1.0, 0.75);
+        }
+    });
+
+    // Noise, then four windows of silence, then other noise; and the silence and the same noise alone.
+    const auto before = noise (2 * n, 11), after = noise (2 * n, 12);
+    std::vector<Frame> interrupted (before), silentStart (6 * n);
+    interrupted.resize (6 * n);
+    interrupted.insert (interrupted.end(), after.begin(), after.end());
+    silentStart.insert (silentStart.end(), after.begin(), after.end());
+
+    for (const auto& pattern : hostPatterns())
+    {
+        SCOPED_TRACE (pattern.name);
+        SpectralTransformer a, b;
+        for (auto* f : { &a, &b })
+        {
+            activate (*f, order, pattern.maxLength());
+            f->updateResponse (source);
+        }
+
+        const auto outA = runStream (a, interrupted, pattern.lengths);
+        const auto outB = runStream (b, silentStart, pattern.lengths);
+
+        // Windows of N frames are taken every N / 2: those wholly inside the silence.
+        EXPECT_EQ (a.getSilentWindows(), 7);
+        EXPECT_EQ (b.getSilentWindows(), 12);
+
+        const int latency = a.getLatencySamples();
+        for (size_t t = 0; t < outA.size(); ++t)
+        {
+            const long src = (long) t - latency;
+            if (src >= 3 * n && src < 5 * n) // every window holding it was silent: +0 on both lanes
+            {
+                const Frame zero {};
+                ASSERT_EQ (std::memcmp (&outA[t], &zero, sizeof (Frame)), 0) << t;
+            }
+            if (src >= 3 * n) // from there on both filters hold the same frames
+            {
+                ASSERT_EQ (std::memcmp (&outA[t], &outB[t], sizeof (Frame)), 0) << t;
+            }
+        }
     }
 }
