@@ -2,7 +2,7 @@
 // up-sample, scene, dry/wet, down-sample, unpack) on 48 kHz stereo. Every case is reported as a
 // multiple of a baseline measured in the same run:
 //   - no bands against a copy through an empty chain element (the same pack, dry/wet and unpack)
-//     and against a plain copy of the channels;
+//     and against a plain copy of the channels, also with the host's side-chain bus on;
 //   - settled and gliding peak bands against a bare direct-form-I cascade of as many biquads over
 //     the same pairs, whole element and the bands' own share (element minus the empty element);
 //   - dynamic bands (band-pass detector) against as many static bands;
@@ -111,19 +111,20 @@ void BM_Copy (benchmark::State& state)
 }
 
 int pluginChannels (int blockSize);
+int sideChainPluginChannels (int blockSize);
 
 /** The baseline of the element without bands: host floats through an empty stereo chain element.
-    The host's buffers have as many channels as the plug-in's (the side-chain pair included) and
-    are refreshed the same way every block, so that the host's side of the copy is the same in
+    The host's buffers have as many channels as the plug-in's (four with the side-chain bus on)
+    and are refreshed the same way every block, so that the host's side of the copy is the same in
     both; the element itself reads and writes only its stereo pair. */
-void BM_EmptyElement (benchmark::State& state)
+void runEmptyElement (benchmark::State& state, int channels)
 {
     const int blockSize = (int) state.range (0);
     MultiFXChainElement element;
     element.getRealtimeOversampler().setRatioExponent (0);
     element.prepareToPlay (rate, blockSize);
 
-    const int channels = std::max (2, pluginChannels (blockSize));
+    channels = std::max (2, channels);
     juce::AudioBuffer<float> source (channels, blockSize), block (channels, blockSize);
     fillNoise (source);
 
@@ -137,6 +138,9 @@ void BM_EmptyElement (benchmark::State& state)
 
     countFrames (state, blockSize);
 }
+
+void BM_EmptyElement (benchmark::State& state) { runEmptyElement (state, pluginChannels ((int) state.range (0))); }
+void BM_EmptyElementSideChainBus (benchmark::State& state) { runEmptyElement (state, sideChainPluginChannels ((int) state.range (0))); }
 
 /** The plug-in's processor with its product, whose root equaliser holds the bands. */
 struct Plugin
@@ -261,6 +265,55 @@ int pluginChannels (int blockSize)
     return pluginFor (0, Bands::settled, 0, blockSize).source.getNumChannels();
 }
 
+/** Where the plug-in below is kept among the others. */
+constexpr int sideChainBusKey = -2;
+
+/** A plug-in without bands whose host switched the side-chain bus on: four host channels, the
+    side chain (silent) in the second pair, read by no band. */
+Plugin& sideChainPluginFor (int blockSize)
+{
+    auto& plugin = plugins()[{ 0, (int) Bands::settled, 0, blockSize, sideChainBusKey }];
+
+    if (plugin == nullptr)
+    {
+        plugin = std::make_unique<Plugin> (0, Bands::settled, 0, blockSize);
+        auto& frame = *plugin->frame;
+        frame.releaseResources();
+        frame.enableAllBuses();
+        frame.prepareToPlay (rate, blockSize);
+        const int channels = juce::jmax (frame.getTotalNumInputChannels(), frame.getTotalNumOutputChannels());
+        plugin->source.setSize (channels, blockSize);
+        plugin->block.setSize (channels, blockSize);
+        fillNoise (plugin->source);
+        plugin->preRoll();
+    }
+
+    return *plugin;
+}
+
+int sideChainPluginChannels (int blockSize) { return sideChainPluginFor (blockSize).source.getNumChannels(); }
+
+void BM_ElementSideChainBus (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    auto& plugin = sideChainPluginFor (blockSize);
+
+    if (plugin.eq == nullptr || plugin.source.getNumChannels() < 4)
+    {
+        state.SkipWithError ("the host's side-chain bus did not switch on");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        plugin.run();
+        benchmark::DoNotOptimize (plugin.block.getWritePointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    countFrames (state, blockSize);
+}
+
 /** Arguments: bands, what they do, oversampling exponent, block size. */
 void runElement (benchmark::State& state, int filterType)
 {
@@ -310,6 +363,8 @@ void registerCases()
     {
         benchmark::RegisterBenchmark ("BM_Copy", BM_Copy)->Arg (block)->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark ("BM_EmptyElement", BM_EmptyElement)->Arg (block)->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark ("BM_EmptyElementSideChainBus", BM_EmptyElementSideChainBus)->Arg (block)->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark ("BM_ElementSideChainBus", BM_ElementSideChainBus)->Arg (block)->MeasureProcessCPUTime();
 
         for (int bands : { 8, 24 })
             benchmark::RegisterBenchmark ("BM_BareBiquads", BM_BareBiquads)->Args ({ bands, block })->MeasureProcessCPUTime();
@@ -410,6 +465,8 @@ public:
             line ("no bands / plain copy of the channels", block, element (0, Bands::settled, 0, block),
                   "BM_Copy/" + std::to_string (block) + processTime);
             line ("empty chain element / plain copy", block, empty (block), "BM_Copy/" + std::to_string (block) + processTime);
+            line ("no bands, side-chain bus on / empty element", block, "BM_ElementSideChainBus/" + std::to_string (block) + processTime,
+                  "BM_EmptyElementSideChainBus/" + std::to_string (block) + processTime);
             const double emptyElement = timeOf (element (0, Bands::settled, 0, block));
 
             for (int bands : { 8, 24 })

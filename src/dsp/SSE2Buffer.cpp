@@ -22,7 +22,9 @@ void SSE2Buffer::setSize (int n)
         data = nullptr;
         capacity = 0;
         void* p = nullptr;
-        if (posix_memalign (&p, 16, sizeof (pair) * (size_t) n) != 0)
+        // Cache-line aligned: copies between buffers whose addresses differ by a few pairs
+        // within a page run several times slower on some processors.
+        if (posix_memalign (&p, 64, sizeof (pair) * (size_t) n) != 0)
             throw std::bad_alloc();
         data = static_cast<pair*> (p);
         capacity = n;

@@ -40,7 +40,7 @@ inline bool isFinite (pair p) noexcept
 }
 } // namespace pairs
 
-/** A growable, 16-byte-aligned buffer of pairs. It never shrinks: setSize below the
+/** A growable buffer of pairs, aligned to 64 bytes. It never shrinks: setSize below the
     capacity keeps the storage, so steady-state processing never allocates. */
 class SSE2Buffer
 {

@@ -864,6 +864,10 @@ void EQSceneBand::finishBlock (SSE2Buffer& block) noexcept
     if (dynamic && ! linear && processDynamicInOnePass (block))
         return;
 
+    // A static linear-phase band whose run another band's filter carries leaves the block as it is.
+    if (linear && ! dynamic && ! filter.isActive())
+        return;
+
     filterBlock (block, work);
 
     if (! dynamic)
