@@ -69,6 +69,36 @@ public:
         return false;
     }
 
+    /** A sequence no complete value has: what a reader that has seen none holds. */
+    static constexpr std::uint32_t noneSeen = 1;
+
+    /** tryLoad for a reader that keeps its copy: seen is the sequence of the value it holds
+        (noneSeen at first); while that is still the newest, nothing is copied. */
+    bool tryLoadNewer (T& out, std::uint32_t& seen) const noexcept
+    {
+        if ((seen & 1u) == 0 && sequence.load (std::memory_order_acquire) == seen)
+            return true;
+
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            const auto s1 = sequence.load (std::memory_order_acquire);
+            if ((s1 & 1u) != 0)
+                continue;
+
+            std::uint64_t w[numWords];
+            for (int i = 0; i < numWords; ++i)
+                w[i] = words[i].load (std::memory_order_acquire);
+
+            if (sequence.load (std::memory_order_relaxed) == s1)
+            {
+                std::memcpy (&out, w, sizeof (T));
+                seen = s1;
+                return true;
+            }
+        }
+        return false;
+    }
+
     /** Waits for a complete value; for threads that may wait (never the audio thread). */
     T load() const noexcept
     {

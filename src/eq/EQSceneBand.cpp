@@ -476,9 +476,17 @@ void EQSceneBand::prepareModulatedSettings()
 
 bool EQSceneBand::followModulation() noexcept
 {
-    bool changed = false;
+    // Nine folds touch nine parameters' memory every block: not while nothing could change them.
+    if (modulationIdle && ! ModulationTarget::anyBlockConnectionBound())
+        return false;
+
+    bool changed = false, modulatedNow = false;
     for (auto* p : modulated)
+    {
         changed = p->foldModulatedValue() || changed;
+        modulatedNow = modulatedNow || p->isModulated();
+    }
+    modulationIdle = ! modulatedNow;
     return changed;
 }
 
@@ -808,7 +816,7 @@ EQSceneBand::BlockWork EQSceneBand::startBlock (const SSE2Buffer& block) noexcep
         updateCoefficients (Change::other);
 
     // Once per block; while a change is being published the last complete settings stay.
-    published.tryLoad (blockSettings);
+    published.tryLoadNewer (blockSettings, blockSettingsSequence);
     const BandSettings& settings = blockSettings;
 
     blockLinear = isLinearPhase();

@@ -244,7 +244,9 @@ private:
     // Read by the audio thread: published before the parameters can change.
     SeqLocked<BandSettings> published;
     BandSettings blockSettings; // audio thread: the last complete snapshot taken
+    std::uint32_t blockSettingsSequence = SeqLocked<BandSettings>::noneSeen;
     bool blockLinear = false, blockOn = false, blockDelays = false; // audio thread: startBlock's reading
+    bool modulationIdle = false; // audio thread: no value modulated after the last fold
     BandBiquadState biquadState { *this };
     std::array<Parameter*, 9> modulated {};
 

@@ -27,6 +27,10 @@ ModulationTarget::~ModulationTarget()
         l->removePendingTarget (this);
 
     deleteConnectionsNow();
+
+    // the connections could no longer reach a target that is going: they are counted out here
+    blockConnections.clear();
+    blockConnectionsChanged();
 }
 
 void ModulationTarget::deleteConnectionsNow()

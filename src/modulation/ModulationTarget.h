@@ -129,6 +129,9 @@ public:
     /** Whether a block connection is bound; read without the lock, so that a fold with nothing
         to fold costs no lock. A connection bound meanwhile is folded from the next block on. */
     bool hasBlockConnections() const noexcept { return boundBlockConnections.load (std::memory_order_acquire) > 0; }
+    /** Whether any target of the program has a block connection bound: while none has, owners
+        whose values stand unmodulated need not fold them one by one. Any thread. */
+    static bool anyBlockConnectionBound() noexcept { return everyBoundBlockConnection.load (std::memory_order_acquire) > 0; }
 
     /** The fold once, for one voice: value combined with every voice-constant connection. */
     double applyVoiceConstantConnections (double value) const;
@@ -159,7 +162,11 @@ protected:
     void setFloatValue (float v) noexcept { floatValue.store (v, std::memory_order_relaxed); }
 
     /** Under the lock, after every change of blockConnections. */
-    void blockConnectionsChanged() noexcept { boundBlockConnections.store (blockConnections.size(), std::memory_order_release); }
+    void blockConnectionsChanged() noexcept
+    {
+        const int now = blockConnections.size();
+        everyBoundBlockConnection.fetch_add (now - boundBlockConnections.exchange (now, std::memory_order_acq_rel), std::memory_order_acq_rel);
+    }
 
     /** Tells every watcher that the base value changed, last registered first. */
     void notifyValueWatchers();
@@ -183,6 +190,7 @@ protected:
         while nothing modulates): side by side, so that an idle fold reads one cache line. */
     alignas (16) std::atomic<int> boundBlockConnections { 0 };
     std::atomic<double> modulatedValue { std::numeric_limits<double>::quiet_NaN() };
+    static inline std::atomic<int> everyBoundBlockConnection { 0 };
 
 private:
     static void fold (const ModulationBuffer& in, double* out, int numSamples, float depth, bool add, float range) noexcept;

@@ -65,8 +65,8 @@ TEST (BiquadCascade, MatchesTheStagesRunOneByOneBitForBit)
         std::vector<Poke> poked;
     };
     const Case cases[] = {
-        { "finite", { 1, 7, 64, 3, 128, 2 }, {} },
-        { "NaN and infinities", { 64, 1, 33, 64 }, { { 5, nan, 0.25 }, { 70, inf, -inf }, { 100, 0.1, nan } } },
+        { "finite", { 1, 7, 64, 3, 128, 2, 4, 5 }, {} },
+        { "NaN and infinities", { 64, 1, 33, 64 }, { { 5, nan, 0.25 }, { 65, nan, nan }, { 70, inf, -inf }, { 97, inf, 1.0 }, { 100, 0.1, nan } } },
         { "overflow", { 16, 48, 64 }, { { 20, 1.0e308, -1.0e308 }, { 21, 1.0e308, 1.0e308 } } },
     };
 

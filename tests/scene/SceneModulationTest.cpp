@@ -205,6 +205,43 @@ TEST (SceneBandModulation, AConnectionMadeWhilePlayingIsFoldedFromTheNextBlock)
     }
 }
 
+// While no connection is bound anywhere the bands pass over their folds; one bound to any band
+// is folded from the next block, whichever band it is, and going away (with its target too)
+// lets the others pass over again.
+TEST (SceneBandModulation, AnIdleBandFoldsAgainOnceAnyConnectionIsBound)
+{
+    ModulatedScene scene;
+    auto* other = addSceneBand (scene.scene, bandtype::peak, 300.0, -4.0, 1.0, 0);
+    auto& gain = other->getGainParameter();
+    scene.run (noise (4096));
+    ASSERT_FALSE (ModulationTarget::anyBlockConnectionBound());
+
+    SSE2Buffer pairs (block);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const double plain = gain.getValue();
+        ASSERT_NE (scene.connect (gain, 0.5, 1.0), nullptr);
+        EXPECT_TRUE (ModulationTarget::anyBlockConnectionBound());
+        scene.scene.process (pairs);
+        EXPECT_TRUE (gain.isModulated());
+        EXPECT_NEAR (gain.getModulatedValue(), plain * 0.5, 1e-12);
+        EXPECT_FALSE (scene.band->getGainParameter().isModulated());
+
+        gain.removeAllConnections (nullptr);
+        EXPECT_FALSE (ModulationTarget::anyBlockConnectionBound());
+        scene.scene.process (pairs);
+        EXPECT_FALSE (gain.isModulated());
+        EXPECT_EQ (gain.getModulatedValue(), plain);
+    }
+
+    // a band deleted with its connection bound takes it out of the count
+    ASSERT_NE (scene.connect (gain, 0.5, 1.0), nullptr);
+    other->moveToList (nullptr, -1, nullptr);
+    delete other;
+    EXPECT_FALSE (ModulationTarget::anyBlockConnectionBound());
+    scene.scene.process (pairs);
+}
+
 // What is shown and stored is the band's own setting: a modulated band writes the same state
 // and answers the same values as the band without its connections.
 TEST (SceneBandModulation, TheModulatedValueIsHeardButNeitherShownNorStored)
