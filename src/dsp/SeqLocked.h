@@ -50,23 +50,8 @@ public:
     /** Copies the newest complete value into out; false (out untouched) while a write is in flight. */
     bool tryLoad (T& out) const noexcept
     {
-        for (int attempt = 0; attempt < 4; ++attempt)
-        {
-            const auto s1 = sequence.load (std::memory_order_acquire);
-            if ((s1 & 1u) != 0)
-                continue;
-
-            std::uint64_t w[numWords];
-            for (int i = 0; i < numWords; ++i)
-                w[i] = words[i].load (std::memory_order_acquire);
-
-            if (sequence.load (std::memory_order_relaxed) == s1)
-            {
-                std::memcpy (&out, w, sizeof (T));
-                return true;
-            }
-        }
-        return false;
+        std::uint32_t sequenceCopied = 0;
+        return tryCopy (out, sequenceCopied);
     }
 
     /** A sequence no complete value has: what a reader that has seen none holds. */
@@ -79,6 +64,23 @@ public:
         if ((seen & 1u) == 0 && sequence.load (std::memory_order_acquire) == seen)
             return true;
 
+        return tryCopy (out, seen);
+    }
+
+    /** Waits for a complete value; for threads that may wait (never the audio thread). */
+    T load() const noexcept
+    {
+        T value;
+        while (! tryLoad (value))
+            std::this_thread::yield();
+        return value;
+    }
+
+private:
+    /** The newest complete value into out and its sequence into copied; both untouched while a
+        write is in flight. */
+    bool tryCopy (T& out, std::uint32_t& copied) const noexcept
+    {
         for (int attempt = 0; attempt < 4; ++attempt)
         {
             const auto s1 = sequence.load (std::memory_order_acquire);
@@ -92,23 +94,13 @@ public:
             if (sequence.load (std::memory_order_relaxed) == s1)
             {
                 std::memcpy (&out, w, sizeof (T));
-                seen = s1;
+                copied = s1;
                 return true;
             }
         }
         return false;
     }
 
-    /** Waits for a complete value; for threads that may wait (never the audio thread). */
-    T load() const noexcept
-    {
-        T value;
-        while (! tryLoad (value))
-            std::this_thread::yield();
-        return value;
-    }
-
-private:
     std::atomic<std::uint32_t> sequence { 0 };
     std::atomic_flag writing = ATOMIC_FLAG_INIT;
     std::atomic<std::uint64_t> words[numWords] {};
