@@ -241,6 +241,31 @@ BandSettings ofType (int type, double hz, double gainDb, double width, double ra
     s.coefficients = biquad::design (type, s.w0, s.a, s.width);
     return s;
 }
+
+/** x through a kernel gliding from `from` to `to`, in blocks of the lengths given taken in turn
+    from the first-th: how many frames differ from expected in either lane. */
+int framesDiffering (const BandSettings& from, const BandSettings& to, double rate, const std::vector<double>& x,
+                     const std::vector<double>& expected, const int* blocks, int numBlocks, int first = 0)
+{
+    const int frames = (int) x.size();
+    BandKernel kernel;
+    kernel.prepare (rate);
+    kernel.reset (from);
+    SSE2Buffer io (frames);
+    for (int i = 0; i < frames; ++i)
+        io[i] = splat (x[(size_t) i]);
+    for (int start = 0, b = first; start < frames; ++b)
+    {
+        const int n = std::min (blocks[b % numBlocks], frames - start);
+        kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, n);
+        start += n;
+    }
+
+    int differing = 0;
+    for (int i = 0; i < frames; ++i)
+        differing += io[i][0] != expected[(size_t) i] || io[i][1] != expected[(size_t) i];
+    return differing;
+}
 } // namespace
 
 // Every frame of a glide, whatever the block lengths, is the frame the glide written out one
@@ -267,24 +292,7 @@ TEST (BandKernel, AGlideIsTheGlideWrittenOutFrameByFrame)
             const BandSettings to = ofType (type, g.toHz, g.toDb, g.toWidth, rate);
             const auto x = noise (g.frames, 99u + (unsigned) type);
             const auto expected = glideWrittenOut (from, to, rate, x);
-
-            BandKernel kernel;
-            kernel.prepare (rate);
-            kernel.reset (from);
-            SSE2Buffer io (g.frames);
-            for (int i = 0; i < g.frames; ++i)
-                io[i] = splat (x[(size_t) i]);
-            for (int start = 0, b = 0; start < g.frames; ++b)
-            {
-                const int n = std::min (blocks[b % 5], g.frames - start);
-                kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, n);
-                start += n;
-            }
-
-            int differing = 0;
-            for (int i = 0; i < g.frames; ++i)
-                differing += io[i][0] != expected[(size_t) i] || io[i][1] != expected[(size_t) i];
-            EXPECT_EQ (differing, 0) << "type " << type << ", from " << g.fromHz << " Hz " << g.fromDb << " dB";
+            EXPECT_EQ (framesDiffering (from, to, rate, x, expected, blocks, (int) std::size (blocks)), 0) << "type " << type << ", from " << g.fromHz << " Hz " << g.fromDb << " dB";
         }
 }
 
@@ -312,24 +320,7 @@ TEST (BandKernel, AGainGlideIsTheGlideWrittenOutFrameByFrame)
                 const BandSettings to = ofType (type, g.toHz, g.toDb, 1.3, rate);
                 const auto x = noise (g.frames, 7u + (unsigned) type);
                 const auto expected = glideWrittenOut (from, to, rate, x);
-
-                BandKernel kernel;
-                kernel.prepare (rate);
-                kernel.reset (from);
-                SSE2Buffer io (g.frames);
-                for (int i = 0; i < g.frames; ++i)
-                    io[i] = splat (x[(size_t) i]);
-                for (int start = 0, b = offset; start < g.frames; ++b)
-                {
-                    const int n = std::min (blocks[b % (int) std::size (blocks)], g.frames - start);
-                    kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, n);
-                    start += n;
-                }
-
-                int differing = 0;
-                for (int i = 0; i < g.frames; ++i)
-                    differing += io[i][0] != expected[(size_t) i] || io[i][1] != expected[(size_t) i];
-                EXPECT_EQ (differing, 0) << "type " << type << ", " << g.fromDb << " to " << g.toDb << " dB, offset " << offset;
+                EXPECT_EQ (framesDiffering (from, to, rate, x, expected, blocks, (int) std::size (blocks), offset), 0) << "type " << type << ", " << g.fromDb << " to " << g.toDb << " dB, offset " << offset;
             }
 }
 
