@@ -243,9 +243,9 @@ BandSettings ofType (int type, double hz, double gainDb, double width, double ra
 }
 
 /** x through a kernel gliding from `from` to `to`, in blocks of the lengths given taken in turn
-    from the first-th: how many frames differ from expected in either lane. */
-int framesDiffering (const BandSettings& from, const BandSettings& to, double rate, const std::vector<double>& x,
-                     const std::vector<double>& expected, const int* blocks, int numBlocks, int first = 0)
+    from the first-th. */
+std::vector<pair> glided (const BandSettings& from, const BandSettings& to, double rate, const std::vector<double>& x,
+                          const int* blocks, int numBlocks, int first = 0)
 {
     const int frames = (int) x.size();
     BandKernel kernel;
@@ -260,10 +260,17 @@ int framesDiffering (const BandSettings& from, const BandSettings& to, double ra
         kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, n);
         start += n;
     }
+    return { io.getData(), io.getData() + frames };
+}
 
+/** How many frames of the glide differ from expected in either lane. */
+int framesDiffering (const BandSettings& from, const BandSettings& to, double rate, const std::vector<double>& x,
+                     const std::vector<double>& expected, const int* blocks, int numBlocks, int first = 0)
+{
+    const auto y = glided (from, to, rate, x, blocks, numBlocks, first);
     int differing = 0;
-    for (int i = 0; i < frames; ++i)
-        differing += io[i][0] != expected[(size_t) i] || io[i][1] != expected[(size_t) i];
+    for (size_t i = 0; i < y.size(); ++i)
+        differing += y[i][0] != expected[i] || y[i][1] != expected[i];
     return differing;
 }
 } // namespace
@@ -400,19 +407,13 @@ TEST (BandKernel, AGlideIsTheTextbookDesignOfEveryFrame)
         }
         ASSERT_GT (arrived, 0);
 
-        BandKernel kernel;
-        kernel.prepare (rate);
-        kernel.reset (from);
-        SSE2Buffer io (frames);
-        for (int i = 0; i < frames; ++i)
-            io[i] = splat (x[(size_t) i]);
+        const int hundred[] = { 100 };
+        const auto y = glided (from, to, rate, x, hundred, 1);
         double peak = 0, deviation = 0;
-        for (int start = 0; start < frames; start += 100)
-            kernel.filter (to, nullptr, io.getData() + start, io.getData() + start, 100);
         for (int i = 0; i < frames; ++i)
         {
             peak = std::max (peak, std::abs (expected[(size_t) i]));
-            deviation = std::max (deviation, std::abs (io[i][0] - expected[(size_t) i]));
+            deviation = std::max (deviation, std::abs (y[(size_t) i][0] - expected[(size_t) i]));
         }
         EXPECT_LT (deviation, 1.0e-10 * peak) << "type " << d.type << ", " << d.fromHz << " Hz " << d.fromDb << " dB";
     }
