@@ -70,29 +70,20 @@ void Zoomer::zoomBy (float fx, float fy, int anchorX, int anchorY)
         zoomed->zoomBy (fx, fy, anchorX, anchorY);
 }
 
-void Zoomer::setOffsetX (float value) noexcept
+namespace
+{
+// A stored place or scale that is not finite would poison every later conversion.
+void setIfFinite (float& field, float value) noexcept
 {
     if (std::isfinite (value))
-        offsetX = value;
+        field = value;
 }
+} // namespace
 
-void Zoomer::setOffsetY (float value) noexcept
-{
-    if (std::isfinite (value))
-        offsetY = value;
-}
-
-void Zoomer::setZoomX (float value) noexcept
-{
-    if (std::isfinite (value))
-        zoomX = value;
-}
-
-void Zoomer::setZoomY (float value) noexcept
-{
-    if (std::isfinite (value))
-        zoomY = value;
-}
+void Zoomer::setOffsetX (float value) noexcept { setIfFinite (offsetX, value); }
+void Zoomer::setOffsetY (float value) noexcept { setIfFinite (offsetY, value); }
+void Zoomer::setZoomX (float value) noexcept { setIfFinite (zoomX, value); }
+void Zoomer::setZoomY (float value) noexcept { setIfFinite (zoomY, value); }
 
 void Zoomer::resized()
 {
